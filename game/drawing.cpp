@@ -1,0 +1,6 @@
+#include "drawing.h"
+
+// Placeholder until the play screen is drawn.
+void drawWorld() {}
+void drawField() {}
+void drawHud() {}

@@ -1,0 +1,6 @@
+#pragma once
+// drawing: the play screen: the field around the head, then the HUD.
+
+void drawWorld();
+void drawField();
+void drawHud();

@@ -1,0 +1,12 @@
+#pragma once
+// font: bitmap glyph display lists in three sizes (0 normal, 1 small, 2 large).
+
+#include <cstdint>
+#include <string>
+
+extern uint32_t fontBases[3];  // first display list of each size's 224 glyphs (codes 32..255)
+
+// Builds the three sizes from a face found by name (a substitute when missing); w, h base glyph size.
+void createFonts(const std::string& faceName, int32_t width, int32_t height);
+void printText(const std::string& text, int32_t size);
+void printAt(int32_t x, int32_t y, const std::string& text, int32_t size);

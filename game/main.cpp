@@ -1,0 +1,191 @@
+#include "main.h"
+
+#include <GL/gl.h>
+
+#include "fullscreen.h"
+#include "global.h"
+#include "menu.h"
+#include "modules.h"
+#include "objects.h"
+#include "player.h"
+#include "services.h"
+#include "sound.h"
+#include "splash.h"
+
+uint32_t frameTick;
+uint32_t lastFrameTick;
+uint32_t fpsTick;
+int32_t fpsFrames;
+RColor4 clearColor;
+
+namespace {
+uint32_t currentTick() { return services.tick ? services.tick() : 0; }
+
+// Tick differences in 32-bit modular arithmetic read as signed, so the counter's wrap does not show.
+int32_t tickDifference(uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); }
+
+void chooseMenuItem() {
+  switch (menuSelection) {
+    case 1: currentLevel += 1; break;
+    case 2: difficulty += 1; break;
+    case 3:
+      if (!levelPassed[currentLevel]) startLevel();
+      break;
+    case 4:
+      if (gameInProgress) menuActive = false;
+      break;
+    case 5: resetProgress(); break;
+    case 6:
+      if (services.shellOpen) services.shellOpen("help.html", showNormal);
+      break;
+    case 7:
+      if (services.shellOpen) services.shellOpen(homePageAddress, showHide);
+      break;
+    case 8: quitRequested = true; break;
+    default: break;
+  }
+}
+
+void menuKey(uint32_t key) {
+  if (key == keyEscape) quitRequested = true;
+  if (key == keyW || key == keyUp || key == keyA || key == keyLeft) {
+    menuSelection -= 1;
+    playSound("menu_select");
+  }
+  if (key == keyS || key == keyDown || key == keyD || key == keyRight) {
+    menuSelection += 1;
+    playSound("menu_select");
+  }
+  if (menuSelection < 1) menuSelection = menuItemCount;
+  if (menuSelection > menuItemCount) menuSelection = 1;
+  if (key == keyEnter || key == keySpace) {
+    playSound("menu_click");
+    chooseMenuItem();
+  }
+  if (currentLevel > 5) currentLevel = 1;
+  if (difficulty > 5) difficulty = 1;
+  difficultyFactor = static_cast<float>(difficulty * difficulty / 10.0 + 0.3);
+}
+
+void gameKey(uint32_t key) {
+  if (key == keyEscape) menuActive = true;
+  if (key == keyC) clearObjects();
+  // Between levels the snake may have no segments yet; there is nothing to steer.
+  if (thePlayer.segments.empty()) return;
+  RSegment& head = thePlayer.segments[0];
+  thePlayer.lastDirection = static_cast<int16_t>(head.direction);
+  // Only a turn onto the other axis, and one per 200 ms.
+  if (thePlayer.turnTime >= 200 && head.direction != 1 && head.direction != 2) {
+    if (key == keyA || key == keyLeft) {
+      head.direction = 1;
+      head.yaw = 0;
+    } else if (key == keyD || key == keyRight) {
+      head.direction = 2;
+      head.yaw = 180;
+    }
+  }
+  if (thePlayer.turnTime >= 200 && head.direction != 3 && head.direction != 4) {
+    if (key == keyW || key == keyUp) {
+      head.direction = 3;
+      head.yaw = -90;
+    } else if (key == keyS || key == keyDown) {
+      head.direction = 4;
+      head.yaw = 90;
+    }
+  }
+  if (head.direction != static_cast<uint16_t>(thePlayer.lastDirection)) {
+    thePlayer.turnTime = 0;
+    playSound("change_side");
+  }
+  if (key == keyP || key == keyPause) paused = !paused;
+}
+}  // namespace
+
+intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
+  if (message == messageClose || message == messageEndSession) {
+    restoreDisplay();
+    if (services.releaseGLContext) services.releaseGLContext();
+    quitRequested = true;
+    return 0;
+  }
+  if (message != messageKeyDown) return 0;
+  uint32_t key = static_cast<uint32_t>(wParam);
+  if (introActive) {
+    if (key == keyEscape || key == keyEnter || key == keySpace) {
+      introActive = false;
+      menuActive = true;
+    }
+  } else if (menuActive) {
+    menuKey(key);
+  } else {
+    gameKey(key);
+  }
+  return 0;
+}
+
+void restoreDisplay() {
+  if (fullscreenMode) restoreDisplayMode();
+}
+
+void startGame() {
+  if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
+  initGame();
+  clearColor = color4(0, 0, 0, 1);
+  resetFrameClock();
+}
+
+void resetFrameClock() {
+  fpsFrames = 0;
+  lastFrameTick = fpsTick = currentTick();
+  gameTime = 0;
+  timeScale = 1;
+}
+
+void countFrame() {
+  frameTick = currentTick();
+  fpsFrames += 1;
+  if (tickDifference(frameTick, fpsTick) >= 1000) {
+    // Advanced by exactly one second, so after a stall the tick fires on several frames until it catches up.
+    fpsTick += 1000;
+    fpsText = "fps: " + intToText(fpsFrames);
+    fpsFrames = 0;
+    tryRandomBonus();
+  }
+}
+
+void beginFrame() {
+  countFrame();
+  frameTime = static_cast<float>(tickDifference(frameTick, lastFrameTick));
+  if (paused) frameTime = 0;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void endFrame() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (services.swapBuffers) services.swapBuffers();
+  lastFrameTick = frameTick;
+}
+
+void runFrame() {
+  beginFrame();
+  timeScale = 1;
+  if (slowMotion > 0 && !menuActive && !introActive) timeScale = 0.4f;
+  // Slow motion wears off in real time: the step uses the unscaled frame time.
+  approach(slowMotion, 0, -1, 0.0002f * frameTime);
+  float dt = frameTime * timeScale;
+  if (introActive) {
+    updateIntro(dt);
+    drawIntro();
+  } else if (menuActive) {
+    updateMenu(dt);
+    drawMenu();
+  } else {
+    updateGame(dt);
+    drawGame();
+  }
+  endFrame();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// main: the frame clock, the per-frame dispatch and the game window's procedure.
+
+#include <cstdint>
+
+#include "records.h"
+
+extern uint32_t frameTick;      // tick read at the start of the current frame
+extern uint32_t lastFrameTick;  // frameTick of the previous frame
+extern uint32_t fpsTick;        // start of the current one-second window
+extern int32_t fpsFrames;       // frames counted since fpsTick
+extern RColor4 clearColor;      // colour each frame is cleared to; set by startGame
+
+// Window messages the procedure handles.
+constexpr uint32_t messageClose = 16;
+constexpr uint32_t messageEndSession = 17;
+constexpr uint32_t messageKeyDown = 256;
+
+// Virtual-key codes.
+constexpr uint32_t keyEnter = 13, keyEscape = 27, keySpace = 32, keyPause = 19;
+constexpr uint32_t keyLeft = 37, keyUp = 38, keyRight = 39, keyDown = 40;
+constexpr uint32_t keyA = 65, keyC = 67, keyD = 68, keyP = 80, keyS = 83, keyW = 87;
+
+// The game window's procedure: close, end of session and key down; everything else returns 0.
+intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Restores the display mode when full-screen was chosen; used on every way out.
+void restoreDisplay();
+// Switches the display when full-screen, initialises the game, resets the frame clock.
+void startGame();
+void resetFrameClock();
+void countFrame();
+void beginFrame();
+void endFrame();
+// One whole frame: clock, time scale, slow-motion decay, one screen, swap.
+void runFrame();

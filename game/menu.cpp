@@ -1,0 +1,129 @@
+#include "menu.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "font.h"
+#include "global.h"
+#include "models.h"
+#include "splash.h"
+
+float menuTime = 0;
+
+void updateMenu(float dt) { menuTime = menuTime + dt / 5; }
+
+namespace {
+// Layout state of one drawMenu: the current row and the pixel row of the current item.
+struct MenuLayout {
+  float cx = 0, row = 0, y = 0;
+  int32_t u = 0;
+
+  void setItemColor(int32_t item) {
+    if (item == menuSelection) {
+      y = row + 5;
+      glColor4f(1, 1, 1, 1);
+    } else {
+      y = row;
+      glColor4f(0.5f, 0.5f, 0.5f, 1);
+    }
+    if (item == 1 && currentLevel == 5) glColor4f(1, 0, 0, 1);
+  }
+};
+
+void printAtF(float x, float y, const std::string& text, int32_t size) {
+  printAt(roundEven(x), roundEven(y), text, size);
+}
+
+const char* const difficultyLabels[6] = {"",
+                                         "i can win [1/5]",
+                                         "bring it on [2/5]",
+                                         "hurt me plenty [3/5]",
+                                         "hardcore [4/5]",
+                                         "nightmare! [5/5]"};
+
+// The showpiece model of each menu item.
+const uint16_t itemModels[9] = {0, modelArrow, modelArrow, modelTarget, modelTimescale,
+                                modelLife, modelUnknown, modelScore, modelLength};
+
+const char* const bottomCredit = "vorlix - steer with the arrows, catch the targets";
+}  // namespace
+
+void drawMenu() {
+  beginOrtho();
+  MenuLayout m;
+  m.cx = screenWidth / 2.0f;
+  m.row = screenHeight / 2.0f;
+  m.u = roundEven(screenWidth * 0.029296875);
+  const float cx = m.cx;
+  const float u = static_cast<float>(m.u);
+
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  setAdditiveBlend(true);
+  glEnable(GL_BLEND);
+  drawGradient(menuTime);
+
+  glColor4f(1, 1, 1, 1);
+  printAtF(cx - 8 * u, 0.2f * m.row, title, 2);
+  glColor4f(0.3f, 0.3f, 0.3f, 1);
+  printAtF(cx - 6.2f * u, 0.25f * m.row, authorCredit, 1);
+  printAtF(cx - 6.2f * u, 0.3f * m.row, homePageAddress, 1);
+  glColor4f(0.1f, 0.1f, 0.1f, 1);
+  printAtF(cx - 8 * u, 1.97f * m.row, bottomCredit, 1);
+
+  m.row = m.row * 0.6f;
+  glColor4f(0.3f, 0.3f, 0.3f, 1);
+  printAtF(cx - 5 * u, 1.1f * m.row, intToText(levelTargets[currentLevel]) + " targets", 1);
+  printAtF(cx - 5 * u, 1.2f * m.row, intToText(levelsPassed) + " of " + "5" + " levels passed", 1);
+
+  std::string levelLine =
+      "level: " + levelNames[currentLevel] + " [" + intToText(currentLevel) + "/" + "5" + "]";
+  if (levelPassed[currentLevel]) levelLine += "  -  passed";
+  m.setItemColor(1);
+  printAtF(cx - 8 * u, m.y, levelLine, 1);
+
+  int32_t shownDifficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 0;
+  m.row = m.row * 1.3f;
+  m.setItemColor(2);
+  printAtF(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
+
+  m.row = m.row * 2.1f;
+  m.setItemColor(3);
+  if (levelPassed[currentLevel]) glColor4f(0.3f, 0.3f, 0.3f, 1);
+  printAtF(0.2f * cx, m.y, "play", 0);
+  m.setItemColor(4);
+  if (!gameInProgress) glColor4f(0.3f, 0.3f, 0.3f, 1);
+  printAtF(0.7f * cx, m.y, "continue", 0);
+  m.setItemColor(5);
+  printAtF(1.4f * cx, m.y, "reset", 0);
+
+  m.row = m.row * 1.1f;
+  m.setItemColor(6);
+  printAtF(0.2f * cx, m.y, "help", 0);
+  m.setItemColor(7);
+  printAtF(0.7f * cx, m.y, "homepage", 0);
+  m.setItemColor(8);
+  printAtF(1.4f * cx, m.y, "exit", 0);
+
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(screenWidth / 2.0f, screenHeight / 1.7f, 0);
+  float s = static_cast<float>((1.2 + std::sin(menuTime / 200.0) / 10) * 5 * u);
+  glScalef(s, s, 0.1f);
+  glRotatef(0.2f * menuTime, 0, 1, 0);
+  bindTexture(texBody);
+  uint16_t model = menuSelection >= 1 && menuSelection <= 8 ? itemModels[menuSelection] : modelTarget;
+  glRotatef(180, 1, 0, 0);
+  glDisable(GL_CULL_FACE);
+  glColor4f(0.01f, 0.02f, 0.03f, 1);
+  drawModel(model, 0);
+  glScalef(1.05f, 1.05f, 1.05f);
+  glColor4f(0.01f, 0.01f, 0.01f, 1);
+  drawModel(model, 0);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  drawModel(model, 0);
+  glLineWidth(2);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  endOrtho();
+}

@@ -1,0 +1,120 @@
+#include "modules.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+
+#include "background.h"
+#include "camera.h"
+#include "drawing.h"
+#include "font.h"
+#include "global.h"
+#include "light.h"
+#include "models.h"
+#include "objects.h"
+#include "player.h"
+#include "splash.h"
+#include "textures.h"
+#include "world.h"
+
+void initSimulation() {
+  thePlayer = TPlayer{};
+  static TParticleEngine trail;
+  trail = TParticleEngine{};
+  thePlayer.trail = &trail;
+  trail.setCount(10);
+  theCamera.mode = 0;
+  resetProgress();
+  hudBarHeight = screenHeight / 9.0f;
+  aspectRatio = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+}
+
+void initGame() {
+  loadTextures();
+  loadModels();
+  initSimulation();
+  seedRandom(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+  createFonts("impact", roundEven(screenWidth * 0.029296875), roundEven(screenHeight * (22.0 / 768.0)));
+  glEnable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_COLOR_MATERIAL);
+  glCullFace(GL_FRONT);
+  if (antialiasing) {
+    glEnable(GL_POINT_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_POLYGON_SMOOTH);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  }
+  setupLight(0);
+}
+
+void startLevel() {
+  if (levelPassed[currentLevel]) return;
+  std::string fileName = "levels/" + levelNames[currentLevel] + ".lvl";
+  if (!fileExists(fileName)) return;
+  // The fifth level stays locked until four levels are passed.
+  if (currentLevel == 5 && levelsPassed < 4) return;
+  clearObjects();
+  thePlayer.segments.resize(1);
+  RStartPosition start = loadLevel(fileName);
+  RSegment& head = thePlayer.segments[0];
+  head.x = start.x;
+  head.y = start.y;
+  head.direction = 3;
+  thePlayer.score = 0;
+  thePlayer.targetsCollected = 0;
+  head.yaw = -90;
+  thePlayer.speed = 0.002f;
+  thePlayer.grow(2);
+  collectTarget(0);
+  messageTime = 0;
+  menuActive = false;
+  initBackground();
+  gameInProgress = true;
+}
+
+void resetProgress() {
+  thePlayer.lives = 3;
+  thePlayer.segmentSize = 1.3f;
+  for (bool& passed : levelPassed) passed = false;
+  levelsPassed = 0;
+}
+
+void endLevel(bool won) {
+  thePlayer.score += 500;
+  if (won) {
+    showMessage("YOU WIN!");
+    levelPassed[currentLevel] = true;
+    levelsPassed = 0;
+    for (int n = 1; n <= 5; ++n) levelsPassed += levelPassed[n] ? 1 : 0;
+  } else {
+    showMessage("You lose");
+    resetProgress();
+  }
+  if (levelsPassed == 4) levelNames[5] = "right now!";
+  gameInProgress = false;
+}
+
+void updateGame(float dt) {
+  updateBackground(dt);
+  thePlayer.update(dt);
+  updateObjects(dt);
+  approach(messageTime, 0, -1, 0.001f * dt);
+  applyCamera(theCamera);
+  gameTime += dt;
+  thePlayer.score -= dt / 2000;
+}
+
+void drawGame() {
+  drawWorld();
+  drawHud();
+}
+
+void tryRandomBonus() {
+  if (paused || menuActive || introActive) return;
+  if (randomInt(7) != 0) return;
+  spawnRandomObject(static_cast<uint16_t>(1 + randomInt(4)));
+}

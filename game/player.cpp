@@ -1,0 +1,197 @@
+#include "player.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "global.h"
+#include "models.h"
+#include "modules.h"
+#include "objects.h"
+#include "sound.h"
+#include "world.h"
+
+TPlayer thePlayer;
+
+namespace {
+struct RStep {
+  float dx, dy;
+};
+
+RStep directionStep(uint16_t direction) {
+  switch (direction) {
+    case 1: return {-1, 0};
+    case 2: return {1, 0};
+    case 3: return {0, 1};
+    case 4: return {0, -1};
+    default: return {0, 0};
+  }
+}
+
+float directionYaw(uint16_t direction) {
+  switch (direction) {
+    case 1: return 0;
+    case 2: return 180;
+    case 3: return -90;
+    case 4: return 90;
+    default: return 0;
+  }
+}
+
+// True when a wall or block lies under the head's square, probed at nine points.
+bool headHitsWall(const RSegment& head, float segmentSize) {
+  double half = segmentSize / 2.0;
+  for (int i = -1; i <= 1; ++i) {
+    for (int j = -1; j <= 1; ++j) {
+      int32_t px = roundEven(head.x + i * half);
+      int32_t py = roundEven(head.y + j * half);
+      if (!isCellPassable(px, py)) return true;
+    }
+  }
+  return false;
+}
+
+// True when a segment past the neck lies within reach of the head.
+bool headHitsBody(const std::vector<RSegment>& segments, float segmentSize) {
+  const RSegment& head = segments[0];
+  double reach = 0.7 * segmentSize;
+  for (size_t k = 2; k < segments.size(); ++k) {
+    double dx = segments[k].x - head.x, dy = segments[k].y - head.y;
+    if (std::sqrt(dx * dx + dy * dy) < reach) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void TPlayer::update(float dt) {
+  turnTime += dt;
+  RStep headStep = directionStep(segments[0].direction);
+  segmentSize = 0.8f;
+
+  // Probes use the position of the previous frame; a hit ends the frame at once.
+  if (headHitsWall(segments[0], segmentSize) || headHitsBody(segments, segmentSize)) {
+    loseLife(1);
+    return;
+  }
+
+  step = speed * dt;
+  segments[0].x += headStep.dx * step;
+  segments[0].y += headStep.dy * step;
+
+  // A follower goes straight until it lies more than t to the side of its predecessor, then turns to it.
+  const float t = 0.6f * segmentSize;
+  for (size_t k = 1; k < segments.size(); ++k) {
+    RSegment& s = segments[k];
+    const RSegment& ahead = segments[k - 1];
+    RStep own = directionStep(s.direction);
+    s.x += own.dx * step;
+    s.y += own.dy * step;
+    uint16_t before = s.direction;
+    if (s.direction == 1 || s.direction == 2) {
+      float e = s.y - ahead.y;
+      if (e > t) s.direction = 4;
+      else if (e < -t) s.direction = 3;
+    } else if (s.direction == 3 || s.direction == 4) {
+      float e = s.x - ahead.x;
+      if (e > t) s.direction = 1;
+      else if (e < -t) s.direction = 2;
+    }
+    if (s.direction != before) s.yaw = ahead.yaw;
+  }
+
+  // Followers running the same way as their predecessor are put on its line.
+  for (size_t k = 1; k < segments.size(); ++k) {
+    RSegment& s = segments[k];
+    const RSegment& ahead = segments[k - 1];
+    if (s.direction != ahead.direction) continue;
+    if (s.direction == 1 || s.direction == 2) s.y = ahead.y;
+    else if (s.direction == 3 || s.direction == 4) s.x = ahead.x;
+  }
+
+  pulseTime += dt;
+  lightPulse = static_cast<float>(std::sin(pulseTime / 450.0) * 0.08 + 1.1);
+
+  double tx = static_cast<double>(currentTarget.x) - segments[0].x;
+  double ty = static_cast<double>(currentTarget.y) - segments[0].y;
+  double d = std::sqrt(tx * tx + ty * ty);
+  // On the target's centre the bearing is undefined; the arrow keeps pointing where it did.
+  if (d > 0) {
+    double a = static_cast<double>(radToDeg(arcSin(tx / d)));
+    arrowAngle = static_cast<float>(ty >= 0 ? a : 180 - a);
+  }
+
+  if (particlesEnabled && trail) {
+    trail->origin = RVector3{-speed / (speed + 0.1f), 0, -0.5f};
+    trail->update(dt);
+  }
+}
+
+void TPlayer::addSpeed(int32_t n) { speed += n * 0.0002f; }
+
+void TPlayer::grow(int32_t n) {
+  if (n == 0) return;
+  if (n < 0) {
+    playSound("dec_parts");
+    if (segments.size() <= 1) return;
+    // Asked for more than the body holds, the snake keeps its head alone.
+    int64_t remaining = static_cast<int64_t>(segments.size()) + n;
+    segments.resize(static_cast<size_t>(remaining < 1 ? 1 : remaining));
+    return;
+  }
+  size_t first = segments.size();
+  segments.resize(first + static_cast<size_t>(n));
+  float h = segmentSize * 0.5f;
+  for (size_t k = first; k < segments.size(); ++k) {
+    RSegment& s = segments[k];
+    const RSegment& ahead = segments[k - 1];
+    s.direction = ahead.direction;
+    s.x = ahead.x;
+    s.y = ahead.y;
+    switch (s.direction) {
+      case 1: s.x += h; break;
+      case 2: s.x -= h; break;
+      case 3: s.y -= h; break;
+      case 4: s.y += h; break;
+      default: break;
+    }
+    s.yaw = directionYaw(s.direction);
+  }
+}
+
+void TPlayer::addTargets(int32_t n) {
+  targetsCollected += n;
+  if (targetsCollected >= levelTargets[currentLevel]) endLevel(true);
+}
+
+void TPlayer::loseLife(int32_t n) {
+  playSound("dec_lifes");
+  lives -= n;
+  if (lives > 0) startLevel();
+  else endLevel(false);
+}
+
+void TPlayer::draw() {
+  setAdditiveBlend(false);
+  float glow = static_cast<float>(std::sin(pulseTime / 300.0) / 4 + 1);
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const RSegment& s = segments[k];
+    bool head = k == 0;
+    uint32_t texture = head ? texHead : texBody;
+    uint16_t model = head ? modelHead : modelBody;
+    glPushMatrix();
+    glTranslatef(s.x, s.y, 0);
+    if (particlesEnabled && trail) trail->draw();
+    glRotatef(s.yaw, 0, 0, 1);
+    glScalef(segmentSize, segmentSize, segmentSize);
+    setAdditiveBlend(false);
+    glColor4f(0.2f, 0.5f, 1, 1);
+    bindTexture(texture);
+    drawModel(model, 0);
+    setAdditiveBlend(true);
+    glScalef(glow, glow, glow);
+    glColor4f(4 * glow, 4 * glow, 4 * glow, 1);
+    bindTexture(texture);
+    drawModel(model, 0);
+    glPopMatrix();
+  }
+}

@@ -1,0 +1,150 @@
+#include "world.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "global.h"
+
+int16_t fieldCells[fieldSize][fieldSize];
+int16_t fieldTextures[fieldSize][fieldSize];
+int32_t fieldMaxX;
+int32_t fieldMaxY;
+
+namespace {
+// Walks level text the way the format reads it: one value per line, the rest of its line discarded.
+class ValueReader {
+ public:
+  explicit ValueReader(const std::string& text) : text_(text) {}
+
+  bool atEnd() const { return pos_ >= text_.size(); }
+
+  // Reads one value into value; 0 when the text ends first. False when the run is not a decimal integer.
+  bool next(int32_t& value, LevelError& error) {
+    value = 0;
+    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= 32) advance();
+    if (atEnd()) {
+      valueLine_ = line_;
+      return true;
+    }
+    valueLine_ = line_;
+    size_t start = pos_;
+    while (pos_ < text_.size() && pos_ - start < 32 && static_cast<unsigned char>(text_[pos_]) > 32) ++pos_;
+    std::string_view run(text_.data() + start, pos_ - start);
+    // The rest of the line, its line end included, is discarded.
+    while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+    if (pos_ < text_.size()) advance();
+    if (!parseInteger(run, value)) {
+      error.line = valueLine_;
+      error.found = std::string(run);
+      return false;
+    }
+    return true;
+  }
+
+  int32_t valueLine() const { return valueLine_; }
+
+ private:
+  void advance() {
+    if (text_[pos_] == '\n') ++line_;
+    ++pos_;
+  }
+
+  static bool parseInteger(std::string_view run, int32_t& value) {
+    bool negative = false;
+    if (!run.empty() && (run[0] == '+' || run[0] == '-')) {
+      negative = run[0] == '-';
+      run.remove_prefix(1);
+    }
+    if (run.empty()) return false;
+    int64_t magnitude = 0;
+    for (char c : run) {
+      if (c < '0' || c > '9') return false;
+      magnitude = magnitude * 10 + (c - '0');
+      if (magnitude > 2147483648LL) return false;
+    }
+    if (negative) magnitude = -magnitude;
+    if (magnitude > 2147483647LL) return false;
+    value = static_cast<int32_t>(magnitude);
+    return true;
+  }
+
+  const std::string& text_;
+  size_t pos_ = 0;
+  int32_t line_ = 1;
+  int32_t valueLine_ = 0;
+};
+}  // namespace
+
+bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
+  level = LevelData{};
+  ValueReader reader(text);
+  if (!reader.next(level.width, error) || !reader.next(level.height, error)) return false;
+  while (!reader.atEnd()) {
+    LevelRecord record;
+    if (!reader.next(record.a, error)) return false;
+    record.line = reader.valueLine();
+    if (!reader.next(record.b, error) || !reader.next(record.kind, error)) return false;
+    level.records.push_back(record);
+  }
+  return true;
+}
+
+RStartPosition applyLevel(const LevelData& level) {
+  RStartPosition start;
+  // The +1 for the far border comes before the clamp.
+  fieldMaxX = level.width + 1;
+  fieldMaxY = level.height + 1;
+  if (fieldMaxX < 0) fieldMaxX = 0;
+  if (fieldMaxY < 0) fieldMaxY = 0;
+  if (fieldMaxX > 500) fieldMaxX = 500;
+  if (fieldMaxY > 500) fieldMaxY = 500;
+  for (int32_t c = 0; c <= fieldMaxX; ++c) {
+    for (int32_t r = 0; r <= fieldMaxY; ++r) {
+      fieldCells[c][r] = 0;
+      fieldTextures[c][r] = static_cast<int16_t>(1 + randomInt(3));
+      if (c == 0 || c == fieldMaxX || r == 0 || r == fieldMaxY) {
+        fieldCells[c][r] = 1;
+        fieldTextures[c][r] = static_cast<int16_t>(4 + randomInt(3));
+      }
+    }
+  }
+  for (const LevelRecord& record : level.records) {
+    int64_t c = static_cast<int64_t>(record.a) + 1;
+    int64_t r = static_cast<int64_t>(record.b) + 1;
+    // A cell outside the grid would address storage that is not there: the record is skipped.
+    if (c < 0 || c >= fieldSize || r < 0 || r >= fieldSize) continue;
+    int32_t kind = record.kind;
+    if (kind == -1) {
+      start.x = static_cast<float>(c);
+      start.y = static_cast<float>(fieldMaxY - r);
+      kind = 0;
+    }
+    if (kind == 1) fieldTextures[c][r] = static_cast<int16_t>(4 + randomInt(3));
+    fieldCells[c][r] = static_cast<int16_t>(static_cast<uint16_t>(kind));
+  }
+  return start;
+}
+
+RStartPosition loadLevel(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  LevelData level;
+  LevelError error;
+  if (!file || !parseLevel(contents.str(), level, error)) {
+    if (!file) error.found = "(file could not be read)";
+    fatalDataError(fileName, error.line, error.found);
+  }
+  return applyLevel(level);
+}
+
+int16_t cellKindAt(int32_t x, int32_t y) {
+  if (x < 0 || x > fieldMaxX || y < 0 || y > fieldMaxY) return 1;
+  return fieldCells[x][fieldMaxY - y];
+}
+
+bool isCellPassable(int32_t x, int32_t y) {
+  int16_t kind = cellKindAt(x, y);
+  return kind == 0 || kind == 2;
+}

@@ -1,0 +1,95 @@
+#include "fixtures.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "background.h"
+#include "camera.h"
+#include "global.h"
+#include "main.h"
+#include "menu.h"
+#include "modules.h"
+#include "objects.h"
+#include "player.h"
+#include "services.h"
+#include "splash.h"
+#include "world.h"
+
+namespace fs = std::filesystem;
+
+std::string levelsDir() { return std::string(VORLIX_SOURCE_DIR) + "/data/levels"; }
+
+void GameTest::SetUp() {
+  resetGlobals();
+  clearObjects();
+  currentTarget = RCell{};
+  thePlayer = TPlayer{};
+  theCamera = RCamera{};
+  introMessage.clear();
+  introTime = 0;
+  introFadingOut = false;
+  menuTime = 0;
+  for (RBackgroundCube& cube : backgroundCubes) cube = RBackgroundCube{};
+  fieldMaxX = fieldMaxY = 0;
+  seedRandom(1);
+
+  log = ServiceLog{};
+  services = Services{};
+  services.playWave = [this](const std::string& path) {
+    // "sounds/" + name + ".wav" back to the name
+    log.sounds.push_back(path.substr(7, path.size() - 11));
+  };
+  services.playMidi = [this](const std::string& path) {
+    log.midiFiles.push_back(path);
+    return true;
+  };
+  services.shellOpen = [this](const std::string& target, int) { log.shellRequests.push_back(target); };
+  services.restoreDisplayMode = [this] { ++log.displayRestores; };
+  services.releaseGLContext = [this] { ++log.contextReleases; };
+
+  char pattern[] = "/tmp/vorlix-test-XXXXXX";
+  scratch = mkdtemp(pattern);
+  previousDir = fs::current_path().string();
+  fs::copy(levelsDir(), scratch + "/levels", fs::copy_options::recursive);
+  fs::current_path(scratch);
+}
+
+void GameTest::TearDown() {
+  clearObjects();
+  services = Services{};
+  fs::current_path(previousDir);
+  fs::remove_all(scratch);
+}
+
+void GameTest::writeFile(const std::string& path, const std::string& text) {
+  fs::path full = fs::path(scratch) / path;
+  fs::create_directories(full.parent_path());
+  std::ofstream(full, std::ios::binary) << text;
+}
+
+void GameTest::initHeadless(uint64_t seed) {
+  initSimulation();
+  seedRandom(seed);
+}
+
+void GameTest::key(uint32_t code) { windowProc(messageKeyDown, code, 0); }
+
+void GameTest::playFrames(int count, float dt) {
+  for (int i = 0; i < count && !quitRequested; ++i) {
+    frameTime = paused ? 0 : dt;
+    timeScale = slowMotion > 0 && !menuActive && !introActive ? 0.4f : 1;
+    approach(slowMotion, 0, -1, 0.0002f * frameTime);
+    float scaled = frameTime * timeScale;
+    if (introActive) {
+      updateIntro(scaled);
+    } else if (menuActive) {
+      updateMenu(scaled);
+    } else {
+      updateGame(scaled);
+      // The random half of the world drawing, as the frame would run it.
+      renewStrayCubes();
+    }
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Shared test fixtures: a fresh game state, a recorder for what the game asks of the machine, level files.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What the game asked of the machine during a test.
+struct ServiceLog {
+  std::vector<std::string> sounds;        // effect names, in request order
+  std::vector<std::string> shellRequests; // targets opened
+  std::vector<std::string> midiFiles;
+  int displayRestores = 0;
+  int contextReleases = 0;
+};
+
+// Starts every test from the start-up globals, with services recorded and the working directory at a
+// scratch folder holding the shipped levels (levels/*.lvl).
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Writes text to a file relative to the scratch folder.
+  void writeFile(const std::string& path, const std::string& text);
+  // Initialises the snake and progress as initGame does, then seeds the generator.
+  void initHeadless(uint64_t seed = 1);
+  // Sends one key-down message to the game window.
+  void key(uint32_t code);
+  // Runs play frames of dt ms each, as runFrame would for the play screen, without drawing.
+  void playFrames(int count, float dt);
+
+  ServiceLog log;
+  std::string scratch;
+  std::string previousDir;
+};
+
+// The repository's data/levels folder.
+std::string levelsDir();
