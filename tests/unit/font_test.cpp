@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,13 @@ class Fonts : public GameTest {
 };
 
 TEST_F(Fonts, ImpactFindsACondensedBoldFace) {
+  // The game names its rules relative to the working directory, as here.
+  std::ifstream rules(std::string(VORLIX_SOURCE_DIR) + "/tools/assetgen/fonts.conf");
+  writeFile("fonts/fonts.conf", std::string(std::istreambuf_iterator<char>(rules), {}));
+  std::string keep = fontRulesFile;
+  fontRulesFile = "fonts/fonts.conf";
   std::string file = matchFontFile("impact");
+  fontRulesFile = keep;
   std::string lower = file;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   EXPECT_TRUE(lower.find("impact") != std::string::npos || lower.find("condensed-bold") != std::string::npos)
