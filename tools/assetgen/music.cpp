@@ -1,5 +1,5 @@
 // Writes the game's music track as a General MIDI file (format 1), the same bytes on every run.
-// usage: vorlix_musicgen <output.mid> [--short]   (--short: a two-bar track for the tests)
+// usage: vorlix_musicgen <output.mid> [--short]   (--short: a three-second track for the tests)
 
 #include <algorithm>
 #include <cstdint>
@@ -241,6 +241,9 @@ std::string trackChunk(Track& t, int endTick) {
 struct Song {
   Track conductor{"vorlix", {}}, melody{"melody", {}}, bass{"bass", {}}, pad{"pad", {}}, arp{"arpeggio", {}}, drums{"drums", {}};
   int bars = 0;
+  // Beats of silence before the end of the track: the mixer stops the synthesiser at the end, so
+  // the last notes need room to ring out.
+  double tailBeats = 4;
 
   Song() {
     melody.program(0, 80);  // square lead
@@ -290,7 +293,7 @@ struct Song {
     conductor.raw(0, 0, {0xff, 0x51, 0x03, (tempo >> 16) & 0xff, (tempo >> 8) & 0xff, tempo & 0xff});
     conductor.raw(0, 0, {0xff, 0x58, 0x04, 4, 2, 24, 8});
     conductor.raw(0, 0, {0xff, 0x59, 0x02, 0, 1});  // A minor
-    int end = barTick(bars);
+    int end = barTick(bars) + beats(tailBeats);
     Track* tracks[] = {&conductor, &melody, &bass, &pad, &arp, &drums};
     std::string b = "MThd";
     put32(b, 6);
@@ -311,9 +314,9 @@ int main(int argc, char** argv) {
   }
   Song song;
   if (argc == 3) {
-    // Two bars, every part sounding, then the end of the track.
-    const char* const tune[] = {verseMelody[0], verseMelody[1]};
-    song.section("Am F", tune, 96, Feel::drive, true, true);
+    // One bar with every part sounding, then two beats to ring out: three seconds in all.
+    song.section("Am", verseMelody, 96, Feel::drive, true, true);
+    song.tailBeats = 2;
   } else {
     song.section(introChords, nullptr, 0, Feel::intro, true, false);
     song.section(verseChords, verseMelody, 92, Feel::drive, false, true);
