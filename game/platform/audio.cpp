@@ -50,6 +50,8 @@ bool openAudio() {
     return false;
   }
   Mix_AllocateChannels(1);
+  // The synthesiser runs at full gain by default and the track would clip; half keeps it under the effects.
+  Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
   Mix_Init(MIX_INIT_MID);
   chooseSoundFont();
   deviceOpen = true;
