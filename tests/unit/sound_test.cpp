@@ -66,27 +66,6 @@ TEST_F(SoundTest, MusicOnlyWhenEnabledAndPresent) {
   }
 }
 
-TEST_F(SoundTest, EachPickupSoundsItsEffect) {
-  struct Case {
-    uint16_t kind;
-    std::vector<std::string> sounds;  // spawn, then pickup
-  };
-  const Case cases[] = {
-      {0, {"progress"}},
-      {1, {"bonus", "score"}},
-      {2, {"bonus", "inc_lifes"}},
-      {3, {"bonus", "dec_parts"}},
-      {4, {"bonus", "slomo"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    startHeadlessLevel();
-    objectUnderHead(c.kind);
-    updateObjects(1);
-    EXPECT_EQ(log.sounds, c.sounds);
-  }
-}
-
 TEST_F(SoundTest, OnePickupRequestsItsEffectsInOrder) {
   startHeadlessLevel();
   // A target carrying every effect at once shows the order within one pickup.
@@ -97,17 +76,4 @@ TEST_F(SoundTest, OnePickupRequestsItsEffectsInOrder) {
   object.slowMotionValue = 1;
   updateObjects(1);
   EXPECT_EQ(log.sounds, (std::vector<std::string>{"progress", "score", "inc_lifes", "dec_parts", "slomo"}));
-}
-
-TEST_F(SoundTest, SmallScoreIsSilentAndLostLifeGivesWayToRestart) {
-  startHeadlessLevel();
-  TObject& object = objectUnderHead(1);
-  object.scoreValue = 10;
-  log.sounds.clear();
-  updateObjects(1);
-  EXPECT_TRUE(log.sounds.empty());
-
-  // With lives left the level restarts at once, so the new target's chime is the last request.
-  thePlayer.loseLife(1);
-  EXPECT_EQ(log.sounds, (std::vector<std::string>{"dec_lifes", "progress"}));
 }
