@@ -1,13 +1,11 @@
 #include "Unit1.h"
 
-#include "scene/particles.h"
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
 #include <osg/Depth>
 #include <osgFX/Outline>
 #include <osgFX/Scribe>
-#include <osgUtil/UpdateVisitor>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,7 +168,6 @@ TForm1::~TForm1() {
 
 void TForm1::buildScene() {
   GLScene1 = new osg::Group;
-  frameStamp_ = new osg::FrameStamp;
   noiseSprite_ = makeNoiseSprite(32, 5);
 
   using B = SceneMaterial::Blending;
@@ -255,7 +252,7 @@ void TForm1::buildScene() {
   tailer = new SceneObject("tailer", true);
   tailer->setMaterial(m3);
   tailer->setShape(shapeWith(m3, scribed(geodeOf(makeFrustum(1, 1, 0.5f, m3)))));
-  tailer->addChild(makeParticleSource(GLPerlinPFXManager1, ParticleSourceSettings{}));
+  particleSources_.emplace_back(tailer, GLPerlinPFXManager1, ParticleSourceSettings{});
   Elements->addChild(tailer);
   jumper = new SceneObject("jumper", false);
   jumper->setPosition(osg::Vec3(0, -3, 0));
@@ -276,11 +273,6 @@ void TForm1::buildScene() {
   GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
   GLParticleFXRenderer1->setNodeMask(paletteViewMask);
   GLScene1->addChild(GLParticleFXRenderer1);
-
-  particleUpdater_ = new osgParticle::ParticleSystemUpdater;
-  particleUpdater_->addParticleSystem(GLPerlinPFXManager1);
-  particleUpdater_->addParticleSystem(GLPerlinPFXManager2);
-  GLScene1->addChild(particleUpdater_.get());
 
   Camera.position = osg::Vec3(0, 4, 3);
   Camera.target = floor;
@@ -378,7 +370,8 @@ SceneObject* TForm1::createobject(int32_t kind) {
   auto* proxy = new SceneObject(master->getName(), true);
   proxy->setMaterial(master->material());
   proxy->setShape(master->shape());
-  if (kind == kindTailer) proxy->addChild(makeParticleSource(GLPerlinPFXManager2, ParticleSourceSettings{}));
+  // The placed tailer's source copies the palette tailer's settings and draws with the board.
+  if (kind == kindTailer) particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings());
   container->addChild(proxy);
   return proxy;
 }
@@ -392,14 +385,12 @@ void TForm1::CheckControls() {
 void TForm1::sceneProgress(double deltaTime, double newTime) {
   jumperProgress(deltaTime, newTime);
   snakeProgress();
-  // Particles age and sources emit once per step, whichever views draw them.
-  frameStamp_->setFrameNumber(frameStamp_->getFrameNumber() + 1);
-  frameStamp_->setReferenceTime(newTime);
-  frameStamp_->setSimulationTime(newTime);
-  osgUtil::UpdateVisitor update;
-  update.setFrameStamp(frameStamp_.get());
-  update.setTraversalNumber(frameStamp_->getFrameNumber());
-  GLScene1->accept(update);
+  // Particles age and sources emit once per step, whichever views draw them; sources of removed
+  // tailers are dropped.
+  std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
+  stepParticles(GLPerlinPFXManager1, deltaTime);
+  stepParticles(GLPerlinPFXManager2, deltaTime);
+  for (ParticleSource& source : particleSources_) source.step(deltaTime);
 }
 
 void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {

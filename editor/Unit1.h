@@ -5,13 +5,12 @@
 #include "mapfile.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
+#include "scene/particles.h"
 #include "scene/sceneobject.h"
 
-#include <osg/FrameStamp>
 #include <osg/Geode>
 #include <osg/Group>
 #include <osgParticle/ParticleSystem>
-#include <osgParticle/ParticleSystemUpdater>
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -139,8 +138,7 @@ class TForm1 : public QMainWindow {
   void sceneProgress(double deltaTime, double newTime);
   void showFileError(const QString& title, const QString& path, const QString& reason);
 
-  osg::ref_ptr<osgParticle::ParticleSystemUpdater> particleUpdater_;
-  osg::ref_ptr<osg::FrameStamp> frameStamp_;
+  std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
   bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
   bool rightArrowDown_ = false;

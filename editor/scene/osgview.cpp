@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <osg/Geometry>
 #include <osg/Viewport>
 
 namespace {
@@ -52,10 +53,11 @@ osg::Matrix SceneCamera::viewMatrix() const {
 osg::Matrix SceneCamera::projectionMatrix(int w, int h) const {
   w = std::max(w, 1);
   h = std::max(h, 1);
+  // tan(half angle) = pixels x millimetresPerPixel / 4 / focalLength: a focal length of 100 shows
+  // the 647-pixel board view about 46 degrees across; the near plane follows the larger side.
   const double maxDim = std::max(w, h);
-  // Half the viewport's larger side spans the near plane's half-width of 1/2 unit per focalLength.
   const double nearPlane = focalLength / (millimetresPerPixel * maxDim);
-  const double halfW = 0.5 * w / maxDim, halfH = 0.5 * h / maxDim;
+  const double halfW = 0.25 * w / maxDim, halfH = 0.25 * h / maxDim;
   return osg::Matrix::frustum(-halfW, halfW, -halfH, halfH, nearPlane, nearPlane + depthOfView);
 }
 
@@ -123,6 +125,7 @@ void OsgView::paintGL() {
   viewer_->advance();
   viewer_->renderingTraversals();
   ++frames_;
+  ++totalFrames_;
   if (afterRender) afterRender();
 }
 
@@ -140,8 +143,10 @@ std::optional<osg::NodePath> OsgView::pick(int x, int y) const {
   cam->addChild(scene_.get());
   cam->accept(visitor);
   cam->removeChildren(0, cam->getNumChildren());
-  if (!picker->containsIntersections()) return std::nullopt;
-  return picker->getFirstIntersection().nodePath;
+  for (const auto& hit : picker->getIntersections()) {
+    if (dynamic_cast<const osg::Geometry*>(hit.drawable.get())) return hit.nodePath;
+  }
+  return std::nullopt;
 }
 
 osg::Vec3 OsgView::screenToVector(double x, double y) const {

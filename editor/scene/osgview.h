@@ -45,9 +45,11 @@ class OsgView : public QOpenGLWidget {
   // Frames drawn since the last reset, over the time since then.
   double framesPerSecond() const;
   void resetPerformanceMonitor();
-  int framesDrawn() const { return frames_; }
+  // Frames drawn since the view was made.
+  long long totalFrames() const { return totalFrames_; }
 
-  // The drawable under a pixel (x, y from the top-left), nearest first; the path from the scene root.
+  // Path from the scene root to the nearest shape drawn at a pixel (x, y from the top-left);
+  // particles are not shapes and are looked through.
   std::optional<osg::NodePath> pick(int x, int y) const;
   // Direction from the camera through the pixel (x, y measured from the bottom), normalised.
   osg::Vec3 screenToVector(double x, double y) const;
@@ -71,5 +73,6 @@ class OsgView : public QOpenGLWidget {
   osg::ref_ptr<osgViewer::Viewer> viewer_;
   osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> window_;
   int frames_ = 0;
+  long long totalFrames_ = 0;
   qint64 countingSince_ = 0;
 };

@@ -3,41 +3,13 @@
 #include <osg/BlendFunc>
 #include <osg/Depth>
 #include <osg/Texture2D>
-#include <osgParticle/BoxPlacer>
-#include <osgParticle/RandomRateCounter>
-#include <osgParticle/Shooter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-// Shoots along the source's velocity with an even random spread in each axis.
-class DispersedShooter : public osgParticle::Shooter {
- public:
-  DispersedShooter() = default;
-  DispersedShooter(const osg::Vec3& velocity, float dispersion, float rotationDispersion)
-      : velocity_(velocity), dispersion_(dispersion), rotationDispersion_(rotationDispersion) {}
-  DispersedShooter(const DispersedShooter& other, const osg::CopyOp& copyop = osg::CopyOp::SHALLOW_COPY)
-      : osgParticle::Shooter(other, copyop),
-        velocity_(other.velocity_),
-        dispersion_(other.dispersion_),
-        rotationDispersion_(other.rotationDispersion_) {}
-  META_Object(plotwick, DispersedShooter)
-
-  void shoot(osgParticle::Particle* particle) const override {
-    const osgParticle::rangef spread(-dispersion_, dispersion_);
-    particle->setVelocity(velocity_ + osg::Vec3(spread.get_random(), spread.get_random(), spread.get_random()));
-    const osgParticle::rangef spin(-rotationDispersion_, rotationDispersion_);
-    particle->setAngularVelocity(osg::Vec3(0, 0, spin.get_random()));
-  }
-
- private:
-  osg::Vec3 velocity_;
-  float dispersion_ = 0;
-  float rotationDispersion_ = 0;
-};
 
 // Deterministic lattice noise in 0..1.
 float lattice(int x, int y, unsigned seed) {
@@ -92,28 +64,42 @@ osgParticle::ParticleSystem* makeNoiseParticleSystem(osg::Image* noise) {
   particle.setShape(osgParticle::Particle::QUAD);
   particle.setLifeTime(2);
   particle.setSizeRange(osgParticle::rangef(0.4f, 0.8f));
-  particle.setAlphaRange(osgParticle::rangef(1, 0));
+  particle.setAlphaRange(osgParticle::rangef(0.55f, 0));
   const osg::Vec4 inner(0.773f, 0.506f, 0.506f, 1);
   particle.setColorRange(osgParticle::rangev4(inner, osg::Vec4(inner.x(), inner.y() * 0.8f, inner.z() * 1.2f, 0)));
   return system;
 }
 
-osgParticle::ModularEmitter* makeParticleSource(osgParticle::ParticleSystem* system,
-                                                const ParticleSourceSettings& settings) {
-  auto* emitter = new osgParticle::ModularEmitter;
-  emitter->setParticleSystem(system);
-  auto* counter = new osgParticle::RandomRateCounter;
-  const float rate = 1 / settings.particleInterval;
-  counter->setRateRange(rate, rate);
-  emitter->setCounter(counter);
-  auto* placer = new osgParticle::BoxPlacer;
-  const osg::Vec3& p = settings.initialPosition;
-  const float d = settings.positionDispersion;
-  placer->setXRange(p.x() - d, p.x() + d);
-  placer->setYRange(p.y() - d, p.y() + d);
-  placer->setZRange(p.z() - d, p.z() + d);
-  emitter->setPlacer(placer);
-  emitter->setShooter(
-      new DispersedShooter(settings.initialVelocity, settings.velocityDispersion, settings.rotationDispersion));
-  return emitter;
+ParticleSource::ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system,
+                               const ParticleSourceSettings& settings)
+    : owner_(owner), system_(system), settings_(settings) {}
+
+void ParticleSource::step(double deltaTime) {
+  osg::ref_ptr<SceneObject> owner;
+  if (!owner_.lock(owner) || settings_.particleInterval <= 0) return;
+  carry_ += deltaTime;
+  if (carry_ < settings_.particleInterval) return;
+  const osg::Matrix toWorld = owner->worldMatrix();
+  const osgParticle::rangef place(-settings_.positionDispersion, settings_.positionDispersion);
+  const osgParticle::rangef spread(-settings_.velocityDispersion, settings_.velocityDispersion);
+  const osgParticle::rangef spin(-settings_.rotationDispersion, settings_.rotationDispersion);
+  // A long stall emits at most one life's worth, not a burst of everything missed.
+  carry_ = std::min<double>(carry_, 2.0);
+  for (; carry_ >= settings_.particleInterval; carry_ -= settings_.particleInterval) {
+    osgParticle::Particle* particle = system_->createParticle(nullptr);
+    if (!particle) return;
+    const osg::Vec3 local =
+        settings_.initialPosition + osg::Vec3(place.get_random(), place.get_random(), place.get_random());
+    particle->setPosition(local * toWorld);
+    const osg::Vec3 velocity =
+        settings_.initialVelocity + osg::Vec3(spread.get_random(), spread.get_random(), spread.get_random());
+    particle->setVelocity(osg::Matrix::transform3x3(velocity, toWorld));
+    particle->setAngularVelocity(osg::Vec3(0, 0, spin.get_random()));
+  }
+}
+
+void stepParticles(osgParticle::ParticleSystem* system, double deltaTime) {
+  osgParticle::ParticleSystem::ScopedWriteLock lock(*system->getReadWriteMutex());
+  osg::NodeVisitor visitor;
+  system->update(deltaTime, visitor);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <osg/Image>
-#include <osgParticle/ModularEmitter>
+#include <osg/observer_ptr>
 #include <osgParticle/ParticleSystem>
+
+#include "sceneobject.h"
 
 // Settings of a particle source, in the owner's frame.
 struct ParticleSourceSettings {
@@ -19,8 +21,24 @@ struct ParticleSourceSettings {
 // A particle system with the look of the noise particle managers: size 0.4 growing to twice that
 // over a life of 2 s, inner colour (0.773, 0.506, 0.506), fading out, added to what lies behind.
 osgParticle::ParticleSystem* makeNoiseParticleSystem(osg::Image* noise);
-// A source that emits into `system` at the place of whatever node holds it.
-osgParticle::ModularEmitter* makeParticleSource(osgParticle::ParticleSystem* system,
-                                                const ParticleSourceSettings& settings);
+// A source owned by a scene object: emits into its system at the owner's place, in world units,
+// and stops for good once the owner is gone. Stepped by the form's cadencer, so particles move
+// once per step however many views draw them.
+class ParticleSource {
+ public:
+  ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system, const ParticleSourceSettings& settings);
+  bool alive() const { return owner_.valid(); }
+  const ParticleSourceSettings& settings() const { return settings_; }
+  void step(double deltaTime);
+
+ private:
+  osg::observer_ptr<SceneObject> owner_;
+  osg::ref_ptr<osgParticle::ParticleSystem> system_;
+  ParticleSourceSettings settings_;
+  double carry_ = 0;  // time since the last particle
+};
+
+// Ages and moves every particle of a system by deltaTime seconds.
+void stepParticles(osgParticle::ParticleSystem* system, double deltaTime);
 // A soft round blob of value noise, size × size, white with alpha falling off to the edge.
 osg::Image* makeNoiseSprite(int size, unsigned seed);

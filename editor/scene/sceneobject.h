@@ -38,6 +38,8 @@ class SceneObject : public osg::MatrixTransform {
 
   // Position in world units through every parent transform (the first parent path).
   osg::Vec3 absolutePosition() const;
+  // The object's own frame to world units.
+  osg::Matrix worldMatrix() const { return getMatrix() * parentToWorld(); }
   // Places the object so that its origin lies at a world point, converting into the parent's frame.
   void setAbsolutePosition(const osg::Vec3& world);
 
