@@ -3,8 +3,11 @@
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
+#include <osg/CullFace>
 #include <osg/Depth>
-#include <osgFX/Outline>
+#include <osg/LineWidth>
+#include <osg/Material>
+#include <osg/PolygonMode>
 #include <osgFX/Scribe>
 
 #include <QApplication>
@@ -89,12 +92,31 @@ osg::Node* scribed(osg::Node* node) {
   return scribe;
 }
 
-// A smooth dark outline around the silhouette, the look of the outline shader.
+// A dark outline around the silhouette, the look of the outline shader: the shape as it is, then
+// its back faces as wide black lines, which show only along the edges of the solid.
 osg::Node* outlined(osg::Node* node) {
-  auto* outline = new osgFX::Outline;
-  outline->setWidth(2);
-  outline->setColor(osg::Vec4(0, 0, 0, 1));
+  auto* outline = new osg::Group;
   outline->addChild(node);
+  auto* lines = new osg::Group;
+  osg::StateSet* state = lines->getOrCreateStateSet();
+  const auto forced = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
+  state->setAttributeAndModes(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::LINE), forced);
+  state->setAttributeAndModes(new osg::LineWidth(2), forced);
+  state->setAttributeAndModes(new osg::CullFace(osg::CullFace::FRONT), forced);
+  state->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL), forced);
+  // Lit with nothing but a black emission: the lines are black whatever the shape's colour.
+  auto* black = new osg::Material;
+  black->setColorMode(osg::Material::OFF);
+  black->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
+  black->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
+  black->setSpecular(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
+  black->setEmission(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
+  state->setAttributeAndModes(black, forced);
+  state->setMode(GL_LIGHTING, forced);
+  state->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+  state->setMode(GL_BLEND, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+  lines->addChild(node);
+  outline->addChild(lines);
   return outline;
 }
 

@@ -136,7 +136,7 @@ QImage bark() {
     const float ridges = noise(x * 24.0f / size + wobble * 3, y * 3.0f / size, 24, 93u);
     const float furrow = std::pow(std::abs(std::sin((x * 24.0f / size + wobble * 3.0f) * 3.14159f)), 0.5f);
     const float fine = fbm(static_cast<float>(x), static_cast<float>(y), size, 32, 3, 97u);
-    const float g = 0.25f + 0.35f * ridges * furrow + 0.2f * fine;
+    const float g = 0.12f + 0.4f * ridges * furrow + 0.18f * fine;
     return rgb(g, g * 0.98f, g * 0.94f);
   });
 }
