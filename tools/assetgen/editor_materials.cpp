@@ -68,8 +68,9 @@ QImage marble() {
     const float turbulence = fbm(static_cast<float>(x), static_cast<float>(y), size, 4, 5, 3u);
     // Veins run diagonally and change direction from tile to tile, as laid stone does.
     const float dir = ((tx + ty) % 2 == 0) ? 1.0f : -1.0f;
-    const float v = std::sin((lx + dir * ly) * 0.12f + turbulence * 9.0f + seed);
-    const float vein = std::pow(1 - std::abs(v), 6.0f);
+    const float v = std::sin((lx + dir * ly) * 0.045f + turbulence * 14.0f + seed);
+    const float fineTurbulence = fbm(static_cast<float>(x), static_cast<float>(y), size, 16, 3, 5u);
+    const float vein = std::pow(1 - std::abs(v), 14.0f) * (0.4f + 0.6f * fineTurbulence);
     const float cloud = fbm(static_cast<float>(x), static_cast<float>(y), size, 8, 4, seed);
     float shade = 0.86f + 0.1f * cloud - 0.45f * vein;
     const float tint = 0.03f * ((tx * 3 + ty) % 3);
