@@ -153,10 +153,14 @@ void countFrame() {
   }
 }
 
-void beginFrame() {
+void measureFrame() {
   countFrame();
   frameTime = static_cast<float>(tickDifference(frameTick, lastFrameTick));
   if (paused) frameTime = 0;
+}
+
+void beginFrame() {
+  measureFrame();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -170,8 +174,7 @@ void endFrame() {
   lastFrameTick = frameTick;
 }
 
-void runFrame() {
-  beginFrame();
+Screen updateScreen() {
   timeScale = 1;
   if (slowMotion > 0 && !menuActive && !introActive) timeScale = 0.4f;
   // Slow motion wears off in real time: the step uses the unscaled frame time.
@@ -179,13 +182,22 @@ void runFrame() {
   float dt = frameTime * timeScale;
   if (introActive) {
     updateIntro(dt);
-    drawIntro();
-  } else if (menuActive) {
+    return Screen::intro;
+  }
+  if (menuActive) {
     updateMenu(dt);
-    drawMenu();
-  } else {
-    updateGame(dt);
-    drawGame();
+    return Screen::menu;
+  }
+  updateGame(dt);
+  return Screen::game;
+}
+
+void runFrame() {
+  beginFrame();
+  switch (updateScreen()) {
+    case Screen::intro: drawIntro(); break;
+    case Screen::menu: drawMenu(); break;
+    case Screen::game: drawGame(); break;
   }
   endFrame();
 }

@@ -30,7 +30,12 @@ void restoreDisplay();
 void startGame();
 void resetFrameClock();
 void countFrame();
+// The clock half of beginFrame: countFrame, then frameTime (0 while paused).
+void measureFrame();
 void beginFrame();
 void endFrame();
-// One whole frame: clock, time scale, slow-motion decay, one screen, swap.
+enum class Screen { intro, menu, game };
+// Time scale, slow-motion decay and the update of the screen shown; returns that screen for drawing.
+Screen updateScreen();
+// One whole frame: beginFrame, updateScreen, the screen's drawing, endFrame.
 void runFrame();

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,6 +49,9 @@ void GameTest::SetUp() {
   services.shellOpen = [this](const std::string& target, int) { log.shellRequests.push_back(target); };
   services.restoreDisplayMode = [this] { ++log.displayRestores; };
   services.releaseGLContext = [this] { ++log.contextReleases; };
+  clock = 1000;
+  services.tick = [this] { return clock; };
+  resetFrameClock();
 
   char pattern[] = "/tmp/vorlix-test-XXXXXX";
   scratch = mkdtemp(pattern);
@@ -78,18 +82,12 @@ void GameTest::key(uint32_t code) { windowProc(messageKeyDown, code, 0); }
 
 void GameTest::playFrames(int count, float dt) {
   for (int i = 0; i < count && !quitRequested; ++i) {
-    frameTime = paused ? 0 : dt;
-    timeScale = slowMotion > 0 && !menuActive && !introActive ? 0.4f : 1;
-    approach(slowMotion, 0, -1, 0.0002f * frameTime);
-    float scaled = frameTime * timeScale;
-    if (introActive) {
-      updateIntro(scaled);
-    } else if (menuActive) {
-      updateMenu(scaled);
-    } else {
-      updateGame(scaled);
-      // The random half of the world drawing, as the frame would run it.
-      renewStrayCubes();
-    }
+    clock += static_cast<uint32_t>(dt);
+    // The frame as runFrame runs it, with the drawing left out but for its random half.
+    measureFrame();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (updateScreen() == Screen::game) renewStrayCubes();
+    lastFrameTick = frameTick;
   }
 }

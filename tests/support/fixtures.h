@@ -27,8 +27,9 @@ class GameTest : public ::testing::Test {
   void initHeadless(uint64_t seed = 1);
   // Sends one key-down message to the game window.
   void key(uint32_t code);
-  // Runs play frames of dt ms each, as runFrame would for the play screen, without drawing.
+  // Runs frames of whole dt ms each as runFrame does, the clock advanced by dt, without drawing.
   void playFrames(int count, float dt);
+  uint32_t clock = 0;  // the tick the game reads
 
   ServiceLog log;
   std::string scratch;

@@ -1,4 +1,4 @@
-// The frame clock, fed by a tick source the test turns by hand.
+// The frame clock, fed by the fixture's tick, turned by hand.
 #include "main.h"
 
 #include <cstdint>
@@ -12,29 +12,22 @@
 #include "services.h"
 
 namespace {
-enum class Screen { intro, menu, play };
-
 const char* screenName(Screen screen) {
   switch (screen) {
     case Screen::intro: return "intro";
     case Screen::menu: return "menu";
-    default: return "play";
+    default: return "game";
   }
 }
 }  // namespace
 
 class FrameClockTest : public GameTest {
  protected:
-  void SetUp() override {
-    GameTest::SetUp();
-    services.tick = [this] { return now; };
-  }
-
   // Puts the game on a screen; play starts the first level so the game frame has a snake to move.
   void enter(Screen screen) {
     introActive = screen == Screen::intro;
     menuActive = screen == Screen::menu;
-    if (screen == Screen::play) {
+    if (screen == Screen::game) {
       initHeadless();
       startLevel();
       ASSERT_FALSE(thePlayer.segments.empty()) << "the first level did not start";
@@ -44,11 +37,9 @@ class FrameClockTest : public GameTest {
 
   // One frame that ends ms after the previous one.
   void frameAfter(uint32_t ms) {
-    now += ms;
+    clock += ms;
     runFrame();
   }
-
-  uint32_t now = 0;  // the tick the game reads
 };
 
 TEST_F(FrameClockTest, FirstFrameMeasuresFromTheEndOfStartUp) {
@@ -56,7 +47,7 @@ TEST_F(FrameClockTest, FirstFrameMeasuresFromTheEndOfStartUp) {
   lastFrameTick = fpsTick = 0;
   fpsFrames = 77;
   gameTime = 1234;
-  now = 90000;
+  clock = 90000;
   startGame();
   frameAfter(16);
   EXPECT_FLOAT_EQ(frameTime, 16);
@@ -66,7 +57,7 @@ TEST_F(FrameClockTest, FirstFrameMeasuresFromTheEndOfStartUp) {
 }
 
 TEST_F(FrameClockTest, PausedFrameTimeIsZeroOnEveryScreenWhileTheClockRuns) {
-  for (Screen screen : {Screen::intro, Screen::menu, Screen::play}) {
+  for (Screen screen : {Screen::intro, Screen::menu, Screen::game}) {
     SCOPED_TRACE(screenName(screen));
     enter(screen);
     resetFrameClock();
@@ -87,7 +78,7 @@ TEST_F(FrameClockTest, PausedFrameTimeIsZeroOnEveryScreenWhileTheClockRuns) {
 
 TEST_F(FrameClockTest, StalledFrameFiresTheSecondTickOnThreeFrames) {
   enter(Screen::menu);
-  now = 5000;
+  clock = 5000;
   resetFrameClock();
   struct Step {
     uint32_t after;      // ms since the previous frame
@@ -115,7 +106,7 @@ TEST_F(FrameClockTest, SlowMotionScalesPlayForItsRealTimeButNeverTheMenu) {
     Screen screen;
     float slowMs;  // ms of frames with timeScale 0.4
   };
-  for (Case c : {Case{Screen::play, 2500}, Case{Screen::menu, 0}, Case{Screen::intro, 0}}) {
+  for (Case c : {Case{Screen::game, 2500}, Case{Screen::menu, 0}, Case{Screen::intro, 0}}) {
     SCOPED_TRACE(screenName(c.screen));
     enter(c.screen);
     resetFrameClock();
@@ -138,7 +129,7 @@ TEST_F(FrameClockTest, SlowMotionScalesPlayForItsRealTimeButNeverTheMenu) {
 }
 
 TEST_F(FrameClockTest, SlowMotionHoldsWhilePaused) {
-  enter(Screen::play);
+  enter(Screen::game);
   resetFrameClock();
   slowMotion = 0.5f;
   paused = true;
@@ -148,14 +139,14 @@ TEST_F(FrameClockTest, SlowMotionHoldsWhilePaused) {
 
 TEST_F(FrameClockTest, TickWrapDisturbsNeitherFrameTimeNorTheSecondTick) {
   enter(Screen::menu);
-  now = UINT32_MAX - 499;  // 500 ms before the counter wraps to 0
+  clock = UINT32_MAX - 499;  // 500 ms before the counter wraps to 0
   resetFrameClock();
   fpsText = "";
   for (int frame = 1; frame <= 12; ++frame) {
     frameAfter(100);
     EXPECT_FLOAT_EQ(frameTime, 100) << "frame " << frame;
     // One second after the reset is the frame at tick 500 past the wrap.
-    EXPECT_EQ(fpsText, frame < 10 ? "" : "fps: 10") << "frame " << frame << " at tick " << now;
+    EXPECT_EQ(fpsText, frame < 10 ? "" : "fps: 10") << "frame " << frame << " at tick " << clock;
   }
   EXPECT_EQ(fpsTick, 500u);
 }

@@ -1,0 +1,163 @@
+// The course of a game: level start and its guards, the end of a level, progress and the play frame.
+#include "modules.h"
+
+#include "fixtures.h"
+#include "global.h"
+#include "main.h"
+#include "objects.h"
+#include "player.h"
+#include "splash.h"
+
+namespace {
+class ModulesTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    initHeadless();
+    introActive = false;
+  }
+};
+}  // namespace
+
+TEST_F(ModulesTest, StartLevelPreparesTheSnakeAndTheField) {
+  thePlayer.score = 77;
+  thePlayer.speed = 1;
+  startLevel();
+  ASSERT_TRUE(gameInProgress);
+  EXPECT_FALSE(menuActive);
+  const RSegment& head = thePlayer.segments[0];
+  EXPECT_EQ(head.direction, 3);
+  EXPECT_FLOAT_EQ(head.yaw, -90);
+  EXPECT_EQ(thePlayer.segments.size(), 3u);
+  EXPECT_FLOAT_EQ(thePlayer.score, 0);
+  EXPECT_FLOAT_EQ(thePlayer.speed, 0.002f);
+  EXPECT_EQ(objectCount, 1);
+  EXPECT_TRUE(fieldObjects[1]->isTarget);
+  EXPECT_EQ(log.sounds, std::vector<std::string>{"progress"});
+  EXPECT_EQ(thePlayer.lives, 3) << "lives are untouched";
+}
+
+TEST_F(ModulesTest, StartLevelRefusesSilently) {
+  struct Case {
+    const char* name;
+    int32_t level;
+    bool passed;
+    int32_t levelsPassed;
+    bool removeFile;
+  } cases[] = {
+      {"passed level", 2, true, 1, false},
+      {"missing file", 1, false, 0, true},
+      {"fifth level locked with three passed", 5, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    levelNames[5] = "right now!";
+    if (c.removeFile) std::remove("levels/intro.lvl");
+    currentLevel = c.level;
+    levelPassed[c.level] = c.passed;
+    levelsPassed = c.levelsPassed;
+    startLevel();
+    EXPECT_FALSE(gameInProgress) << c.name;
+    EXPECT_TRUE(menuActive) << c.name;
+    EXPECT_TRUE(log.sounds.empty()) << c.name;
+  }
+}
+
+TEST_F(ModulesTest, WinningCountsPassedLevelsAndUnlocksTheFifthAfterFour) {
+  for (int32_t level : {2, 3, 1}) {
+    currentLevel = level;
+    endLevel(true);
+    EXPECT_EQ(introMessage, "YOU WIN!");
+    EXPECT_TRUE(introActive);
+    EXPECT_FALSE(gameInProgress);
+    EXPECT_EQ(levelNames[5], "<locked>");
+  }
+  EXPECT_EQ(levelsPassed, 3);
+  currentLevel = 5;
+  startLevel();
+  EXPECT_FALSE(gameInProgress) << "still locked";
+  currentLevel = 4;
+  endLevel(true);
+  EXPECT_EQ(levelsPassed, 4);
+  EXPECT_EQ(levelNames[5], "right now!");
+  currentLevel = 5;
+  startLevel();
+  EXPECT_TRUE(gameInProgress) << "read from levels/right now!.lvl";
+}
+
+TEST_F(ModulesTest, LosingResetsProgressButKeepsTheFifthLevelsName) {
+  levelNames[5] = "right now!";
+  levelPassed[2] = levelPassed[3] = true;
+  levelsPassed = 2;
+  thePlayer.lives = 0;
+  thePlayer.score = 10;
+  endLevel(false);
+  EXPECT_EQ(introMessage, "You lose");
+  EXPECT_EQ(thePlayer.lives, 3);
+  EXPECT_FLOAT_EQ(thePlayer.segmentSize, 1.3f);
+  EXPECT_EQ(levelsPassed, 0);
+  EXPECT_FALSE(levelPassed[2] || levelPassed[3]);
+  EXPECT_EQ(levelNames[5], "right now!");
+  EXPECT_FLOAT_EQ(thePlayer.score, 510);
+}
+
+TEST_F(ModulesTest, ThePlayFrameDecaysScoreAndMessageAndCountsTime) {
+  startLevel();
+  gameTime = 1000;
+  messageTime = 3000;
+  thePlayer.score = 100;
+  updateGame(1000);
+  EXPECT_FLOAT_EQ(gameTime, 2000);
+  EXPECT_FLOAT_EQ(thePlayer.score, 99.5f);
+  EXPECT_FLOAT_EQ(messageTime, 2999);
+  startLevel();
+  EXPECT_FLOAT_EQ(gameTime, 2000) << "a level start does not reset the play time";
+  EXPECT_FLOAT_EQ(messageTime, 0);
+}
+
+TEST_F(ModulesTest, AtTheEndTheScoreIsPickupsMinusDecayPlus500) {
+  startLevel();
+  thePlayer.score = 0;
+  updateGame(4000);  // -2
+  thePlayer.score = static_cast<float>(roundEven(thePlayer.score + 10 / 1.2));  // a target's pickup
+  endLevel(true);
+  EXPECT_FLOAT_EQ(thePlayer.score, 506);
+}
+
+TEST_F(ModulesTest, RandomBonusesAppearOnlyInPlay) {
+  startLevel();
+  struct Case {
+    bool paused, menu, intro;
+  } blocked[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+  for (const Case& c : blocked) {
+    paused = c.paused;
+    menuActive = c.menu;
+    introActive = c.intro;
+    int32_t before = objectCount;
+    for (int i = 0; i < 200; ++i) tryRandomBonus();
+    EXPECT_EQ(objectCount, before);
+  }
+  paused = menuActive = introActive = false;
+  int32_t before = objectCount;
+  for (int i = 0; i < 700; ++i) tryRandomBonus();
+  EXPECT_NEAR(objectCount - before, 100, 30) << "one chance in seven";
+  for (int32_t slot = before + 1; slot <= objectCount; ++slot) {
+    EXPECT_GE(fieldObjects[slot]->kind, 1);
+    EXPECT_LE(fieldObjects[slot]->kind, 4);
+  }
+}
+
+TEST_F(ModulesTest, AWonLevelReturnsToTheMenuWithoutContinue) {
+  startLevel();
+  thePlayer.targetsCollected = 14;
+  thePlayer.addTargets(1);
+  EXPECT_TRUE(introActive);
+  EXPECT_FALSE(menuActive);
+  playFrames(600, 16);
+  EXPECT_FALSE(introActive);
+  EXPECT_TRUE(menuActive);
+  menuSelection = 4;
+  key(keyEnter);
+  EXPECT_TRUE(menuActive);
+}
