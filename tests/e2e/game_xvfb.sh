@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game under an X server with a window manager, driven as a player would.
 # Usage: game_xvfb.sh GAME SHOTDIR WAY
-#   keys:  the intro is drawn; Escape leads to the menu, a second Escape ends the game with exit code 0.
+#   keys:  the intro is drawn; Escape leads to the menu, Enter plays the first level, Escape returns to
+#          the menu and a second Escape there ends the game with exit code 0.
 #   close: the window manager's close request ends the game with exit code 0.
 set -u
 game=$(realpath "$1")
@@ -42,6 +43,15 @@ case $way in
     game_area "$shots/menu.png" "$shots/menu-area.png"
     changed=$(compare -metric AE -fuzz 2% "$shots/intro-area.png" "$shots/menu-area.png" null: 2>&1)
     [ "${changed%%.*}" -gt 1000 ] || fail "the menu looks like the intro ($changed pixels differ)"
+    xdotool key Return
+    sleep 1.5
+    import -window root "$shots/play.png"
+    game_area "$shots/play.png" "$shots/play-area.png"
+    changed=$(compare -metric AE -fuzz 2% "$shots/menu-area.png" "$shots/play-area.png" null: 2>&1)
+    [ "${changed%%.*}" -gt 1000 ] || fail "Enter in the menu did not start play ($changed pixels differ)"
+    xdotool key Escape
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || fail "Escape in play ended the game instead of opening the menu"
     xdotool key Escape
     ;;
   close)
