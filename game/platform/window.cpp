@@ -1,4 +1,5 @@
 // The game window, its OpenGL context, the buffer swap and the display modes.
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ int32_t chosenWidth;        // the window size asked for, which the game draws a
 int32_t chosenHeight;
 int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
 bool fullScreen;            // full-screen in either way: a switched mode or a window covering the screen
+bool presentsFrames;        // false on the offscreen driver, whose one pbuffer has nothing to present
 
 // Caption of the game window: the window is borderless, so only task lists show it.
 constexpr const char* caption = "Vorlix";
@@ -89,7 +91,11 @@ void restoreMode() {
 }
 
 void swapWindow() {
-  if (gameWindow && glContext) SDL_GL_SwapWindow(gameWindow);
+  if (!gameWindow || !glContext) return;
+  // Swapping the offscreen driver's single pbuffer shows nothing, and Mesa 22 keeps memory on every
+  // such swap after drawing (megabytes a second); finishing the frame's commands is all it needs.
+  if (presentsFrames) SDL_GL_SwapWindow(gameWindow);
+  else glFlush();
 }
 }  // namespace
 
@@ -103,6 +109,7 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error) {
     return false;
   }
   setWindowIcon();
+  presentsFrames = SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
   return true;
 }
 
