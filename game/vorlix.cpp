@@ -33,6 +33,7 @@ int main() {
       break;
     }
     runFrame();
+    // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.
     paceFrame();
   }
   // The window, the context and SDL go in the platform's exit handler.
