@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <string>
 
-extern uint32_t fontBases[3];  // first display list of each size's 224 glyphs (codes 32..255)
+extern uint32_t fontBases[3];     // first display list of each size's 224 glyphs (codes 32..255)
+extern std::string fontRulesFile; // fontconfig rules read before the face is matched, "fonts/fonts.conf"
 
-// Builds the three sizes from a face found by name (a substitute when missing); w, h base glyph size.
+// Builds the three sizes from a face found by name (a substitute when missing); w, h base glyph size:
+// the average character width and the cell height (ascent plus descent) in pixels. Needs a current context.
 void createFonts(const std::string& faceName, int32_t width, int32_t height);
+// The font file fontconfig picks for a face name, after our rules; empty when it finds none at all.
+std::string matchFontFile(const std::string& faceName, int32_t* faceIndex = nullptr);
+// Draws text from the current raster position; an empty text draws nothing.
 void printText(const std::string& text, int32_t size);
 void printAt(int32_t x, int32_t y, const std::string& text, int32_t size);

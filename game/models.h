@@ -15,8 +15,10 @@ struct RModel {
   std::vector<std::vector<std::array<float, 3>>> frames;  // vertex positions; frame 0 only is filled
 };
 
+extern RModel scratchModel;  // the one record every model file is read into, in turn
 extern int32_t modelFrameCount, modelVertexCount, modelTexCoordCount, modelFaceCount;  // counts of the last file read
 extern std::vector<std::vector<uint32_t>> modelLists;  // display lists by [id][variant]
+extern const char* const modelKeywords[8];              // the format's section names, for writers
 extern std::string modelPath;                          // folder prefix, "models/"
 
 // Loads the ten game models as ids 1..10, variant 0.
@@ -24,6 +26,8 @@ void loadModels();
 void loadModel(const std::string& fileName, uint16_t id, int32_t variant);
 // Reads one VFM file; false when it lies outside the format (too many entries, an index out of range).
 bool loadModelFile(const std::string& path, RModel& model);
+// Reads VFM text held in memory; fileName names the file in the fatal report for a value that is no number.
+bool parseModel(const std::string& text, const std::string& fileName, RModel& model);
 void drawModel(uint16_t id, int32_t variant);
 
 // Model ids.

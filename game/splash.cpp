@@ -10,8 +10,8 @@ float introTime = 0;
 bool introFadingOut = false;
 
 const char* const authorCredit = "made by the vorlix team";
-const char* const eventCredit1 = "a small snake in a big glowing field";
-const char* const eventCredit2 = "five levels - catch them all";
+const char* const eventCredit1 = "a snake in a glowing field";
+const char* const eventCredit2 = "five levels, one life at a time";
 
 void showMessage(const std::string& text) {
   introTime = 0;

@@ -1,11 +1,118 @@
 #include "textures.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <climits>
+#include <cstdio>
+#include <utility>
+
 #include "global.h"
 
-// Placeholder until the BMP reader lands: every texture stays 0 (untextured).
-void loadTextures() {}
-uint32_t loadBitmapTexture(const std::string&) { return 0; }
-uint32_t createTexture(uint16_t, uint16_t, const uint8_t*) { return 0; }
+namespace {
+constexpr size_t fileHeaderSize = 14;
+constexpr size_t coreInfoSize = 40;  // the information header every reader understands
+
+uint32_t readU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (!fileExists(path)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  uint8_t chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
+}
+
+RBitmap parseBitmap(const uint8_t* data, size_t size) {
+  RBitmap result;
+  if (size < fileHeaderSize + coreInfoSize) return result;
+  const uint32_t dataOffset = readU32(data + 10);
+  const uint32_t infoSize = readU32(data + 14);
+  const int32_t width = readI32(data + 18);
+  const int32_t height = readI32(data + 22);
+  const uint16_t bitsPerPixel = readU16(data + 28);
+  const uint32_t compression = readU32(data + 30);
+  const uint32_t imageSize = readU32(data + 34);
+  const uint32_t coloursUsed = readU32(data + 46);
+  // The old core header (12 bytes) and headers shorter than 40 bytes have other field positions.
+  if (infoSize != 0 && infoSize < coreInfoSize) return result;
+  if (bitsPerPixel != 24 || compression != 0) return result;
+  if (width <= 0 || height == 0 || height == INT32_MIN || width > 0xFFFF || height > 0xFFFF || height < -0xFFFF)
+    return result;
+  const bool topDown = height < 0;
+  const size_t rows = static_cast<size_t>(topDown ? -static_cast<int64_t>(height) : height);
+
+  // Pixels follow the 40-byte header and its colour table; a longer header places them at the data offset.
+  uint64_t start = fileHeaderSize + coreInfoSize;
+  if (infoSize > coreInfoSize) start = fileHeaderSize + static_cast<uint64_t>(infoSize);
+  start += static_cast<uint64_t>(coloursUsed) * 4;
+  if (start > size) return result;  // the colour table is cut short
+  if (infoSize > coreInfoSize && dataOffset >= fileHeaderSize + coreInfoSize && dataOffset < size)
+    start = dataOffset;
+
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  const uint64_t needed = static_cast<uint64_t>(stride) * rows;
+  const uint64_t available = size - start;
+  // A declared pixel block must be there whole; a size field smaller than the rows is not trusted over them.
+  if (imageSize != 0 && imageSize > available) return result;
+  if (needed > available) return result;
+
+  result.width = width;
+  result.height = static_cast<int32_t>(rows);
+  result.pixels.resize(needed);
+  const uint8_t* source = data + start;
+  for (size_t row = 0; row < rows; ++row) {
+    const uint8_t* from = source + (topDown ? rows - 1 - row : row) * stride;
+    uint8_t* to = result.pixels.data() + row * stride;
+    std::copy(from, from + static_cast<size_t>(width) * 3, to);  // padding stays 0
+    swapRedBlue(to, width);
+  }
+  return result;
+}
+
+void loadTextures() {
+  texFree1 = loadBitmapTexture("textures/free1.bmp");
+  texFree2 = loadBitmapTexture("textures/free2.bmp");
+  texFree3 = loadBitmapTexture("textures/free3.bmp");
+  texWall1 = loadBitmapTexture("textures/wall1.bmp");
+  texWall2 = loadBitmapTexture("textures/wall2.bmp");
+  texWall3 = loadBitmapTexture("textures/wall3.bmp");
+  texHead = loadBitmapTexture("textures/head.bmp");
+  texBody = loadBitmapTexture("textures/body.bmp");
+}
+
+uint32_t loadBitmapTexture(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes)) return 0;
+  RBitmap bitmap = parseBitmap(bytes.data(), bytes.size());
+  if (bitmap.pixels.empty()) return 0;
+  return createTexture(static_cast<uint16_t>(bitmap.width), static_cast<uint16_t>(bitmap.height),
+                       bitmap.pixels.data());
+}
+
+uint32_t createTexture(uint16_t width, uint16_t height, const uint8_t* pixels) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  const GLint filter = textureFiltering ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  return name;
+}
+
 void swapRedBlue(uint8_t* pixels, int32_t count) {
   for (int32_t i = 0; i < count; ++i) std::swap(pixels[3 * i], pixels[3 * i + 2]);
 }

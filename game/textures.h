@@ -3,6 +3,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// A decoded 24-bit bitmap: red, green, blue bytes, bottom row first, rows padded to four bytes (the
+// layout GL unpacks by default). Empty pixels mean the file was not usable.
+struct RBitmap {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// Reads a BMP file held in memory. Takes uncompressed 24-bit files with a 40-byte or longer information
+// header, bottom-up or top-down, rows padded to four bytes; anything else, or too few bytes, gives an
+// empty result. The signature is not checked.
+RBitmap parseBitmap(const uint8_t* data, size_t size);
+
+// Reads a whole regular file; false when it cannot be opened or read (folders included).
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Loads free1..3, wall1..3, head and body from "textures/"; a failed file leaves 0.
 void loadTextures();

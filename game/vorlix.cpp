@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "audio.h"
 #include "global.h"
 #include "main.h"
 #include "platform.h"
@@ -17,6 +18,8 @@ int fail(const std::string& what) {
 int main() {
   std::string error;
   if (!startPlatform(error)) return fail(error);
+  // Before the launcher, which starts the music; without a device the game stays silent.
+  installAudioServices();
   if (!runSetup()) {
     restoreDisplay();
     return 0;

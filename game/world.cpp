@@ -1,8 +1,6 @@
 #include "world.h"
 
-#include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include "global.h"
 
@@ -78,6 +76,8 @@ class ValueReader {
 
 bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
   level = LevelData{};
+  // Six bytes is the shortest record, so the list never grows while reading.
+  level.records.reserve(text.size() / 6);
   ValueReader reader(text);
   if (!reader.next(level.width, error) || !reader.next(level.height, error)) return false;
   while (!reader.atEnd()) {
@@ -127,15 +127,21 @@ RStartPosition applyLevel(const LevelData& level) {
 }
 
 RStartPosition loadLevel(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
+  // One read into a buffer sized from the file: a 500 x 500 level is megabytes of text.
+  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+  std::string text;
+  if (file) {
+    std::streamoff size = file.tellg();
+    if (size > 0) {
+      text.resize(static_cast<size_t>(size));
+      file.seekg(0);
+      file.read(text.data(), size);
+    }
+  }
   LevelData level;
   LevelError error;
-  if (!file || !parseLevel(contents.str(), level, error)) {
-    if (!file) error.found = "(file could not be read)";
-    fatalDataError(fileName, error.line, error.found);
-  }
+  if (!file) fatalDataError(fileName, 0, "(the file could not be read)");
+  if (!parseLevel(text, level, error)) fatalDataError(fileName, error.line, error.found);
   return applyLevel(level);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "audio.h"
 #include "layer.h"
 #include "platform.h"
 
@@ -11,6 +12,8 @@ Uint64 lastTurnEnd;  // performance counter at the end of the previous paceFrame
 
 void stopPlatform() {
   stopWindow();
+  // The mixer lets go of its effects and tracks while the device still exists.
+  closeAudio();
   SDL_Quit();
 }
 }  // namespace

@@ -11,6 +11,8 @@ source "$(dirname "$0")/xsession.sh"
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 cd "$(dirname "$game")"
+# Sound runs on SDL's silent dummy device, so no machine's sound card (or lack of one) shows here.
+export SDL_AUDIODRIVER=dummy
 export SDL_VIDEODRIVER=offscreen
 
 case $way in

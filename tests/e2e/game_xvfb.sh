@@ -22,6 +22,8 @@ fail() {
 game_area() { convert "$1" -crop 1024x768+0+0 +repage "$2"; }
 
 cd "$(dirname "$game")"
+# Sound runs on SDL's silent dummy device, so no machine's sound card (or lack of one) shows here.
+export SDL_AUDIODRIVER=dummy
 SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
 pid=$!
 wid=$(wait_for_window "$pid") || fail "the game showed no window"

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "test: no video: %s\n", SDL_GetError());
@@ -21,9 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "test: no GL context: %s\n", SDL_GetError());
     return 1;
   }
-  int result = RUN_ALL_TESTS();
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return result;
+  // The context stays until the process ends: unloading the GL driver first would turn its own
+  // bookkeeping into leak reports from a module that is no longer there.
+  return RUN_ALL_TESTS();
 }

@@ -74,12 +74,14 @@ CheckResult check(const std::string& path) {
     int64_t c = static_cast<int64_t>(r.a) + 1, row = static_cast<int64_t>(r.b) + 1;
     std::string where = path + ":" + std::to_string(r.line) + ": record (" + std::to_string(r.a) + ", " +
                         std::to_string(r.b) + ")";
-    if (c < 0 || c >= fieldSize || row < 0 || row >= fieldSize)
+    if (c < 0 || c >= fieldSize || row < 0 || row >= fieldSize) {
       result.warnings.push_back(where + " lies outside the 501 x 501 grid and is ignored");
-    else if (c > fieldMaxX || row > fieldMaxY)
-      result.warnings.push_back(where + " lies outside the level and has no effect");
-    else if (r.kind == -1)
-      hasStart = true;
+      continue;
+    }
+    if (c > fieldMaxX || row > fieldMaxY)
+      result.warnings.push_back(where + " lies outside the level and has no effect on the field");
+    // The game takes a start beyond the level too: the snake starts in the wall out there.
+    if (r.kind == -1) hasStart = true;
   }
   int32_t sx = static_cast<int32_t>(start.x), sy = static_cast<int32_t>(start.y);
   if (!hasStart) result.warnings.push_back(path + ": no start cell; the snake starts inside the corner wall");

@@ -1,0 +1,102 @@
+#include "audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "services.h"
+
+namespace {
+
+constexpr int effectChannel = 0;
+
+struct ChunkFree {
+  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+struct MusicFree {
+  void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+};
+
+bool deviceOpen = false;
+// Effects are decoded once and kept; the game plays the same ten again and again.
+std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
+// Tracks stay loaded while they may be playing: the game never stops or frees its music.
+std::vector<std::unique_ptr<Mix_Music, MusicFree>> tracks;
+
+// The General MIDI fonts Debian installs, best first; the user's own SDL_SOUNDFONTS wins over them.
+void chooseSoundFont() {
+  if (std::getenv("SDL_SOUNDFONTS")) return;
+  for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                           "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/default.sf2"}) {
+    if (SDL_RWops* file = SDL_RWFromFile(path, "rb")) {
+      SDL_RWclose(file);
+      Mix_SetSoundFonts(path);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool openAudio() {
+  if (deviceOpen) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(1);
+  // The synthesiser runs at full gain by default and the track would clip; half keeps it under the effects.
+  Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
+  Mix_Init(MIX_INIT_MID);
+  chooseSoundFont();
+  deviceOpen = true;
+  return true;
+}
+
+void closeAudio() {
+  if (!deviceOpen) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  chunks.clear();
+  tracks.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  deviceOpen = false;
+}
+
+bool audioIsOpen() { return deviceOpen; }
+
+void playWaveFile(const std::string& path) {
+  if (!deviceOpen) return;
+  // The newest request wins even when its file is missing: the older effect stops all the same.
+  Mix_HaltChannel(effectChannel);
+  auto found = chunks.find(path);
+  if (found == chunks.end()) {
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) return;
+    found = chunks.emplace(path, chunk).first;
+  }
+  Mix_PlayChannel(effectChannel, found->second.get(), 0);
+}
+
+bool playMidiFile(const std::string& path) {
+  if (!deviceOpen) return false;
+  // No MIDI decoder or no sound font: the load fails and the game goes on without music.
+  Mix_Music* music = Mix_LoadMUS(path.c_str());
+  if (!music) return false;
+  tracks.emplace_back(music);
+  // Once through, never looped.
+  return Mix_PlayMusic(music, 1) == 0;
+}
+
+void installAudioServices() {
+  if (!openAudio()) return;
+  services.playWave = playWaveFile;
+  services.playMidi = playMidiFile;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// audio: the effect channel and the music track on SDL2_mixer.
+
+#include <string>
+
+// Opens the audio device with one effect channel and points the MIDI decoder at a General MIDI sound
+// font; false when the device cannot open, and every call below is then silent.
+bool openAudio();
+// Frees every loaded effect and track and closes the device; the game itself never calls it.
+void closeAudio();
+bool audioIsOpen();
+
+// Starts a wave file on the one effect channel, replacing the effect still playing; a missing or
+// unreadable file leaves the channel silent.
+void playWaveFile(const std::string& path);
+// Plays a MIDI file once; false when the device is closed, the mixer has no MIDI decoder or sound
+// font, or the file cannot be read.
+bool playMidiFile(const std::string& path);
+
+// Opens the device and, when it opened, hands playWaveFile and playMidiFile to the game's services.
+// Call after SDL_Init.
+void installAudioServices();
