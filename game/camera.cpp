@@ -3,13 +3,14 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "fullscreen.h"
 #include "global.h"
 #include "player.h"
 
 RCamera theCamera;
 
 void applyCamera(RCamera& camera) {
-  glViewport(0, 0, screenWidth, screenHeight);
+  setGameViewport();
   gluPerspective(fieldOfView, aspectRatio, nearPlane, farPlane);
   if (camera.mode == 0 && !thePlayer.segments.empty()) {
     const RSegment& head = thePlayer.segments[0];

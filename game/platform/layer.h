@@ -1,0 +1,13 @@
+#pragma once
+// Shared between the platform layer's own files; the game never includes this.
+
+#include "services.h"
+
+// Installs the display-mode, release and swap services of the window file.
+void installWindowServices(Services& target);
+// True while the game window is minimised (its swaps then return at once).
+bool gameWindowIsMinimised();
+// Restores the display mode and releases the window and context; the exit handler's part of the window.
+void stopWindow();
+// Installs the shell service.
+void installShellService(Services& target);

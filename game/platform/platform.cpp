@@ -1,0 +1,44 @@
+// Start and end of the platform layer, the tick and the loop's pacing.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "audio.h"
+#include "layer.h"
+#include "platform.h"
+
+namespace {
+Uint64 lastTurnEnd;  // performance counter at the end of the previous paceFrame
+
+void stopPlatform() {
+  stopWindow();
+  // The mixer lets go of its effects and tracks while the device still exists.
+  closeAudio();
+  SDL_Quit();
+}
+}  // namespace
+
+bool startPlatform(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  // Every way out, a return from main, exit() or a fatal data error, restores the display.
+  std::atexit(stopPlatform);
+  services.tick = [] { return static_cast<uint32_t>(SDL_GetTicks()); };
+  installShellService(services);
+  installWindowServices(services);
+  return true;
+}
+
+void paceFrame() {
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (gameWindowIsMinimised()) {
+    // A minimised window's swaps do not wait; a slow turn costs nothing while nobody watches.
+    SDL_Delay(10);
+  } else if (lastTurnEnd != 0 && now - lastTurnEnd < SDL_GetPerformanceFrequency() / 1000) {
+    // Swaps that do not wait for the display (no vsync) would spin the loop; give the core back.
+    SDL_Delay(1);
+  }
+  lastTurnEnd = SDL_GetPerformanceCounter();
+}

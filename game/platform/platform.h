@@ -1,0 +1,51 @@
+#pragma once
+// platform: the game window, its OpenGL context, window messages, the tick, the shell and display modes,
+// carried by SDL. The only code that includes SDL; it knows nothing of the game's rules.
+//
+// What it implements: the services of services.h except playWave and playMidi (the audio file installs
+// those), the window and context of the program file, and the message drain of the main loop.
+// What it does not: sound, the launcher window, anything drawn.
+
+#include <cstdint>
+#include <string>
+
+union SDL_Event;
+
+// Starts SDL's video and events and installs the platform's services; on failure error names what failed.
+// Registers an exit handler that restores the display mode and shuts SDL down on every way out.
+bool startPlatform(std::string& error);
+
+// Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused).
+bool createGameWindow(int32_t width, int32_t height, std::string& error);
+// Creates the compatibility-profile context for the game window, makes it current and asks for vsync.
+bool createGLContext(std::string& error);
+// Makes no context current, deletes the context, destroys the window; a second call does nothing.
+void releaseGLContext();
+// Raises and shows the game window, sets its icon from "vorlix.bmp" when present and hides the cursor.
+void showGameWindow();
+
+// A window message: what the game's window procedure receives.
+struct WindowMessage {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+using WindowProcedure = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Virtual-key code of a physical key (by scancode, so WASD sits where it is on any layout); 0 when the
+// game has no code for it.
+uint32_t virtualKeyOf(int scancode);
+// The message an SDL event stands for; false when it stands for none.
+bool messageOf(const SDL_Event& event, WindowMessage& message);
+// Hands every pending event's message to procedure until none is left.
+void drainMessages(WindowProcedure procedure);
+// Called once per loop turn after the frame: sleeps 1 ms when the frame took under 1 ms (no vsync, as
+// under the offscreen driver) and longer while the window is minimised, so the loop never spins idle.
+void paceFrame();
+
+// The URL the shell opens for target, relative to workingDir: addresses with a scheme as they are, a plain
+// file name in workingDir as an absolute file:// URL; empty (refused) for anything else.
+std::string shellURL(const std::string& target, const std::string& workingDir);
+
+// Window size in pixels after the last switch; the game picture sits centred in it at the chosen size.
+void placeGamePicture();

@@ -1,0 +1,184 @@
+// The game window, its OpenGL context, the buffer swap and the display modes.
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "fullscreen.h"
+#include "layer.h"
+#include "platform.h"
+
+namespace {
+SDL_Window* gameWindow;     // the one game window; null until created and after release
+SDL_GLContext glContext;    // made current once on the main thread, never switched
+int32_t chosenWidth;        // the window size asked for, which the game draws at in every mode
+int32_t chosenHeight;
+int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
+bool fullScreen;            // full-screen in either way: a switched mode or a window covering the screen
+bool presentsFrames;        // false on the offscreen driver, whose one pbuffer has nothing to present
+
+// Caption of the game window: the window is borderless, so only task lists show it.
+constexpr const char* caption = "Vorlix";
+
+SDL_Window* openWindow(int depth) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+  depthBits = depth;
+  // Hidden until start-up is done, so the player never sees an undrawn window.
+  return SDL_CreateWindow(caption, 0, 0, chosenWidth, chosenHeight,
+                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
+}
+
+void setWindowIcon() {
+  SDL_Surface* icon = SDL_LoadBMP("vorlix.bmp");
+  if (!icon) return;  // a missing icon leaves the desktop's default
+  SDL_SetWindowIcon(gameWindow, icon);
+  SDL_FreeSurface(icon);
+}
+
+Uint32 formatOfDepth(int32_t bits) {
+  switch (bits) {
+    case 15: return SDL_PIXELFORMAT_RGB555;
+    case 16: return SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_RGB24;
+    case 32: return SDL_PIXELFORMAT_RGB888;
+    default: return 0;
+  }
+}
+
+// A mode of exactly width x height, at the asked depth when the display has one, else at its own depth
+// (X11 and Wayland cannot change depth).
+bool findMode(int display, int32_t width, int32_t height, int32_t bits, SDL_DisplayMode& found) {
+  for (Uint32 format : {formatOfDepth(bits), Uint32{0}}) {
+    SDL_DisplayMode wanted{format, width, height, 0, nullptr};
+    if (SDL_GetClosestDisplayMode(display, &wanted, &found) && found.w == width && found.h == height) return true;
+  }
+  return false;
+}
+
+bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
+  if (!gameWindow) return false;
+  // A hidden window only records the wish; shown, the switch happens now and its outcome is known.
+  SDL_ShowWindow(gameWindow);
+  int display = std::max(SDL_GetWindowDisplayIndex(gameWindow), 0);
+  SDL_DisplayMode mode;
+  bool switched = false;
+  if (findMode(display, width, height, bits, mode) && SDL_SetWindowDisplayMode(gameWindow, &mode) == 0 &&
+      SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_DisplayMode current;
+    switched = SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
+  }
+  // Where the display cannot switch, full-screen is a window covering the screen at its own mode.
+  if (!switched) SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  fullScreen = true;
+  placeGamePicture();
+  return switched;
+}
+
+void restoreMode() {
+  if (!gameWindow || !fullScreen) return;
+  // Leaving full-screen puts the desktop's mode back and the window at its own size and place.
+  SDL_SetWindowFullscreen(gameWindow, 0);
+  SDL_SetWindowSize(gameWindow, chosenWidth, chosenHeight);
+  SDL_SetWindowPosition(gameWindow, 0, 0);
+  fullScreen = false;
+  placeGamePicture();
+}
+
+void swapWindow() {
+  if (!gameWindow || !glContext) return;
+  // Swapping the offscreen driver's single pbuffer shows nothing, and Mesa 22 keeps memory on every
+  // such swap after drawing (megabytes a second); finishing the frame's commands is all it needs.
+  if (presentsFrames) SDL_GL_SwapWindow(gameWindow);
+  else glFlush();
+}
+}  // namespace
+
+bool createGameWindow(int32_t width, int32_t height, std::string& error) {
+  chosenWidth = width;
+  chosenHeight = height;
+  gameWindow = openWindow(24);
+  if (!gameWindow) gameWindow = openWindow(16);
+  if (!gameWindow) {
+    error = std::string("cannot create the game window: ") + SDL_GetError();
+    return false;
+  }
+  setWindowIcon();
+  presentsFrames = SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
+  return true;
+}
+
+bool createGLContext(std::string& error) {
+  if (!gameWindow) {
+    error = "cannot create the OpenGL context: no game window";
+    return false;
+  }
+  glContext = SDL_GL_CreateContext(gameWindow);
+  if (!glContext && depthBits > 16) {
+    // The window's visual is fixed at creation, so a smaller depth buffer needs a new window.
+    SDL_DestroyWindow(gameWindow);
+    gameWindow = openWindow(16);
+    if (gameWindow) {
+      setWindowIcon();
+      glContext = SDL_GL_CreateContext(gameWindow);
+    }
+  }
+  if (!glContext) {
+    error = std::string("cannot create the OpenGL context: ") + SDL_GetError();
+    return false;
+  }
+  if (SDL_GL_MakeCurrent(gameWindow, glContext) != 0) {
+    error = std::string("cannot make the OpenGL context current: ") + SDL_GetError();
+    return false;
+  }
+  // Adaptive vsync first, then plain vsync; without either, paceFrame keeps the loop from spinning.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  placeGamePicture();
+  return true;
+}
+
+void releaseGLContext() {
+  if (!gameWindow) return;
+  SDL_GL_MakeCurrent(gameWindow, nullptr);
+  if (glContext) SDL_GL_DeleteContext(glContext);
+  glContext = nullptr;
+  SDL_DestroyWindow(gameWindow);
+  gameWindow = nullptr;
+  fullScreen = false;
+}
+
+void showGameWindow() {
+  if (!gameWindow) return;
+  SDL_ShowWindow(gameWindow);
+  SDL_RaiseWindow(gameWindow);
+  SDL_ShowCursor(SDL_DISABLE);
+}
+
+void placeGamePicture() {
+  if (!gameWindow) return;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(gameWindow, &width, &height);
+  // Centred in a larger window; in a smaller one the top-left part stays in view (GL counts from the bottom).
+  pictureX = width > chosenWidth ? (width - chosenWidth) / 2 : 0;
+  pictureY = height > chosenHeight ? (height - chosenHeight) / 2 : height - chosenHeight;
+  if (glContext) setGameViewport();
+}
+
+bool gameWindowIsMinimised() { return gameWindow && (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_MINIMIZED); }
+
+void installWindowServices(Services& target) {
+  target.setDisplayMode = switchDisplayMode;
+  target.restoreDisplayMode = restoreMode;
+  target.releaseGLContext = releaseGLContext;
+  target.swapBuffers = swapWindow;
+}
+
+void stopWindow() {
+  restoreMode();
+  releaseGLContext();
+}

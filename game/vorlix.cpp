@@ -1,0 +1,44 @@
+// The game program: start-up, the main loop and the way out.
+#include <cstdio>
+#include <string>
+
+#include "audio.h"
+#include "global.h"
+#include "main.h"
+#include "platform.h"
+#include "setup.h"
+
+namespace {
+int fail(const std::string& what) {
+  std::fprintf(stderr, "vorlix: %s\n", what.c_str());
+  return 1;
+}
+}  // namespace
+
+int main() {
+  std::string error;
+  if (!startPlatform(error)) return fail(error);
+  // Before the launcher, which starts the music; without a device the game stays silent.
+  installAudioServices();
+  if (!runSetup()) {
+    restoreDisplay();
+    return 0;
+  }
+  if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);
+  if (!createGLContext(error)) return fail(error);
+  startGame();
+  showGameWindow();
+  while (!quitRequested) {
+    // Key presses and the close message reach the window procedure here, never during a frame.
+    drainMessages(windowProc);
+    if (quitRequested) {
+      restoreDisplay();
+      break;
+    }
+    runFrame();
+    // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.
+    paceFrame();
+  }
+  // The window, the context and SDL go in the platform's exit handler.
+  return 0;
+}

@@ -1,0 +1,67 @@
+# Sourced by the end-to-end scripts: a private X server (Xvfb) with openbox as its window manager.
+# Sets DISPLAY; everything started here is ended when the script exits.
+
+xsession_pids=()
+
+end_xsession() {
+  local pid
+  for pid in "${xsession_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${xsession_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap end_xsession EXIT
+
+# start_xsession WIDTHxHEIGHT: Xvfb picks a free display number itself, so parallel tests never collide.
+start_xsession() {
+  local fifo display
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  xsession_pids+=($!)
+  read -r display <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display"
+  openbox >/dev/null 2>&1 &
+  xsession_pids+=($!)
+  # openbox is ready once it has claimed the window-manager selection.
+  for _ in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "window manager did not start" >&2
+  return 1
+}
+
+# wait_for_window PID: prints the id of the first window the process shows.
+wait_for_window() {
+  local wid
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+    if [ -n "$wid" ]; then
+      echo "$wid"
+      return 0
+    fi
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "no window from process $1" >&2
+  return 1
+}
+
+# wait_exit PID SECONDS: waits for the process to end and returns its exit code; 124 when it did not end.
+wait_exit() {
+  local code
+  for _ in $(seq $(($2 * 10))); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      code=$?
+      return $code
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  return 124
+}
+
+# distinct_colours FILE: number of distinct colours in a picture.
+distinct_colours() { identify -format '%k' "$1"; }

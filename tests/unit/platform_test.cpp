@@ -1,0 +1,276 @@
+// The platform layer: SDL events as window messages, shell URLs, the game window and full-screen.
+#include "platform.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fullscreen.h"
+#include "global.h"
+#include "services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+SDL_Event keyDown(SDL_Scancode scancode, SDL_Keycode keycode, bool repeat = false) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = keycode;
+  return event;
+}
+
+SDL_Event windowEvent(SDL_WindowEventID id) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = id;
+  return event;
+}
+
+SDL_Event ofType(SDL_EventType type) {
+  SDL_Event event{};
+  event.type = type;
+  return event;
+}
+
+std::vector<WindowMessage> received;
+intptr_t recordMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  received.push_back(WindowMessage{message, wParam, lParam});
+  return 0;
+}
+}  // namespace
+
+TEST(PlatformKeys, PhysicalKeysGiveTheirVirtualKeyCodes) {
+  struct Case {
+    SDL_Scancode scancode;
+    uint32_t key;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_A, 65}, {SDL_SCANCODE_C, 67}, {SDL_SCANCODE_D, 68}, {SDL_SCANCODE_P, 80},
+      {SDL_SCANCODE_S, 83}, {SDL_SCANCODE_W, 87}, {SDL_SCANCODE_Z, 90},
+      {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_ESCAPE, 27},
+      {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_LEFT, 37}, {SDL_SCANCODE_UP, 38}, {SDL_SCANCODE_RIGHT, 39},
+      {SDL_SCANCODE_DOWN, 40}, {SDL_SCANCODE_PAUSE, 19},
+      // Keys the game has no code for give none.
+      {SDL_SCANCODE_F1, 0}, {SDL_SCANCODE_LSHIFT, 0}, {SDL_SCANCODE_1, 0}, {SDL_SCANCODE_UNKNOWN, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(virtualKeyOf(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+}
+
+TEST(PlatformKeys, KeyDownIncludingAutoRepeatBecomesMessage256ByPosition) {
+  WindowMessage message;
+  // An AZERTY keyboard: the key where W sits on QWERTY types 'z' but still steers up.
+  ASSERT_TRUE(messageOf(keyDown(SDL_SCANCODE_W, SDLK_z), message));
+  EXPECT_EQ(message.message, 256u);
+  EXPECT_EQ(message.wParam, 87u);
+  // Held keys repeat as the desktop repeats them, each one a key-down.
+  ASSERT_TRUE(messageOf(keyDown(SDL_SCANCODE_LEFT, SDLK_LEFT, true), message));
+  EXPECT_EQ(message.message, 256u);
+  EXPECT_EQ(message.wParam, 37u);
+  EXPECT_NE(message.lParam & (intptr_t{1} << 30), 0) << "auto-repeat marks the key as already down";
+
+  SDL_Event up = keyDown(SDL_SCANCODE_W, SDLK_w);
+  up.type = SDL_KEYUP;
+  EXPECT_FALSE(messageOf(up, message));
+  EXPECT_FALSE(messageOf(keyDown(SDL_SCANCODE_F5, SDLK_F5), message));
+}
+
+TEST(PlatformEvents, CloseAndEndOfSessionBecomeTheirMessages) {
+  struct Case {
+    const char* name;
+    SDL_Event event;
+    bool gives;
+    uint32_t message;
+  };
+  const Case cases[] = {
+      {"quit", ofType(SDL_QUIT), true, 16},
+      {"window close", windowEvent(SDL_WINDOWEVENT_CLOSE), true, 16},
+      {"app terminating", ofType(SDL_APP_TERMINATING), true, 17},
+      {"focus gained", windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), false, 0},
+      {"mouse motion", ofType(SDL_MOUSEMOTION), false, 0},
+      {"text input", ofType(SDL_TEXTINPUT), false, 0},
+  };
+  for (const Case& c : cases) {
+    WindowMessage message;
+    EXPECT_EQ(messageOf(c.event, message), c.gives) << c.name;
+    EXPECT_EQ(message.message, c.message) << c.name;
+  }
+}
+
+TEST(PlatformEvents, DrainHandsEveryPendingMessageOverInOrder) {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  received.clear();
+  std::array<SDL_Event, 5> events = {keyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), ofType(SDL_MOUSEMOTION),
+                                     keyDown(SDL_SCANCODE_S, SDLK_s, true), keyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER),
+                                     ofType(SDL_QUIT)};
+  for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  drainMessages(recordMessage);
+  std::vector<std::pair<uint32_t, uintptr_t>> got;
+  for (const WindowMessage& m : received) got.emplace_back(m.message, m.wParam);
+  std::vector<std::pair<uint32_t, uintptr_t>> want = {{256, 27}, {256, 83}, {256, 13}, {16, 0}};
+  EXPECT_EQ(got, want);
+  SDL_Event left;
+  EXPECT_EQ(SDL_PollEvent(&left), 0) << "the drain leaves nothing pending";
+}
+
+class ShellURLTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorlix shell-XXXXXX";  // a space, as home folders may have
+    dir = mkdtemp(pattern);
+    for (const char* name : {"help.html", "about.html", "read me.html", "--help"}) std::ofstream(dir + "/" + name) << "x";
+    fs::create_directory(dir + "/docs");
+    std::ofstream(dir + "/docs/help.html") << "x";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string dir;
+};
+
+TEST_F(ShellURLTest, DocumentsBecomeAbsoluteFileURLsAndAddressesPassAsTheyAre) {
+  const std::string base = "file:///tmp/vorlix%20shell-" + dir.substr(dir.size() - 6);
+  struct Case {
+    std::string target;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"help.html", base + "/help.html"},
+      {"about.html", base + "/about.html"},
+      {"read me.html", base + "/read%20me.html"},
+      // A file name that looks like an option stays inside the URL.
+      {"--help", base + "/--help"},
+      {"http://example.org/vorlix/", "http://example.org/vorlix/"},
+      {"mailto:someone@example.org", "mailto:someone@example.org"},
+      {"file:///usr/share/doc", "file:///usr/share/doc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shellURL(c.target, dir), c.url) << c.target;
+  EXPECT_EQ(shellURL("help.html", dir + "/"), base + "/help.html") << "a working folder ending in /";
+}
+
+TEST_F(ShellURLTest, AnythingButAPlainFileOfTheWorkingFolderIsRefused) {
+  for (const std::string target :
+       {"", ".", "..", "missing.html", "docs", "docs/help.html", "../help.html", "/etc/passwd",
+        "c:\\help.html", "help.html; rm -rf ~", "help\n.html"}) {
+    EXPECT_EQ(shellURL(target, dir), "") << target;
+  }
+  EXPECT_EQ(shellURL("help.html", "relative/dir"), "") << "a working folder that is not absolute";
+}
+
+// The platform's own window beside the one the test runner made; the runner's context is current again after.
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runnerWindow = SDL_GL_GetCurrentWindow();
+    runnerContext = SDL_GL_GetCurrentContext();
+    savedServices = services;
+    std::string error;
+    // SDL counts its starts, so starting it again beside the runner is harmless.
+    ASSERT_TRUE(startPlatform(error)) << error;
+    screenWidth = 640;
+    screenHeight = 480;
+    ASSERT_TRUE(createGameWindow(screenWidth, screenHeight, error)) << error;
+    ASSERT_TRUE(createGLContext(error)) << error;
+  }
+  void TearDown() override {
+    releaseGLContext();
+    SDL_GL_MakeCurrent(runnerWindow, runnerContext);
+    services = savedServices;
+    resetGlobals();
+    pictureX = pictureY = 0;
+  }
+
+  std::array<GLint, 4> viewport() {
+    std::array<GLint, 4> v{};
+    glGetIntegerv(GL_VIEWPORT, v.data());
+    return v;
+  }
+
+  // Window size once the window system has answered (X11 answers a size change asynchronously).
+  void settle(int width, int height) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    for (int i = 0; i < 200; ++i) {
+      drainMessages(recordMessage);
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(window, &w, &h);
+      if (w == width && h == height) break;
+      SDL_Delay(10);
+    }
+    placeGamePicture();
+  }
+
+  SDL_Window* runnerWindow = nullptr;
+  SDL_GLContext runnerContext = nullptr;
+  Services savedServices;
+};
+
+TEST_F(GameWindowTest, WindowHasTheChosenSizeDepthAndDoubleBuffer) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, runnerWindow);
+  int w = 0, h = 0, depth = 0, doubleBuffer = 0, red = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+  EXPECT_GE(depth, 16);
+  // Offscreen surfaces are single pbuffers whatever is asked; a real display gives the two buffers.
+  if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") {
+    EXPECT_EQ(doubleBuffer, 1);
+  }
+  EXPECT_GE(red, 8);
+  EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+  // A second release after the close message's must be harmless.
+  releaseGLContext();
+  releaseGLContext();
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  int display = SDL_GetWindowDisplayIndex(window);
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0) << SDL_GetError();
+  bool switched = setDisplayMode(640, 480, 16);
+  RecordProperty("switched", switched ? "yes" : "no");
+  int w = 0, h = 0;
+  if (switched) {
+    // The display took the mode: the window covers it exactly.
+    settle(640, 480);
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+  } else {
+    // No mode switch here: the window covers the screen at its own mode, the picture centred at 640 x 480.
+    settle(desktop.w, desktop.h);
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
+    EXPECT_EQ(viewport(), (std::array<GLint, 4>{(desktop.w - 640) / 2, (desktop.h - 480) / 2, 640, 480}));
+  }
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+
+  restoreDisplayMode();
+  settle(640, 480);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+  SDL_DisplayMode now;
+  ASSERT_EQ(SDL_GetCurrentDisplayMode(display, &now), 0);
+  EXPECT_EQ(now.w, desktop.w);
+  EXPECT_EQ(now.h, desktop.h);
+  restoreDisplayMode();  // restoring twice, as several ways out may, changes nothing
+  EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
+}
