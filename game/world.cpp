@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "global.h"
@@ -92,13 +93,9 @@ bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
 
 RStartPosition applyLevel(const LevelData& level) {
   RStartPosition start;
-  // The +1 for the far border comes before the clamp.
-  fieldMaxX = level.width + 1;
-  fieldMaxY = level.height + 1;
-  if (fieldMaxX < 0) fieldMaxX = 0;
-  if (fieldMaxY < 0) fieldMaxY = 0;
-  if (fieldMaxX > 500) fieldMaxX = 500;
-  if (fieldMaxY > 500) fieldMaxY = 500;
+  // The +1 for the far border comes before the clamp; in 64 bits so the largest width clamps like any other.
+  fieldMaxX = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(level.width) + 1, 0, 500));
+  fieldMaxY = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(level.height) + 1, 0, 500));
   for (int32_t c = 0; c <= fieldMaxX; ++c) {
     for (int32_t r = 0; r <= fieldMaxY; ++r) {
       fieldCells[c][r] = 0;

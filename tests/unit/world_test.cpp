@@ -32,6 +32,7 @@ TEST_F(WorldTest, SizeLinesAddTheBorderThenClamp) {
     int32_t maxX, maxY;
   } cases[] = {
       {"3", "2", 4, 3}, {"0", "0", 1, 1}, {"-1", "5", 0, 6}, {"-7", "-3", 0, 0}, {"600", "499", 500, 500}, {"+2", "1", 3, 2},
+      {"2147483647", "-2147483648", 500, 0},
   };
   for (const Case& c : cases) {
     load(levelText({c.w, c.h}));
