@@ -114,6 +114,9 @@ bool createWindow(int32_t width, int32_t height) {
   // A borderless normal window: no caption bar, but a taskbar entry that shows the caption.
   launcherWindow = SDL_CreateWindow(setupCaption.c_str(), (desktop.w - width) / 2, (desktop.h - height) / 2, width,
                                     height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  // SDL would otherwise back the window's surface with an OpenGL renderer of its own, whose context would
+  // then be current instead of the game's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (launcherWindow) launcherRenderer = SDL_CreateRenderer(launcherWindow, -1, SDL_RENDERER_SOFTWARE);
   if (!launcherWindow || !launcherRenderer) {
     openError = std::string("cannot open the launcher window: ") + SDL_GetError();
