@@ -65,3 +65,38 @@ wait_exit() {
 
 # distinct_colours FILE: number of distinct colours in a picture.
 distinct_colours() { identify -format '%k' "$1"; }
+
+# wait_for_named_window PID REGEX: prints the id of the first visible window of the process whose name
+# matches REGEX.
+wait_for_named_window() {
+  local wid
+  for _ in $(seq 300); do
+    wid=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+    if [ -n "$wid" ]; then
+      echo "$wid"
+      return 0
+    fi
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "no window named $2 from process $1" >&2
+  return 1
+}
+
+# wait_until SECONDS COMMAND...: runs the command every 0.2 s until it succeeds; false when time runs out.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  while true; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# pixels_differ A B: number of pixels that differ by more than 2% between two pictures of the same size.
+pixels_differ() {
+  local n
+  n=$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  echo "${n%%.*}"
+}
