@@ -82,7 +82,7 @@ SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
 pid=$!
 
 step="the launcher shows"
-launcher=$(wait_for_named_window "$pid" '^Vorlix - ') || fail "no launcher window"
+launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher window"
 eval "$(xdotool getwindowgeometry --shell "$launcher")"
 lx=$X ly=$Y
 [ "$WIDTH" = 170 ] && [ "$HEIGHT" = 316 ] || fail "launcher is ${WIDTH}x$HEIGHT"
@@ -98,7 +98,7 @@ click() { xdotool mousemove $((lx + 80)) $((ly + $1)) click 1; }
 # and Enter ("play") start level 1.
 start_play() {
   step="the game window opens"
-  gamewin=$(wait_for_named_window "$pid" '^Vorlix$') || fail "no game window"
+  gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
   gw=$1 gh=$2
   area="$1x$2+0+0"
   wait_until 30 drawn intro || fail "the intro is not drawn"
@@ -181,7 +181,7 @@ case $way in
     shot chosen
     click 275
     step="the game window opens"
-    gamewin=$(wait_for_named_window "$pid" '^Vorlix$') || fail "no game window"
+    gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
     step="the screen mode during play"
     if xrandr 2>/dev/null | grep -qE '^ +800x600 '; then
       wait_until 20 bash -c '[ "$(xrandr | awk "/\*/ {print \$1; exit}")" = 800x600 ]' ||
@@ -208,7 +208,7 @@ case $way in
 
   help)
     xdotool key Return
-    gamewin=$(wait_for_named_window "$pid" '^Vorlix$') || fail "no game window"
+    gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
     area=1024x768+0+0 gw=1024 gh=768
     wait_until 30 drawn intro || fail "the intro is not drawn"
     step="\"help\" in the menu"
