@@ -25,10 +25,14 @@ bool startPlatform(std::string& error) {
   }
   // Every way out, a return from main, exit() or a fatal data error, restores the display.
   std::atexit(stopPlatform);
+  installPlatformServices();
+  return true;
+}
+
+void installPlatformServices() {
   services.tick = [] { return static_cast<uint32_t>(SDL_GetTicks()); };
   installShellService(services);
   installWindowServices(services);
-  return true;
 }
 
 void paceFrame() {

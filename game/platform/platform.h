@@ -14,6 +14,8 @@ union SDL_Event;
 // Starts SDL's video and events and installs the platform's services; on failure error names what failed.
 // Registers an exit handler that restores the display mode and shuts SDL down on every way out.
 bool startPlatform(std::string& error);
+// The services alone (tick, shell, display modes, release, swap), for a process that started SDL itself.
+void installPlatformServices();
 
 // Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused).
 bool createGameWindow(int32_t width, int32_t height, std::string& error);

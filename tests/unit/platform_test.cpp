@@ -173,8 +173,8 @@ class GameWindowTest : public ::testing::Test {
     runnerContext = SDL_GL_GetCurrentContext();
     savedServices = services;
     std::string error;
-    // SDL counts its starts, so starting it again beside the runner is harmless.
-    ASSERT_TRUE(startPlatform(error)) << error;
+    // The runner has started SDL; the program's exit handler would unload the GL driver under the runner.
+    installPlatformServices();
     screenWidth = 640;
     screenHeight = 480;
     ASSERT_TRUE(createGameWindow(screenWidth, screenHeight, error)) << error;
