@@ -64,12 +64,6 @@ void drawField() {
   glPopMatrix();
 }
 
-namespace {
-void printAtF(float x, float y, const std::string& text, int32_t size) {
-  printAt(roundEven(x), roundEven(y), text, size);
-}
-}  // namespace
-
 void drawHud() {
   const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
   const float b = hudBarHeight;
@@ -125,15 +119,15 @@ void drawHud() {
     printAt(20, 20, fpsText, 1);
   }
   glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
-  printAtF(20, h - b / 3, title, 2);
-  printAtF(20, b / 1.5f, "SCORE: " + intToText(roundEven(thePlayer.score)), 2);
+  printAtRounded(20, h - b / 3, title, 2);
+  printAtRounded(20, b / 1.5f, "SCORE: " + intToText(roundEven(thePlayer.score)), 2);
   glColor4f(1, 1, 1, 1);
   float column = w / 1.6f;
-  printAtF(column, h - b / 2 * 1.5f, "time:   " + intToText(roundEven(gameTime / 1000)), 1);
-  printAtF(column, h - b / 2,
+  printAtRounded(column, h - b / 2 * 1.5f, "time:   " + intToText(roundEven(gameTime / 1000)), 1);
+  printAtRounded(column, h - b / 2,
            "targets:   " + intToText(thePlayer.targetsCollected) + "   of   " + intToText(levelTargets[currentLevel]),
            1);
-  printAtF(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
+  printAtRounded(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
 
   glEnable(GL_TEXTURE_2D);
   glPushMatrix();

@@ -145,3 +145,7 @@ void printAt(int32_t x, int32_t y, const std::string& text, int32_t size) {
   glRasterPos2i(x, y);
   printText(text, size);
 }
+
+void printAtRounded(float x, float y, const std::string& text, int32_t size) {
+  printAt(roundEven(x), roundEven(y), text, size);
+}

@@ -31,9 +31,6 @@ struct MenuLayout {
   }
 };
 
-void printAtF(float x, float y, const std::string& text, int32_t size) {
-  printAt(roundEven(x), roundEven(y), text, size);
-}
 
 const char* const difficultyLabels[6] = {"",
                                          "i can win [1/5]",
@@ -65,46 +62,46 @@ void drawMenu() {
   drawGradient(menuTime);
 
   glColor4f(1, 1, 1, 1);
-  printAtF(cx - 8 * u, 0.2f * m.row, title, 2);
+  printAtRounded(cx - 8 * u, 0.2f * m.row, title, 2);
   glColor4f(0.3f, 0.3f, 0.3f, 1);
-  printAtF(cx - 6.2f * u, 0.25f * m.row, authorCredit, 1);
-  printAtF(cx - 6.2f * u, 0.3f * m.row, homePageAddress, 1);
+  printAtRounded(cx - 6.2f * u, 0.25f * m.row, authorCredit, 1);
+  printAtRounded(cx - 6.2f * u, 0.3f * m.row, homePageAddress, 1);
   glColor4f(0.1f, 0.1f, 0.1f, 1);
-  printAtF(cx - 8 * u, 1.97f * m.row, bottomCredit, 1);
+  printAtRounded(cx - 8 * u, 1.97f * m.row, bottomCredit, 1);
 
   m.row = m.row * 0.6f;
   glColor4f(0.3f, 0.3f, 0.3f, 1);
-  printAtF(cx - 5 * u, 1.1f * m.row, intToText(levelTargets[currentLevel]) + " targets", 1);
-  printAtF(cx - 5 * u, 1.2f * m.row, intToText(levelsPassed) + " of " + "5" + " levels passed", 1);
+  printAtRounded(cx - 5 * u, 1.1f * m.row, intToText(levelTargets[currentLevel]) + " targets", 1);
+  printAtRounded(cx - 5 * u, 1.2f * m.row, intToText(levelsPassed) + " of " + "5" + " levels passed", 1);
 
   std::string levelLine =
       "level: " + levelNames[currentLevel] + " [" + intToText(currentLevel) + "/" + "5" + "]";
   if (levelPassed[currentLevel]) levelLine += "  -  passed";
   m.setItemColor(1);
-  printAtF(cx - 8 * u, m.y, levelLine, 1);
+  printAtRounded(cx - 8 * u, m.y, levelLine, 1);
 
   int32_t shownDifficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 0;
   m.row = m.row * 1.3f;
   m.setItemColor(2);
-  printAtF(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
+  printAtRounded(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
 
   m.row = m.row * 2.1f;
   m.setItemColor(3);
   if (levelPassed[currentLevel]) glColor4f(0.3f, 0.3f, 0.3f, 1);
-  printAtF(0.2f * cx, m.y, "play", 0);
+  printAtRounded(0.2f * cx, m.y, "play", 0);
   m.setItemColor(4);
   if (!gameInProgress) glColor4f(0.3f, 0.3f, 0.3f, 1);
-  printAtF(0.7f * cx, m.y, "continue", 0);
+  printAtRounded(0.7f * cx, m.y, "continue", 0);
   m.setItemColor(5);
-  printAtF(1.4f * cx, m.y, "reset", 0);
+  printAtRounded(1.4f * cx, m.y, "reset", 0);
 
   m.row = m.row * 1.1f;
   m.setItemColor(6);
-  printAtF(0.2f * cx, m.y, "help", 0);
+  printAtRounded(0.2f * cx, m.y, "help", 0);
   m.setItemColor(7);
-  printAtF(0.7f * cx, m.y, "homepage", 0);
+  printAtRounded(0.7f * cx, m.y, "homepage", 0);
   m.setItemColor(8);
-  printAtF(1.4f * cx, m.y, "exit", 0);
+  printAtRounded(1.4f * cx, m.y, "exit", 0);
 
   glEnable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);

@@ -37,9 +37,6 @@ void fadeColor(float v, float r, float g, float b) {
   else glColor4f(r, g, b, 1);
 }
 
-void printAtF(float x, float y, const std::string& text, int32_t size) {
-  printAt(roundEven(x), roundEven(y), text, size);
-}
 }  // namespace
 
 void drawIntro() {
@@ -55,17 +52,17 @@ void drawIntro() {
   float u = screenWidth / 1024.0f * 30;
   if (!introMessage.empty()) {
     fadeColor(a, 1, 1, 1);
-    printAtF(cx - 7 * u, cy, introMessage, 2);
+    printAtRounded(cx - 7 * u, cy, introMessage, 2);
   } else {
     fadeColor(a, 1, 1, 1);
-    printAtF(cx - 3.5f * u, cy / 1.2f - 35 * a, title, 2);
+    printAtRounded(cx - 3.5f * u, cy / 1.2f - 35 * a, title, 2);
     float b = a - 2;
     fadeColor(b, 1, 0.5f, 0);
-    printAtF(cx - 7 * u, cy, authorCredit, 0);
+    printAtRounded(cx - 7 * u, cy, authorCredit, 0);
     float c = a - 1;
     fadeColor(c, 1, 1, 1);
-    printAtF(cx - 10 * u, 1.2f * cy + 35 * c, eventCredit1, 0);
-    printAtF(cx - 6.5f * u, 1.3f * cy + 35 * c, eventCredit2, 1);
+    printAtRounded(cx - 10 * u, 1.2f * cy + 35 * c, eventCredit1, 0);
+    printAtRounded(cx - 6.5f * u, 1.3f * cy + 35 * c, eventCredit2, 1);
   }
   endOrtho();
 }

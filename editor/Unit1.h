@@ -1,0 +1,171 @@
+// The editor's form: menu, palette view and board view over one scene, placing elements on the
+// board, the demo snake, the frame rate in the caption, and the map file menu items.
+#pragma once
+
+#include "mapfile.h"
+#include "scene/materials.h"
+#include "scene/osgview.h"
+#include "scene/particles.h"
+#include "scene/sceneobject.h"
+
+#include <osg/Geode>
+#include <osg/Group>
+#include <osgParticle/ParticleSystem>
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+// Steps the scene as the form's clock ticks: elapsed seconds since the last step and since start.
+class Cadencer : public QObject {
+  Q_OBJECT
+ public:
+  explicit Cadencer(QObject* parent);
+  void setEnabled(bool enabled);
+  double currentTime() const { return lastTime_; }
+
+ signals:
+  void progress(double deltaTime, double newTime);
+
+ private:
+  void step();
+
+  QTimer* timer_;
+  QElapsedTimer clock_;
+  double lastTime_ = 0;
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // New placed element of a kind at local (0, 0, 0) as the last child of its container; kind 1
+  // also gets a particle source; none for any other kind.
+  SceneObject* createobject(int32_t kind);
+  // One step of the board camera's orbit by middle-button drag.
+  void CheckControls();
+
+  // The placed elements as map records, container by container, children in order.
+  std::vector<MapRecord> boardRecords() const;
+  // Writes the board to a file; on failure shows a message naming the file and the reason.
+  bool saveMapTo(const QString& path);
+  // Reads a file and, only if it could be read, replaces the board with its elements; on failure
+  // shows a message naming the file and the reason and leaves the board as it was.
+  bool loadMapFrom(const QString& path);
+
+  // Menu, views and timers, named as the form names them.
+  QMenuBar* MainMenu1;
+  QMenu* N1;
+  QAction* N3;
+  QAction* N2;
+  QAction* N4;
+  QAction* N5;
+  OsgView* GLSceneViewer1;
+  OsgView* GLSceneViewer2;
+  Cadencer* GLCadencer1;
+  QTimer* AsyncTimer1;
+  QTimer* AsyncTimer2;
+  QFileDialog* SaveDialog1;
+  QFileDialog* OpenDialog1;
+
+  // The scene and its named objects.
+  osg::ref_ptr<osg::Group> GLScene1;
+  MaterialLibrary GLMaterialLibrary2;
+  SceneCamera Camera;
+  SceneCamera maper;
+  SceneObject* Scene;
+  SceneObject* floor;
+  SceneObject* tiles;
+  SceneObject* bricks;
+  SceneObject* tailers;
+  SceneObject* jumpers;
+  SceneObject* snake_part;
+  SceneObject* snake_hd;
+  SceneObject* snake_sh;
+  SceneObject* snake;
+  SceneObject* Elements;
+  SceneObject* brick;
+  SceneObject* tailer;
+  SceneObject* jumper;
+  SceneObject* jumper_ar;
+  SceneObject* jumper_sh;
+  osgParticle::ParticleSystem* GLPerlinPFXManager1;
+  osgParticle::ParticleSystem* GLPerlinPFXManager2;
+  osg::Geode* GLParticleFXRenderer1;
+  osg::Geode* GLParticleFXRenderer2;
+
+ public slots:
+  void FormCreate();
+  void FormKeyDown(int key);
+  void FormKeyPress(QChar key);
+  void GLSceneViewer1Click();
+  void GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y);
+  void GLSceneViewer1MouseMove(int x, int y);
+  void GLSceneViewer1MouseUp(Qt::MouseButton button);
+  void GLSceneViewer2Click();
+  void GLSceneViewer2MouseMove(int x, int y);
+  void GLCadencer1Progress(double deltaTime, double newTime);
+  void snakeProgress();
+  void jumperProgress(double deltaTime, double newTime);
+  void AsyncTimer1Timer();
+  void AsyncTimer2Timer();
+  void N2Click();
+  void N3Click();
+  void N5Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void buildScene();
+  void buildMenuAndViews();
+  void turnSnake();
+  void sceneProgress(double deltaTime, double newTime);
+  void showFileError(const QString& title, const QString& path, const QString& reason);
+
+  std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
+  osg::ref_ptr<osg::Image> noiseSprite_;
+  bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
+  bool rightArrowDown_ = false;
+  bool boardPressed_ = false;    // left button went down over the board view
+  bool palettePressed_ = false;  // left button went down over the palette view
+};
+
+// The form, once created.
+extern TForm1* Form1;
+
+// Kind of the element in hand, 0 when none is being placed.
+extern int32_t placingKind;
+// The placed element that follows the mouse; meaningful only while placingKind is not 0.
+extern SceneObject* elementInHand;
+// The palette object under the mouse when it last moved there, or none.
+extern SceneObject* hoveredObject;
+// Last mouse position over the board view, pixels from its top-left.
+extern int32_t mouseX, mouseY;
+// Mouse position at the previous camera step or the last button press.
+extern int32_t lastMouseX, lastMouseY;
+// The middle button is held over the board view.
+extern bool middleButtonDown;
+// Cells of the demo snake's ten segments, head first.
+extern std::array<int32_t, 10> snakeCells;
+// The demo snake's head column and row.
+extern int32_t snakeHeadX, snakeHeadZ;
+// 1 row - 1, 2 column + 1, 3 row + 1, 4 column - 1; other values: no move.
+extern int32_t snakeDirection;
+// Added to a segment's column and row to place it on the board.
+extern osg::Vec2 snakeOffset;

@@ -1,0 +1,41 @@
+// Map files (.snm): a flat run of 8-byte records (kind, cell), both 32-bit signed little-endian,
+// with no header. Plain functions over bytes; the form does the dialogs and the disk.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Element kinds; also the Tag of the palette masters.
+enum ElementKind : int32_t { kindTailer = 1, kindBrick = 2, kindJumper = 3 };
+
+// Board columns and rows; cell numbers are column + boardSize * row.
+inline constexpr int32_t boardSize = 20;
+// Bytes in one record.
+inline constexpr std::size_t mapRecordSize = 8;
+
+struct MapRecord {
+  int32_t kind;
+  int32_t cell;
+  bool operator==(const MapRecord&) const = default;
+};
+
+struct CellCoords {
+  int32_t x;
+  int32_t z;
+  bool operator==(const CellCoords&) const = default;
+};
+
+// The cell number of column x, row z; not bounded, column 20 is column 0 of the next row.
+int32_t cellOf(int32_t x, int32_t z);
+// Column and row of a cell, truncating division: cell -1 is column -1, row 0.
+CellCoords cellCoords(int32_t cell);
+// The cell of an element at local (x, z), each rounded to nearest with ties to even.
+int32_t cellOfPosition(float x, float z);
+
+// Encodes the records as a map file: tailers, then bricks, then jumpers, each kind in the order
+// given; records of any other kind are left out (the board cannot hold them).
+std::vector<uint8_t> writeMap(std::span<const MapRecord> records);
+// Decodes every whole record in file order, unknown kinds included (placing skips them); the
+// bytes of an incomplete last record are ignored.
+std::vector<MapRecord> readMap(std::span<const uint8_t> bytes);

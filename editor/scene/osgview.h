@@ -1,0 +1,78 @@
+// One scene viewer: a QOpenGLWidget that draws the shared scene through its own embedded OSG view,
+// with a camera placed the way the form places it (position, target, focal length, depth of view).
+#pragma once
+
+#include <osg/Camera>
+#include <osg/Node>
+#include <osgViewer/Viewer>
+
+#include <QOpenGLWidget>
+
+#include <functional>
+#include <optional>
+
+class SceneObject;
+
+// A camera of the scene: where it is, what it looks at, and how wide it sees.
+struct SceneCamera {
+  osg::Vec3 position;
+  osg::Vec3 up{0, 1, 0};
+  SceneObject* target = nullptr;
+  float focalLength = 100;
+  float depthOfView = 100;
+  float sceneScale = 1;
+
+  osg::Vec3 targetPosition() const;
+  float distanceToTarget() const;
+  // Moves along the line to the target so the distance becomes `factor` times the present one.
+  void adjustDistanceToTarget(float factor);
+  // Orbits the target: pitch about the camera's right axis, then turn about its up axis, degrees.
+  void moveAroundTarget(double pitch, double turn);
+  osg::Matrix viewMatrix() const;
+  // Perspective of a viewport of w × h pixels: the focal length is in millimetres on a 96-dpi
+  // screen, the near plane follows from it and the far plane lies depthOfView beyond.
+  osg::Matrix projectionMatrix(int w, int h) const;
+};
+
+class OsgView : public QOpenGLWidget {
+  Q_OBJECT
+ public:
+  OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const osg::Vec4& background,
+          QWidget* parent = nullptr);
+  ~OsgView() override;
+
+  SceneCamera* camera() const { return camera_; }
+  // Frames drawn since the last reset, over the time since then.
+  double framesPerSecond() const;
+  void resetPerformanceMonitor();
+  // Frames drawn since the view was made.
+  long long totalFrames() const { return totalFrames_; }
+
+  // Path from the scene root to the nearest shape drawn at a pixel (x, y from the top-left);
+  // particles are not shapes and are looked through.
+  std::optional<osg::NodePath> pick(int x, int y) const;
+  // Direction from the camera through the pixel (x, y measured from the bottom), normalised.
+  osg::Vec3 screenToVector(double x, double y) const;
+  // Widget pixel (from the top-left) where a world point is drawn.
+  QPointF project(const osg::Vec3& world) const;
+  // Every drawn frame ends by telling this, e.g. for the frame counter.
+  std::function<void()> afterRender;
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int w, int h) override;
+  void paintGL() override;
+
+ private:
+  void applyCamera(osg::Camera* camera, int w, int h) const;
+
+  osg::ref_ptr<osg::Node> scene_;
+  unsigned cullMask_;
+  SceneCamera* camera_;
+  osg::Vec4 background_;
+  osg::ref_ptr<osgViewer::Viewer> viewer_;
+  osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> window_;
+  int frames_ = 0;
+  long long totalFrames_ = 0;
+  qint64 countingSince_ = 0;
+};
