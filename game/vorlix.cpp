@@ -4,6 +4,7 @@
 
 #include "audio.h"
 #include "global.h"
+#include "launcher.h"
 #include "main.h"
 #include "platform.h"
 #include "setup.h"
@@ -20,8 +21,10 @@ int main() {
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.
   installAudioServices();
+  installLauncherServices();
   if (!runSetup()) {
     restoreDisplay();
+    if (!launcherError().empty()) return fail(launcherError());
     return 0;
   }
   if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);

@@ -1,6 +1,7 @@
 // SDL events become the messages of the game's window procedure.
 #include <SDL.h>
 
+#include "launcher.h"
 #include "platform.h"
 
 namespace {
@@ -51,6 +52,8 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
 void drainMessages(WindowProcedure procedure) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // The launcher stays open behind the game and keeps its own procedure.
+    if (launcherTakesEvent(event)) continue;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) placeGamePicture();
     WindowMessage message;
     if (messageOf(event, message)) procedure(message.message, message.wParam, message.lParam);

@@ -26,7 +26,11 @@ cd "$(dirname "$game")"
 export SDL_AUDIODRIVER=dummy
 SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
 pid=$!
-wid=$(wait_for_window "$pid") || fail "the game showed no window"
+# The launcher comes first; Enter there runs the game with the start-up settings.
+launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "the game showed no launcher"
+xdotool windowactivate --sync "$launcher" 2>/dev/null
+xdotool key Return
+wid=$(wait_for_window "$pid" '^Vorlix$') || fail "the game showed no window"
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
 import -window root "$shots/intro.png"

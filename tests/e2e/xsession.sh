@@ -31,11 +31,16 @@ start_xsession() {
   return 1
 }
 
-# wait_for_window PID: prints the id of the first window the process shows.
+# wait_for_window PID [REGEX]: prints the id of the first window the process shows (whose name matches
+# REGEX, when given).
 wait_for_window() {
   local wid
-  for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+  for _ in $(seq 300); do
+    if [ $# -ge 2 ]; then
+      wid=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+    else
+      wid=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+    fi
     if [ -n "$wid" ]; then
       echo "$wid"
       return 0
@@ -43,7 +48,7 @@ wait_for_window() {
     kill -0 "$1" 2>/dev/null || break
     sleep 0.1
   done
-  echo "no window from process $1" >&2
+  echo "no window ${2:+named $2 }from process $1" >&2
   return 1
 }
 
@@ -65,3 +70,21 @@ wait_exit() {
 
 # distinct_colours FILE: number of distinct colours in a picture.
 distinct_colours() { identify -format '%k' "$1"; }
+
+# wait_until SECONDS COMMAND...: runs the command every 0.2 s until it succeeds; false when time runs out.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  while true; do
+    "$@" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# pixels_differ A B: number of pixels that differ by more than 2% between two pictures of the same size.
+pixels_differ() {
+  local n
+  n=$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
+  echo "${n%%.*}"
+}
