@@ -35,7 +35,7 @@ start_xsession() {
 # REGEX, when given).
 wait_for_window() {
   local wid
-  for _ in $(seq 300); do
+  for _ in $(seq "${WAIT_TRIES:-300}"); do
     if [ $# -ge 2 ]; then
       wid=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
     else
