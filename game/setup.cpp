@@ -160,14 +160,18 @@ bool runSetup() {
     // Sleeps until a message comes instead of polling, so the open launcher costs no processor time.
     SetupMessage message;
     if (!setupWindow.nextMessage || !setupWindow.nextMessage(message, true)) break;
-    // Everything pending is handled before the keys are looked at, so keys pressed together count together.
+    // Everything pending is handled before deciding, so keys pressed together count together; a key
+    // pressed and already released within the batch still counts (a quick tap must not be lost).
+    bool escape = false, enter = false;
     do {
       setupWindowProc(message.message, message.wParam, message.lParam);
+      escape = escape || keys[keyEscape];
+      enter = enter || keys[keyEnter];
     } while (!quitPosted && setupWindow.nextMessage(message, false));
     if (quitPosted) break;
-    if (keys[keyEscape]) done = true;
+    if (escape) done = true;
     // Checked after Escape, so Enter and Escape held together still mean run.
-    if (keys[keyEnter]) {
+    if (enter) {
       playMusic(0);
       runChosen = true;
       done = true;

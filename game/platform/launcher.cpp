@@ -73,8 +73,11 @@ void penLine(SDL_Renderer* renderer, int x0, int y0, int x1, int y1) {
 uint32_t launcherWindowId() { return launcherWindow ? SDL_GetWindowID(launcherWindow) : 0; }
 
 // The launcher's message an SDL event stands for; false for events of other windows and ones it ignores.
-bool setupMessageOf(const SDL_Event& event, SetupMessage& message) {
+// alone: the launcher is the program's only window, so keys and clicks that SDL has not yet tied to a
+// window (its focus lags the window manager's by a moment on X11) are the launcher's too.
+bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
   const uint32_t id = launcherWindowId();
+  auto ours = [&](uint32_t windowId) { return windowId == id || (alone && windowId == 0); };
   message = SetupMessage{};
   switch (event.type) {
     case SDL_QUIT: message.message = setupClose; return true;
@@ -90,7 +93,7 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message) {
       }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (event.key.windowID != id) return false;
+      if (!ours(event.key.windowID)) return false;
       const uint32_t key = virtualKeyOf(event.key.keysym.scancode);
       if (key == 0) return false;
       message.message = event.type == SDL_KEYDOWN ? setupKeyDown : setupKeyUp;
@@ -99,7 +102,7 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message) {
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return false;
+      if (!ours(event.button.windowID) || event.button.button != SDL_BUTTON_LEFT) return false;
       message.message = setupLeftButtonDown;
       message.lParam = clickAt(event.button.x, event.button.y);
       return true;
@@ -145,7 +148,7 @@ bool nextMessage(SetupMessage& message, bool wait) {
   }
   SDL_Event event;
   while (wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0) {
-    if (setupMessageOf(event, message)) return true;
+    if (setupMessageOf(event, message, true)) return true;
   }
   return false;
 }
@@ -261,7 +264,7 @@ const std::string& launcherError() { return openError; }
 bool launcherTakesEvent(const SDL_Event& event) {
   if (!launcherWindow || event.type == SDL_QUIT) return false;
   SetupMessage message;
-  if (!setupMessageOf(event, message)) {
+  if (!setupMessageOf(event, message, false)) {
     // The launcher's other events (size, enter, leave...) are its own too; the game never sees them.
     uint32_t id = 0;
     if (event.type == SDL_WINDOWEVENT) id = event.window.windowID;

@@ -34,7 +34,7 @@ wid=""
 for _ in 1 2 3 4 5 6; do
   xdotool windowactivate --sync "$launcher" 2>/dev/null
   xdotool key Return
-  wid=$(WAIT_TRIES=60 wait_for_window "$pid" '^Vorlix$' 2>/dev/null) && break
+  wid=$(WAIT_SECONDS=15 wait_for_window "$pid" '^Vorlix$' 2>/dev/null) && break
 done
 [ -n "$wid" ] || fail "the game showed no window"
 sleep 1.5

@@ -34,8 +34,8 @@ start_xsession() {
 # wait_for_window PID [REGEX]: prints the id of the first window the process shows (whose name matches
 # REGEX, when given).
 wait_for_window() {
-  local wid
-  for _ in $(seq "${WAIT_TRIES:-300}"); do
+  local wid end=$((SECONDS + ${WAIT_SECONDS:-60}))
+  while [ "$SECONDS" -lt "$end" ]; do
     if [ $# -ge 2 ]; then
       wid=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
     else

@@ -169,6 +169,17 @@ TEST_F(SetupTest, KeysRunButtonsAndClose) {
   EXPECT_EQ(created, std::vector<Size>(std::size(cases), Size{170, 316}));
 }
 
+TEST_F(SetupTest, QuickTapsCountWhenPressAndReleaseArriveTogether) {
+  // The tap of Escape decides; the Enter that comes after it is never read.
+  script = {{keyDown(keyEscape), keyUp(keyEscape)}, {keyDown(keyEnter)}};
+  EXPECT_FALSE(runSetup());
+  EXPECT_TRUE(log.midiFiles.empty());
+  EXPECT_EQ(script.size(), 1u);
+  script = {{keyDown(keyEnter), keyUp(keyEnter)}, {keyDown(keyEscape)}};
+  EXPECT_TRUE(runSetup());
+  EXPECT_EQ(log.midiFiles.size(), 1u);
+}
+
 TEST_F(SetupTest, EnterAndEscapeHeldTogetherRun) {
   EXPECT_TRUE(runTogether({keyDown(keyEscape), keyDown(keyEnter)}));
   EXPECT_EQ(log.midiFiles.size(), 1u);
