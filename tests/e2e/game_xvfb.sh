@@ -13,6 +13,8 @@ mkdir -p "$shots"
 start_xsession 1280x1024 || exit 1
 
 fail() {
+  # A failed run must not leave the game running behind it.
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
   echo "$*" >&2
   [ -s "$shots/stderr.txt" ] && { echo "game stderr:" >&2; cat "$shots/stderr.txt" >&2; }
   exit 1

@@ -23,6 +23,8 @@ start_xsession $screen || exit 1
 
 step="start"
 fail() {
+  # A failed run must not leave the game running behind it.
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
   echo "step \"$step\" failed: $*" >&2
   [ -s "$shots/stderr.txt" ] && { echo "game stderr:" >&2; cat "$shots/stderr.txt" >&2; }
   echo "screenshots in $shots" >&2
