@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -87,11 +86,7 @@ int main(int argc, char** argv) {
     if (key) windowProc(messageKeyDown, key, 0);
     if (quitRequested) quitRequested = false;  // an Escape in the menu would end the run
     gameClock += 16;
-    measureFrame();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (updateScreen() == Screen::game) renewStrayCubes();
-    lastFrameTick = frameTick;
+    runUndrawnFrame();
 
     bool showingMessage = introActive && !introMessage.empty();
     if (showingMessage && !wasShowingMessage) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "background.h"
 #include "fullscreen.h"
 #include "global.h"
 #include "menu.h"
@@ -200,4 +201,12 @@ void runFrame() {
     case Screen::game: drawGame(); break;
   }
   endFrame();
+}
+
+void runUndrawnFrame() {
+  measureFrame();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (updateScreen() == Screen::game) renewStrayCubes();
+  lastFrameTick = frameTick;
 }

@@ -39,3 +39,6 @@ enum class Screen { intro, menu, game };
 Screen updateScreen();
 // One whole frame: beginFrame, updateScreen, the screen's drawing, endFrame.
 void runFrame();
+// The frame as runFrame runs it with the drawing left out but for its random half (cubes reborn);
+// headless runs use it so their random sequence stays the game's own.
+void runUndrawnFrame();

@@ -1,6 +1,5 @@
 #include "fixtures.h"
 
-#include <GL/gl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,11 +82,6 @@ void GameTest::key(uint32_t code) { windowProc(messageKeyDown, code, 0); }
 void GameTest::playFrames(int count, float dt) {
   for (int i = 0; i < count && !quitRequested; ++i) {
     clock += static_cast<uint32_t>(dt);
-    // The frame as runFrame runs it, with the drawing left out but for its random half.
-    measureFrame();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (updateScreen() == Screen::game) renewStrayCubes();
-    lastFrameTick = frameTick;
+    runUndrawnFrame();
   }
 }
