@@ -1,6 +1,6 @@
 // frame_bench: frames per second of the play screen (the autopilot steering) and of the menu, drawn on
-// the current SDL video driver at 1024 x 768.
-//   frame_bench DATA_DIR [FRAMES]      e.g. under Xvfb: xvfb-run -a build/bench/frame_bench build/data 2000
+// the current SDL video driver, at 1024 x 768 unless a size is given.
+//   frame_bench DATA_DIR [FRAMES [WxH]]   e.g. under Xvfb: xvfb-run -a build/bench/frame_bench build/data 2000
 // Prints, per screen, frames per second and the median and 99th-percentile frame times.
 
 #include <SDL.h>
@@ -36,10 +36,17 @@ void report(const char* screen, std::vector<double>& ms) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: frame_bench DATA_DIR [FRAMES]\n");
+    std::fprintf(stderr, "usage: frame_bench DATA_DIR [FRAMES [WxH]]\n");
     return 2;
   }
   int frames = argc > 2 ? std::atoi(argv[2]) : 1000;
+  screenWidth = 1024;
+  screenHeight = 768;
+  if (argc > 3 && (std::sscanf(argv[3], "%dx%d", &screenWidth, &screenHeight) != 2 || screenWidth < 64 ||
+                   screenHeight < 48)) {
+    std::fprintf(stderr, "frame_bench: size %s is not WxH of at least 64x48\n", argv[3]);
+    return 2;
+  }
   if (chdir(argv[1]) != 0) {
     std::fprintf(stderr, "frame_bench: no data folder %s\n", argv[1]);
     return 2;
@@ -52,7 +59,7 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_Window* window =
-      SDL_CreateWindow("frame_bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+      SDL_CreateWindow("frame_bench", 0, 0, screenWidth, screenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "frame_bench: no GL context: %s\n", SDL_GetError());

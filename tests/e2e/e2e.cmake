@@ -13,9 +13,7 @@ foreach(screen 640x480 1280x1024)
   add_test(NAME platform_x11_${screen} COMMAND ${E2E_SCRIPTS}/platform_x11.sh $<TARGET_FILE:unit_tests> ${screen})
   set_tests_properties(platform_x11_${screen} PROPERTIES LABELS e2e TIMEOUT 60)
 endforeach()
-# "help" (launcher_xvfb.sh help) is left out for now: after the desktop is asked to open help.html the
-# game under Xvfb no longer answers Escape in the menu; to be found out before it joins again.
-foreach(way escape play close fullscreen)
+foreach(way escape play close fullscreen help)
   add_test(NAME launcher_xvfb_${way}
     COMMAND ${E2E_SCRIPTS}/launcher_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/launcher-${way} ${way})
   set_tests_properties(launcher_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)

@@ -22,8 +22,8 @@ start_xsession() {
   export DISPLAY=":$display"
   openbox >/dev/null 2>&1 &
   xsession_pids+=($!)
-  # openbox is ready once it has claimed the window-manager selection.
-  for _ in $(seq 100); do
+  # openbox is ready once it has claimed the window-manager selection; a loaded machine may take seconds.
+  for _ in $(seq 300); do
     wmctrl -m >/dev/null 2>&1 && return 0
     sleep 0.1
   done
