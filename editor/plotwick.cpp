@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   format.setStencilBufferSize(8);
   QSurfaceFormat::setDefaultFormat(format);
   QApplication app(argc, argv);
+  // Ties the window to its desktop entry and, once installed, to its icon.
+  QGuiApplication::setDesktopFileName("org.vorlix.Plotwick");
+  QApplication::setWindowIcon(QIcon::fromTheme("org.vorlix.Plotwick"));
 
   const char* screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {

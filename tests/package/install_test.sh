@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine and uses what it installed as a desktop would:
+# the game through its desktop entry's command (launcher, "run", the intro, quit) and the editor (its window,
+# then a close request). The shipped desktop entries and metainfo must pass their validators.
+#   tests/package/install_test.sh [SHOTDIR]    needs root or password-less sudo; removes the package after
+# a run that installed it. Screenshots stay in SHOTDIR (build/tests/package-shots); a failure names its step.
+set -u
+cd "$(dirname "$0")/../.."
+root=$PWD
+shots=$(realpath -m "${1:-build/tests/package-shots}")
+source tests/e2e/xsession.sh
+rm -rf "$shots"
+mkdir -p "$shots"
+
+step="start"
+pid=""
+fail() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+  echo "package test: step \"$step\" failed: $*" >&2
+  for f in "$shots"/*-stderr.txt; do [ -s "$f" ] && { echo "$(basename "$f"):" >&2; cat "$f" >&2; }; done
+  echo "screenshots in $shots" >&2
+  exit 1
+}
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo -n true 2>/dev/null || fail "installing a package needs root or password-less sudo"
+  sudo="sudo -n"
+fi
+
+step="build the package"
+deb=$(scripts/package | tail -n 1) || fail "scripts/package failed"
+[ -f "$deb" ] || fail "no package at \"$deb\""
+
+step="install the package"
+already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
+# apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" \
+  >"$shots/apt.txt" 2>&1 || { cat "$shots/apt.txt" >&2; fail "apt-get install failed"; }
+if [ "$already" = 0 ]; then
+  remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
+  trap remove_package EXIT
+fi
+for f in /usr/bin/vorlix /usr/bin/plotwick /usr/bin/vorlix-levelcheck /usr/share/vorlix/levels/intro.lvl; do
+  [ -e "$f" ] || fail "the package did not install $f"
+done
+
+step="validate the desktop entries and the metainfo"
+apps=/usr/share/applications
+desktop-file-validate "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Plotwick.desktop" ||
+  fail "desktop-file-validate"
+appstreamcli validate --no-net /usr/share/metainfo/org.vorlix.Vorlix.metainfo.xml >"$shots/appstream.txt" 2>&1 ||
+  { cat "$shots/appstream.txt" >&2; fail "appstreamcli validate"; }
+
+step="the level checker on the installed levels"
+(cd /usr/share/vorlix/levels && vorlix-levelcheck ./*.lvl >/dev/null) || fail "vorlix-levelcheck found faults"
+
+# exec_of ENTRY: the command of a desktop entry, without field codes.
+exec_of() { sed -n 's/^Exec=//p' "$apps/$1" | head -n 1 | sed 's/ *%[fFuUick]//g'; }
+game_command=$(exec_of org.vorlix.Vorlix.desktop)
+editor_command=$(exec_of org.vorlix.Plotwick.desktop)
+[ -n "$game_command" ] && [ -n "$editor_command" ] || fail "a desktop entry has no Exec line"
+
+screen=1280x1024
+start_xsession $screen || fail "no X session"
+shot() { import -window root "$shots/$1.png" 2>/dev/null && convert "$shots/$1.png" -crop "$2" +repage "$shots/$1-area.png"; }
+drawn() { shot "$1" "$2" && [ "$(distinct_colours "$shots/$1-area.png")" -ge 50 ]; }
+
+# Started from a folder of its own, as a desktop does: the wrapper must find the data itself.
+mkdir -p "$shots/home"
+cd "$shots/home"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$shots/audio.raw"
+step="start the game with \"$game_command\""
+# The command comes from our own desktop entry; it is split into words as a desktop would, never evaluated.
+read -r -a game_argv <<<"$game_command"
+SDL_VIDEODRIVER=x11 "${game_argv[@]}" 2>"$shots/game-stderr.txt" &
+pid=$!
+launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher window"
+eval "$(xdotool getwindowgeometry --shell "$launcher")"
+wait_until 20 drawn launcher "170x316+$X+$Y" || fail "the launcher is blank"
+xdotool windowactivate --sync "$launcher" >/dev/null 2>&1
+step="click \"run\""
+xdotool mousemove $((X + 80)) $((Y + 275)) click 1
+gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
+step="the intro shows"
+wait_until 30 drawn intro 1024x768+0+0 || fail "the intro is not drawn"
+# "run" starts the music from the installed sounds folder: the audio device receives something not silent.
+step="the music plays"
+wait_until 20 bash -c '[ "$(tr -d "\\000" <"$0" | head -c 100000 | wc -c)" -ge 10000 ]' "$shots/audio.raw" ||
+  fail "the audio device got only silence"
+step="quit: Enter opens the menu, Escape ends the game"
+xdotool windowactivate --sync "$gamewin" >/dev/null 2>&1
+xdotool key Return
+sleep 1
+shot menu 1024x768+0+0
+xdotool key Escape
+wait_exit "$pid" 30
+code=$?
+pid=""
+[ "$code" -eq 0 ] || fail "the game ended with exit code $code"
+# SDL's disk driver announces itself; anything else on stderr is a fault.
+grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$shots/game-stderr.txt" >"$shots/game-errors.txt"
+[ ! -s "$shots/game-errors.txt" ] || fail "the game wrote to stderr: $(cat "$shots/game-errors.txt")"
+
+step="start the editor with \"$editor_command\""
+read -r -a editor_argv <<<"$editor_command"
+"${editor_argv[@]}" 2>"$shots/editor-stderr.txt" &
+pid=$!
+editor=$(wait_for_window "$pid") || fail "no editor window"
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+wait_until 30 drawn editor "${WIDTH}x$HEIGHT+$X+$Y" || fail "the editor window is blank"
+step="close the editor"
+wmctrl -i -c "$editor"
+wait_exit "$pid" 30
+code=$?
+pid=""
+[ "$code" -eq 0 ] || fail "the editor ended with exit code $code"
+
+cd "$root"
+echo "package test: ok ($(basename "$deb")); screenshots in $shots"
