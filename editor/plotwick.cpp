@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
 #include <QSurfaceFormat>
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.vorlix.Plotwick");
   QApplication::setWindowIcon(QIcon::fromTheme("org.vorlix.Plotwick"));
 
-  const char* screenshot = nullptr;
+  QString screenshot;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot = argv[++i];
+      // Made absolute now: the form moves the working folder to the program's own.
+      screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
     } else {
       std::fprintf(stderr, "usage: plotwick [--screenshot FILE.png]\n");
       return 2;
@@ -58,11 +60,11 @@ int main(int argc, char** argv) {
   TForm1 form;
   form.show();
   int result = 0;
-  if (screenshot) {
+  if (!screenshot.isEmpty()) {
     placeSampleBoard(form);
     QTimer::singleShot(screenshotDelayMs, &form, [&] {
-      if (!form.grab().save(QString::fromLocal8Bit(screenshot), "PNG")) {
-        std::fprintf(stderr, "plotwick: cannot write %s\n", screenshot);
+      if (!form.grab().save(screenshot, "PNG")) {
+        std::fprintf(stderr, "plotwick: cannot write %s\n", qPrintable(screenshot));
         result = 1;
       }
       form.close();
