@@ -11,7 +11,7 @@
 #include "sound.h"
 #include "world.h"
 
-std::vector<TObject*> fieldObjects(1, nullptr);
+std::vector<std::unique_ptr<TObject>> fieldObjects(1);
 std::vector<bool> objectAlive(1, false);
 int32_t objectCount = 0;
 RCell currentTarget;
@@ -21,8 +21,7 @@ namespace {
 void removeObject(int32_t slot) {
   if (slot < 1 || static_cast<size_t>(slot) >= objectAlive.size() || !objectAlive[slot]) return;
   objectAlive[slot] = false;
-  delete fieldObjects[slot];
-  fieldObjects[slot] = nullptr;
+  fieldObjects[slot].reset();
 }
 }  // namespace
 
@@ -34,11 +33,11 @@ uint16_t objectModel(const TObject& object) {
 
 void spawnObject(int32_t x, int32_t y, uint16_t kind) {
   objectCount += 1;
-  fieldObjects.resize(objectCount + 1, nullptr);
+  fieldObjects.resize(objectCount + 1);
   objectAlive.resize(objectCount + 1, false);
   objectAlive[objectCount] = true;
-  TObject* object = new TObject;
-  fieldObjects[objectCount] = object;
+  fieldObjects[objectCount] = std::make_unique<TObject>();
+  TObject* object = fieldObjects[objectCount].get();
   object->x = x;
   object->y = y;
   object->spin = static_cast<float>(randomInt(360));
@@ -93,7 +92,8 @@ void clearObjects() {
     if (objectAlive[slot]) removeObject(slot);
   }
   objectCount = 0;
-  fieldObjects.assign(1, nullptr);
+  fieldObjects.clear();
+  fieldObjects.resize(1);
   objectAlive.assign(1, false);
 }
 
@@ -152,7 +152,7 @@ void drawObjects(int32_t hx, int32_t hy) {
   setAdditiveBlend(true);
   for (int32_t slot = 1; slot <= objectCount; ++slot) {
     if (!objectAlive[slot]) continue;
-    TObject* object = fieldObjects[slot];
+    TObject* object = fieldObjects[slot].get();
     if (object->x >= hx - viewRadiusX && object->x <= hx + viewRadiusX && object->y >= hy - viewRadiusY &&
         object->y <= hy + viewRadiusY)
       object->draw();

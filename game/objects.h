@@ -2,6 +2,7 @@
 // objects: the target and the bonuses lying on the field.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ class TObject {
   void draw();
 };
 
-extern std::vector<TObject*> fieldObjects;  // slots 1..objectCount handed out; slot 0 unused
-extern std::vector<bool> objectAlive;       // parallel to fieldObjects
-extern int32_t objectCount;                 // highest slot handed out since the last clearing
+// Slots 1..objectCount handed out; slot 0 unused. The slots own their objects, so none outlives the game.
+extern std::vector<std::unique_ptr<TObject>> fieldObjects;
+extern std::vector<bool> objectAlive;  // parallel to fieldObjects
+extern int32_t objectCount;           // highest slot handed out since the last clearing
 
 struct RCell {
   int32_t x = 0, y = 0;
