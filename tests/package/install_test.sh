@@ -32,6 +32,13 @@ step="build the package"
 deb=$(scripts/package | tail -n 1) || fail "scripts/package failed"
 [ -f "$deb" ] || fail "no package at \"$deb\""
 
+# Checked in the package itself: minimal systems may leave manual pages out when installing.
+contents=$(dpkg-deb -c "$deb")
+for f in usr/share/man/man6/vorlix.6.gz usr/share/man/man1/plotwick.1.gz usr/share/man/man1/vorlix-levelcheck.1.gz \
+    usr/share/icons/hicolor/scalable/apps/org.vorlix.Vorlix.svg usr/share/icons/hicolor/64x64/apps/org.vorlix.Plotwick.png; do
+  grep -q " \./$f\$" <<<"$contents" || fail "the package has no $f"
+done
+
 step="install the package"
 already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
 # apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
