@@ -88,11 +88,8 @@ bool isFreeCell(int32_t x, int32_t y) {
 
 void clearObjects() {
   if (objectCount <= 0) return;
-  for (int32_t slot = 1; slot <= objectCount; ++slot) {
-    if (objectAlive[slot]) removeObject(slot);
-  }
   objectCount = 0;
-  fieldObjects.clear();
+  fieldObjects.clear();  // frees every object still on the field
   fieldObjects.resize(1);
   objectAlive.assign(1, false);
 }

@@ -12,14 +12,6 @@ source "$(dirname "$0")/xsession.sh"
 mkdir -p "$shots"
 start_xsession 1280x1024 || exit 1
 
-fail() {
-  # A failed run must not leave the game running behind it.
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
-  echo "$*" >&2
-  [ -s "$shots/stderr.txt" ] && { echo "game stderr:" >&2; cat "$shots/stderr.txt" >&2; }
-  exit 1
-}
-
 # The game area of a screenshot (the window sits at the top-left, 1024 x 768 by default).
 game_area() { convert "$1" -crop 1024x768+0+0 +repage "$2"; }
 

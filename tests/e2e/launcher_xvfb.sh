@@ -22,15 +22,6 @@ screen=1280x1024
 start_xsession $screen || exit 1
 
 step="start"
-fail() {
-  # A failed run must not leave the game running behind it.
-  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
-  echo "step \"$step\" failed: $*" >&2
-  [ -s "$shots/stderr.txt" ] && { echo "game stderr:" >&2; cat "$shots/stderr.txt" >&2; }
-  echo "screenshots in $shots" >&2
-  exit 1
-}
-
 # shot NAME: the whole screen, and the game's area of it (AREA, WxH+X+Y) as NAME-area.png.
 area=1024x768+0+0
 shot() {

@@ -31,6 +31,20 @@ start_xsession() {
   return 1
 }
 
+# fail MESSAGE: ends a failed run. The program under test ($pid) is killed, so it does not run on behind the
+# test; the message names the step ($step) when there is one, and is followed by what the programs wrote to
+# stderr ($shots/*stderr.txt) and where the screenshots are.
+fail() {
+  local f
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+  echo "${step:+step \"$step\" failed: }$*" >&2
+  if [ -n "${shots:-}" ]; then
+    for f in "$shots"/*stderr.txt; do [ -s "$f" ] && { echo "$(basename "$f"):" >&2; cat "$f" >&2; }; done
+    echo "screenshots in $shots" >&2
+  fi
+  exit 1
+}
+
 # wait_for_window PID [REGEX]: prints the id of the first window the process shows (whose name matches
 # REGEX, when given).
 wait_for_window() {

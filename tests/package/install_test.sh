@@ -14,14 +14,6 @@ mkdir -p "$shots"
 
 step="start"
 pid=""
-fail() {
-  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-  echo "package test: step \"$step\" failed: $*" >&2
-  for f in "$shots"/*-stderr.txt; do [ -s "$f" ] && { echo "$(basename "$f"):" >&2; cat "$f" >&2; }; done
-  echo "screenshots in $shots" >&2
-  exit 1
-}
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || fail "installing a package needs root or password-less sudo"
