@@ -22,6 +22,9 @@ struct Services {
   std::function<void()> releaseGLContext;
   // Shows the finished frame.
   std::function<void()> swapBuffers;
+  // Shows a fatal error in a message window and returns once the player has dismissed it; not installed
+  // where there is no screen to show it on.
+  std::function<void(const std::string& text)> showError;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   std::function<uint32_t()> tick;
 };
