@@ -94,7 +94,7 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (!ours(event.key.windowID)) return false;
-      const uint32_t key = virtualKeyOf(event.key.keysym.scancode);
+      const uint32_t key = virtualKeyOf(event.key.keysym.scancode, event.key.keysym.sym);
       if (key == 0) return false;
       message.message = event.type == SDL_KEYDOWN ? setupKeyDown : setupKeyUp;
       message.wParam = key;

@@ -34,9 +34,14 @@ struct WindowMessage {
 };
 using WindowProcedure = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Virtual-key code of a physical key (by scancode, so WASD sits where it is on any layout); 0 when the
-// game has no code for it.
-uint32_t virtualKeyOf(int scancode);
+// Whether some key of the keyboard layout types keycode.
+using LayoutQuery = bool (*)(int32_t keycode);
+// Virtual-key code of a key from its position (scancode) and its label on the layout (keycode); 0 when the
+// game has no code for it. W, A, S, D, the arrows and the other named keys go by position, so WASD sits
+// where it is on any layout; the keypad's 8, 4, 6, 2 are the arrows. Every other letter goes by its label
+// (P and C on Dvorak or AZERTY), or by position where the layout has no key labelled with it (Russian).
+// layoutHas defaults to SDL's current keymap.
+uint32_t virtualKeyOf(int scancode, int32_t keycode, LayoutQuery layoutHas = nullptr);
 // The message an SDL event stands for; false when it stands for none.
 bool messageOf(const SDL_Event& event, WindowMessage& message);
 // Hands every pending event's message to procedure until none is left.

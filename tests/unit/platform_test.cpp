@@ -49,21 +49,67 @@ intptr_t recordMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 }  // namespace
 
-TEST(PlatformKeys, PhysicalKeysGiveTheirVirtualKeyCodes) {
+TEST(PlatformKeys, NamedKeysGiveTheirVirtualKeyCodes) {
   struct Case {
     SDL_Scancode scancode;
+    SDL_Keycode keycode;
     uint32_t key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_A, 65}, {SDL_SCANCODE_C, 67}, {SDL_SCANCODE_D, 68}, {SDL_SCANCODE_P, 80},
-      {SDL_SCANCODE_S, 83}, {SDL_SCANCODE_W, 87}, {SDL_SCANCODE_Z, 90},
-      {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_ESCAPE, 27},
-      {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_LEFT, 37}, {SDL_SCANCODE_UP, 38}, {SDL_SCANCODE_RIGHT, 39},
-      {SDL_SCANCODE_DOWN, 40}, {SDL_SCANCODE_PAUSE, 19},
+      {SDL_SCANCODE_A, SDLK_a, 65}, {SDL_SCANCODE_C, SDLK_c, 67}, {SDL_SCANCODE_D, SDLK_d, 68},
+      {SDL_SCANCODE_P, SDLK_p, 80}, {SDL_SCANCODE_S, SDLK_s, 83}, {SDL_SCANCODE_W, SDLK_w, 87},
+      {SDL_SCANCODE_Z, SDLK_z, 90}, {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27}, {SDL_SCANCODE_SPACE, SDLK_SPACE, 32}, {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_UP, SDLK_UP, 38}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 39}, {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
+      {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 19},
+      // The keypad steers: its digits with NumLock on, its arrows with NumLock off (the same keys).
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, 38}, {SDL_SCANCODE_KP_4, SDLK_KP_4, 37}, {SDL_SCANCODE_KP_6, SDLK_KP_6, 39},
+      {SDL_SCANCODE_KP_2, SDLK_KP_2, 40}, {SDL_SCANCODE_KP_8, SDLK_UP, 38}, {SDL_SCANCODE_KP_2, SDLK_DOWN, 40},
       // Keys the game has no code for give none.
-      {SDL_SCANCODE_F1, 0}, {SDL_SCANCODE_LSHIFT, 0}, {SDL_SCANCODE_1, 0}, {SDL_SCANCODE_UNKNOWN, 0},
+      {SDL_SCANCODE_F1, SDLK_F1, 0}, {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0}, {SDL_SCANCODE_1, SDLK_1, 0},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0}, {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(virtualKeyOf(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+  for (const Case& c : cases)
+    EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode), c.key) << SDL_GetScancodeName(c.scancode);
+}
+
+namespace {
+bool latinLayout(int32_t) { return true; }
+// A Russian layout: no key types a Latin letter.
+bool cyrillicLayout(int32_t keycode) { return keycode < 'a' || keycode > 'z'; }
+}  // namespace
+
+TEST(PlatformKeys, PAndCGoByLabelWASDByPosition) {
+  struct Case {
+    const char* layout;
+    LayoutQuery has;
+    SDL_Scancode scancode;  // where the key sits on a QWERTY board
+    SDL_Keycode keycode;    // what the layout types with it
+    uint32_t key;
+  };
+  const Case cases[] = {
+      {"dvorak", latinLayout, SDL_SCANCODE_R, SDLK_p, 80},
+      {"dvorak", latinLayout, SDL_SCANCODE_I, SDLK_c, 67},
+      {"dvorak", latinLayout, SDL_SCANCODE_P, SDLK_l, 76},  // QWERTY's P is Dvorak's L: no pause
+      {"dvorak", latinLayout, SDL_SCANCODE_C, SDLK_j, 74},
+      {"dvorak", latinLayout, SDL_SCANCODE_W, SDLK_COMMA, 87},
+      {"dvorak", latinLayout, SDL_SCANCODE_S, SDLK_o, 83},
+      {"dvorak", latinLayout, SDL_SCANCODE_COMMA, SDLK_w, 0},  // W's label elsewhere does not steer
+      {"dvorak", latinLayout, SDL_SCANCODE_SEMICOLON, SDLK_s, 0},
+      {"dvorak", latinLayout, SDL_SCANCODE_Q, SDLK_QUOTE, 0},  // Q's letter lives on another key
+      {"azerty", latinLayout, SDL_SCANCODE_W, SDLK_z, 87},
+      {"azerty", latinLayout, SDL_SCANCODE_A, SDLK_q, 65},
+      {"azerty", latinLayout, SDL_SCANCODE_Q, SDLK_a, 0},
+      {"azerty", latinLayout, SDL_SCANCODE_P, SDLK_p, 80},
+      {"azerty", latinLayout, SDL_SCANCODE_C, SDLK_c, 67},
+      {"azerty", latinLayout, SDL_SCANCODE_SEMICOLON, SDLK_m, 77},
+      {"russian", cyrillicLayout, SDL_SCANCODE_P, 0x437, 80},
+      {"russian", cyrillicLayout, SDL_SCANCODE_C, 0x441, 67},
+      {"russian", cyrillicLayout, SDL_SCANCODE_W, 0x446, 87},
+      {"russian", cyrillicLayout, SDL_SCANCODE_D, 0x432, 68},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode, c.has), c.key) << c.layout << " " << SDL_GetScancodeName(c.scancode);
 }
 
 TEST(PlatformKeys, KeyDownIncludingAutoRepeatBecomesMessage256ByPosition) {
