@@ -8,6 +8,8 @@
 #include <string>
 
 struct Services {
+  // Decodes a wave file ahead of play, so starting it later reads no file.
+  std::function<void(const std::string& path)> loadWave;
   // Starts a wave file on the one effect channel, replacing the effect still playing; a missing file is silence.
   std::function<void(const std::string& path)> playWave;
   // Plays a MIDI file once; false when no music device or decoder could take it.

@@ -8,6 +8,7 @@
 #include "main.h"
 #include "platform.h"
 #include "setup.h"
+#include "sound.h"
 
 namespace {
 int fail(const std::string& what) {
@@ -21,6 +22,7 @@ int main() {
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.
   installAudioServices();
+  loadSounds();
   installLauncherServices();
   if (!runSetup()) {
     restoreDisplay();
