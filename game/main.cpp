@@ -129,8 +129,9 @@ void restoreDisplay() {
 }
 
 void startGame() {
-  if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
+  // Loading first: a full-screen switch shows the window, which must not stand there undrawn meanwhile.
   initGame();
+  if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
   clearColor = color4(0, 0, 0, 1);
   resetFrameClock();
 }

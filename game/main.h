@@ -26,7 +26,7 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Restores the display mode when full-screen was chosen; used on every way out.
 void restoreDisplay();
-// Switches the display when full-screen, initialises the game, resets the frame clock.
+// Initialises the game, then switches the display when full-screen, then resets the frame clock.
 void startGame();
 void resetFrameClock();
 void countFrame();

@@ -7,12 +7,15 @@
 #include "launcher.h"
 #include "main.h"
 #include "platform.h"
+#include "services.h"
 #include "setup.h"
 #include "sound.h"
 
 namespace {
 int fail(const std::string& what) {
   std::fprintf(stderr, "vorlix: %s\n", what.c_str());
+  // Started from the desktop there is no terminal to read the line in.
+  if (services.showError) services.showError(what);
   return 1;
 }
 }  // namespace
@@ -33,6 +36,8 @@ int main() {
   if (!createGLContext(error)) return fail(error);
   startGame();
   showGameWindow();
+  // The first frame right away, before any message: the window never shows long without the intro.
+  runFrame();
   while (!quitRequested) {
     // Key presses and the close message reach the window procedure here, never during a frame.
     drainMessages(windowProc);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "font.h"
+#include "layer.h"
 #include "platform.h"
 
 namespace {
@@ -250,8 +251,7 @@ void LauncherArt::draw(const SetupPicture& picture) {
 }
 
 void installLauncherServices() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  noScreen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  noScreen = !videoHasScreen();
   setupWindow.create = createWindow;
   setupWindow.draw = drawWindow;
   setupWindow.nextMessage = nextMessage;

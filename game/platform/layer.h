@@ -11,3 +11,5 @@ bool gameWindowIsMinimised();
 void stopWindow();
 // Installs the shell service.
 void installShellService(Services& target);
+// False before SDL's video starts and on its drivers without a screen or input (offscreen, dummy).
+bool videoHasScreen();

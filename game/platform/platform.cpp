@@ -35,6 +35,11 @@ void installPlatformServices() {
   installWindowServices(services);
 }
 
+bool videoHasScreen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 void paceFrame() {
   Uint64 now = SDL_GetPerformanceCounter();
   if (gameWindowIsMinimised()) {

@@ -171,7 +171,17 @@ void placeGamePicture() {
 
 bool gameWindowIsMinimised() { return gameWindow && (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_MINIMIZED); }
 
+namespace {
+void showErrorWindow(const std::string& text) {
+  // The game window stays on top of everything; out of the way, so the message is seen and answered.
+  if (gameWindow) SDL_HideWindow(gameWindow);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text.c_str(), nullptr);
+}
+}  // namespace
+
 void installWindowServices(Services& target) {
+  // Without a screen (the offscreen and dummy drivers) stderr is all there is.
+  if (videoHasScreen()) target.showError = showErrorWindow;
   target.setDisplayMode = switchDisplayMode;
   target.restoreDisplayMode = restoreMode;
   target.releaseGLContext = releaseGLContext;

@@ -18,3 +18,6 @@ foreach(way escape play close fullscreen help)
     COMMAND ${E2E_SCRIPTS}/launcher_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/launcher-${way} ${way})
   set_tests_properties(launcher_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
+add_test(NAME game_error_xvfb
+  COMMAND ${E2E_SCRIPTS}/game_error_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/error)
+set_tests_properties(game_error_xvfb PROPERTIES LABELS e2e TIMEOUT 120)

@@ -175,6 +175,8 @@ case $way in
     click 275
     step="the game window opens"
     gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
+    # The first look once the window shows: loading is over and the intro is drawn, not an empty window.
+    import -window root "$shots/first.png"
     step="the screen mode during play"
     if xrandr 2>/dev/null | grep -qE '^ +800x600 '; then
       wait_until 20 bash -c '[ "$(xrandr | awk "/\*/ {print \$1; exit}")" = 800x600 ]' ||
