@@ -194,13 +194,17 @@ Screen updateScreen() {
   return Screen::game;
 }
 
-void runFrame() {
+void drawFrame() {
   beginFrame();
   switch (updateScreen()) {
     case Screen::intro: drawIntro(); break;
     case Screen::menu: drawMenu(); break;
     case Screen::game: drawGame(); break;
   }
+}
+
+void runFrame() {
+  drawFrame();
   endFrame();
 }
 

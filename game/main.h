@@ -37,7 +37,10 @@ void endFrame();
 enum class Screen { intro, menu, game };
 // Time scale, slow-motion decay and the update of the screen shown; returns that screen for drawing.
 Screen updateScreen();
-// One whole frame: beginFrame, updateScreen, the screen's drawing, endFrame.
+// A frame up to its swap: beginFrame, updateScreen, the screen's drawing. The program draws the first
+// frame so while its window is still hidden, and swaps it (endFrame) the moment the window shows.
+void drawFrame();
+// One whole frame: drawFrame, endFrame.
 void runFrame();
 // The frame as runFrame runs it with the drawing left out but for its random half (cubes reborn);
 // headless runs use it so their random sequence stays the game's own.

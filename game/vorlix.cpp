@@ -35,9 +35,10 @@ int main() {
   if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);
   if (!createGLContext(error)) return fail(error);
   startGame();
+  // The first frame is drawn while the window is hidden and shown the moment it maps: never an empty window.
+  drawFrame();
   showGameWindow();
-  // The first frame right away, before any message: the window never shows long without the intro.
-  runFrame();
+  endFrame();
   while (!quitRequested) {
     // Key presses and the close message reach the window procedure here, never during a frame.
     drainMessages(windowProc);

@@ -23,7 +23,8 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error);
 bool createGLContext(std::string& error);
 // Makes no context current, deletes the context, destroys the window; a second call does nothing.
 void releaseGLContext();
-// Raises and shows the game window, sets its icon from "vorlix.bmp" when present and hides the cursor.
+// Shows and raises the game window (completing a full-screen switch asked for while it was hidden) and
+// hides the cursor. The icon comes from "vorlix.bmp" when present.
 void showGameWindow();
 
 // A window message: what the game's window procedure receives.

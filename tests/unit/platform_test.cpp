@@ -288,6 +288,11 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0) << SDL_GetError();
   bool switched = setDisplayMode(640, 480, 16);
+  // As the game does: the switch asked for while the window is hidden completes as it shows and its
+  // first frame is swapped.
+  showGameWindow();
+  services.swapBuffers();
+  if (switched) switched = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
   RecordProperty("switched", switched ? "yes" : "no");
   int w = 0, h = 0;
   if (switched) {
