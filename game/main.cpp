@@ -111,6 +111,11 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
   }
   if (message != messageKeyDown) return 0;
   uint32_t key = static_cast<uint32_t>(wParam);
+  // A gamepad's A and Start choose like Enter on the intro and in the menu; in play Start pauses like P.
+  if (key == keyGamepadA || key == keyGamepadStart) {
+    if (introActive || menuActive) key = keyEnter;
+    else key = key == keyGamepadStart ? keyP : 0;
+  }
   if (introActive) {
     if (key == keyEscape || key == keyEnter || key == keySpace) {
       introActive = false;

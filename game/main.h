@@ -20,6 +20,8 @@ constexpr uint32_t messageKeyDown = 256;
 constexpr uint32_t keyEnter = 13, keyEscape = 27, keySpace = 32, keyPause = 19;
 constexpr uint32_t keyLeft = 37, keyUp = 38, keyRight = 39, keyDown = 40;
 constexpr uint32_t keyA = 65, keyC = 67, keyD = 68, keyP = 80, keyS = 83, keyW = 87;
+// A gamepad's A and Start (its other buttons arrive as arrows and Escape).
+constexpr uint32_t keyGamepadA = 0xC3, keyGamepadStart = 0xCF;
 
 // The game window's procedure: close, end of session and key down; everything else returns 0.
 intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);

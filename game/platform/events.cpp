@@ -72,6 +72,15 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
       message.lParam = event.key.repeat ? autoRepeat : firstPress;
       return true;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION: {
+      uint32_t key = gamepadKeyOf(event);
+      if (key == 0) return false;
+      message.message = keyDownMessage;
+      message.wParam = key;
+      message.lParam = firstPress;
+      return true;
+    }
     default: return false;
   }
 }
@@ -79,6 +88,7 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
 void drainMessages(WindowProcedure procedure) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (gamepadDeviceEvent(event)) continue;
     // The launcher stays open behind the game and keeps its own procedure.
     if (launcherTakesEvent(event)) continue;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) placeGamePicture();

@@ -102,6 +102,17 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
       message.lParam = 1;
       return true;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      // Gamepads belong to no window: the launcher's only while it is alone.
+      uint32_t key = 0;
+      bool down = false;
+      if (!alone || !launcherPadKey(event, key, down)) return false;
+      message.message = down ? setupKeyDown : setupKeyUp;
+      message.wParam = key;
+      message.lParam = 1;
+      return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
       if (!ours(event.button.windowID) || event.button.button != SDL_BUTTON_LEFT) return false;
       message.message = setupLeftButtonDown;
@@ -149,6 +160,7 @@ bool nextMessage(SetupMessage& message, bool wait) {
   }
   SDL_Event event;
   while (wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0) {
+    if (gamepadDeviceEvent(event)) continue;
     if (setupMessageOf(event, message, true)) return true;
   }
   return false;

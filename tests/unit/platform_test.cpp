@@ -14,6 +14,7 @@
 
 #include "fullscreen.h"
 #include "global.h"
+#include "layer.h"
 #include "services.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +168,158 @@ TEST(PlatformEvents, DrainHandsEveryPendingMessageOverInOrder) {
   EXPECT_EQ(got, want);
   SDL_Event left;
   EXPECT_EQ(SDL_PollEvent(&left), 0) << "the drain leaves nothing pending";
+}
+
+// Gamepads as SDL reports them, from a virtual gamepad plugged in and out by the test: no hardware needed.
+class GamepadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // SDL drops pad input while none of the program's windows has the focus, and no window of the
+    // offscreen driver ever has it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    received.clear();
+  }
+  void TearDown() override {
+    unplug();
+    drain();
+    closeGamepads();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+
+  // Plugs in a gamepad with every standard button and axis; the drain that follows meets its arrival.
+  void plugIn() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    virtualId = SDL_JoystickGetDeviceInstanceID(index);
+    joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    drain();
+  }
+  void unplug() {
+    if (!joystick) return;
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == virtualId) SDL_JoystickDetachVirtual(i);
+    }
+  }
+  void drain() {
+    for (int i = 0; i < 3; ++i) {
+      SDL_Delay(2);
+      drainMessages(recordMessage);
+    }
+  }
+  void press(SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(joystick, button, 1);
+    drain();
+    SDL_JoystickSetVirtualButton(joystick, button, 0);
+    drain();
+  }
+  void tilt(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(joystick, axis, value);
+    drain();
+  }
+  // The key-down messages received since the last call.
+  std::vector<uintptr_t> keys() {
+    std::vector<uintptr_t> out;
+    for (const WindowMessage& m : received) {
+      EXPECT_EQ(m.message, 256u);
+      out.push_back(m.wParam);
+    }
+    received.clear();
+    return out;
+  }
+
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID virtualId = -1;
+};
+
+TEST_F(GamepadTest, ButtonsAndTheDPadGiveTheirKeys) {
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  struct Case {
+    SDL_GameControllerButton button;
+    uintptr_t key;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, 38}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
+      {SDL_CONTROLLER_BUTTON_A, gamepadKeyA}, {SDL_CONTROLLER_BUTTON_START, gamepadKeyStart},
+      {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_BACK, 27},
+  };
+  keys();
+  for (const Case& c : cases) {
+    press(c.button);
+    EXPECT_EQ(keys(), std::vector<uintptr_t>{c.key}) << SDL_GameControllerGetStringForButton(c.button);
+  }
+  press(SDL_CONTROLLER_BUTTON_X);
+  press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_TRUE(keys().empty()) << "buttons the game has no use for";
+}
+
+TEST_F(GamepadTest, TheLeftStickPushesOnceOutsideItsDeadZone) {
+  plugIn();
+  keys();
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 6000);  // resting a little off centre: no push
+  EXPECT_TRUE(keys().empty());
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 12000);  // eased back, not released: still the same push
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 31000);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{39}) << "one key-down per push";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{39}) << "released and pushed again";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{37}) << "straight across to the other side";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  EXPECT_EQ(keys(), (std::vector<uintptr_t>{38, 40})) << "the stick's y grows downwards";
+  tilt(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  tilt(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  EXPECT_TRUE(keys().empty()) << "the right stick and the triggers steer nothing";
+}
+
+TEST_F(GamepadTest, PlugInPullOutAndPlugInAgain) {
+  EXPECT_EQ(openGamepads(), 0);
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  unplug();
+  drain();
+  EXPECT_EQ(openGamepads(), 0) << "a pad pulled out is closed";
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  keys();
+  press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{38}) << "the pad plugged in again works";
+}
+
+TEST_F(GamepadTest, InTheLauncherARunsAndBExits) {
+  plugIn();
+  struct Case {
+    SDL_GameControllerButton button;
+    bool taken;
+    uint32_t key;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, true, 13}, {SDL_CONTROLLER_BUTTON_B, true, 27}, {SDL_CONTROLLER_BUTTON_START, false, 0}};
+  for (const Case& c : cases) {
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.cbutton.which = virtualId;
+      event.cbutton.button = static_cast<Uint8>(c.button);
+      uint32_t key = 0;
+      bool down = false;
+      EXPECT_EQ(launcherPadKey(event, key, down), c.taken) << SDL_GameControllerGetStringForButton(c.button);
+      if (!c.taken) continue;
+      EXPECT_EQ(key, c.key);
+      EXPECT_EQ(down, type == SDL_CONTROLLERBUTTONDOWN);
+    }
+  }
 }
 
 class ShellURLTest : public ::testing::Test {
