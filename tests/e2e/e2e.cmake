@@ -21,3 +21,7 @@ endforeach()
 add_test(NAME game_error_xvfb
   COMMAND ${E2E_SCRIPTS}/game_error_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/error)
 set_tests_properties(game_error_xvfb PROPERTIES LABELS e2e TIMEOUT 120)
+foreach(layout dvorak fr ru)
+  add_test(NAME keymap_x11_${layout} COMMAND ${E2E_SCRIPTS}/keymap_x11.sh $<TARGET_FILE:unit_tests> ${layout})
+  set_tests_properties(keymap_x11_${layout} PROPERTIES LABELS e2e TIMEOUT 60)
+endforeach()

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +112,31 @@ TEST(PlatformKeys, PAndCGoByLabelWASDByPosition) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode, c.has), c.key) << c.layout << " " << SDL_GetScancodeName(c.scancode);
+}
+
+// The keymap of a real X server set to another layout (tests/e2e/keymap_x11.sh sets it and names it).
+TEST(PlatformKeymap, PAndCFollowTheXServersLayout) {
+  const char* layout = std::getenv("VORLIX_TEST_KEYMAP");
+  if (!layout) GTEST_SKIP() << "run by keymap_x11.sh under an X server with another layout";
+  struct Case {
+    const char* layout;
+    SDL_Scancode scancode;
+    uint32_t key;
+  } cases[] = {
+      {"dvorak", SDL_SCANCODE_R, 80}, {"dvorak", SDL_SCANCODE_I, 67}, {"dvorak", SDL_SCANCODE_P, 76},
+      {"dvorak", SDL_SCANCODE_C, 74}, {"dvorak", SDL_SCANCODE_W, 87}, {"dvorak", SDL_SCANCODE_A, 65},
+      {"fr", SDL_SCANCODE_P, 80}, {"fr", SDL_SCANCODE_C, 67}, {"fr", SDL_SCANCODE_W, 87}, {"fr", SDL_SCANCODE_Q, 0},
+      {"ru", SDL_SCANCODE_P, 80}, {"ru", SDL_SCANCODE_C, 67}, {"ru", SDL_SCANCODE_W, 87}, {"ru", SDL_SCANCODE_D, 68},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (std::string(c.layout) != layout) continue;
+    ++checked;
+    // The keycode SDL gives a key press of this key under the server's layout.
+    EXPECT_EQ(virtualKeyOf(c.scancode, SDL_GetKeyFromScancode(c.scancode)), c.key)
+        << layout << " " << SDL_GetScancodeName(c.scancode) << " types " << SDL_GetKeyName(SDL_GetKeyFromScancode(c.scancode));
+  }
+  EXPECT_GT(checked, 0) << "no cases for layout " << layout;
 }
 
 TEST(PlatformKeys, KeyDownIncludingAutoRepeatBecomesMessage256ByPosition) {
