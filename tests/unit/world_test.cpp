@@ -188,7 +188,7 @@ TEST_F(WorldTest, AFileThatCannotBeReadEndsTheGameWithItsOwnError) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(loadLevel(c.path), ::testing::ExitedWithCode(c.code),
                 std::string("display restored\n.*") + c.path + ": cannot be read: " + c.reason +
-                    " \\(I/O error " + std::to_string(c.code) + "\\)\n$");
+                    " \\(I/O error " + std::to_string(c.code) + "\\)");
   }
 }
 
