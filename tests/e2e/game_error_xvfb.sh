@@ -21,16 +21,6 @@ export SDL_AUDIODRIVER=dummy
 SDL_VIDEODRIVER=x11 ./vorlix 2>"$shots/stderr.txt" &
 pid=$!
 
-focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
-focus() {
-  local end=$((SECONDS + 20))
-  until focused "$1"; do
-    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1
-    sleep 0.2
-  done
-}
 # dialog_of: the id of a shown window named "Vorlix" of dialog type. xdotool's name search does not see
 # SDL's message window (a UTF-8 name only), so the window tree is read instead.
 dialog_of() {
@@ -43,14 +33,7 @@ dialog_of() {
 }
 
 step="run in the launcher"
-launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher"
-wid=""
-for _ in 1 2 3 4 5 6; do
-  xdotool windowactivate --sync "$launcher" 2>/dev/null
-  xdotool key Return
-  wid=$(WAIT_SECONDS=15 wait_for_window "$pid" '^Vorlix$' 2>/dev/null) && break
-done
-[ -n "$wid" ] || fail "no game window"
+wid=$(run_from_launcher "$pid") || fail "no launcher, or no game window after run"
 step="Enter on the intro, Enter on \"play\""
 focus "$wid"
 sleep 0.5

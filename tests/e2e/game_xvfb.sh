@@ -21,16 +21,7 @@ export SDL_AUDIODRIVER=dummy
 SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
 pid=$!
 # The launcher comes first; Enter there runs the game with the start-up settings.
-launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "the game showed no launcher"
-# On a loaded machine the launcher may not have the focus yet when the key comes; press again until the
-# game window shows (a second Enter after "run" does nothing).
-wid=""
-for _ in 1 2 3 4 5 6; do
-  xdotool windowactivate --sync "$launcher" 2>/dev/null
-  xdotool key Return
-  wid=$(WAIT_SECONDS=15 wait_for_window "$pid" '^Vorlix$' 2>/dev/null) && break
-done
-[ -n "$wid" ] || fail "the game showed no window"
+wid=$(run_from_launcher "$pid") || fail "the game showed no launcher, or no window after run"
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
 import -window root "$shots/intro.png"

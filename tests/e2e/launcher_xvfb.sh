@@ -36,17 +36,6 @@ drawn() {
 changed() {
   shot "$1" && [ "$(pixels_differ "$shots/$2-area.png" "$shots/$1-area.png")" -gt "${3:-1000}" ]
 }
-# focus WINDOW: keys go to the focused window; a new window may not have the focus yet on a busy machine.
-focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
-focus() {
-  local end=$((SECONDS + 20))
-  until focused "$1"; do
-    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
-    xdotool windowfocus --sync "$1" >/dev/null 2>&1
-    sleep 0.2
-  done
-}
 # Bright pixels in a band of a game-area shot: bright NAME WIDTH HEIGHT TOP THRESHOLD.
 bright() {
   convert "$shots/$1-area.png" -crop "$2x$3+0+$4" +repage -colorspace Gray -threshold "$5" \

@@ -82,6 +82,32 @@ wait_exit() {
   return 124
 }
 
+# focus WINDOW: keys go to the focused window; a new window may not have the focus yet on a busy machine.
+focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+focus() {
+  local end=$((SECONDS + 20))
+  until focused "$1"; do
+    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    sleep 0.2
+  done
+}
+
+# run_from_launcher PID: Enter in the game's launcher; prints the game window's id once it shows. On a loaded
+# machine the launcher may not have the focus yet when the key comes, so the key is pressed again until the
+# game window shows (a second Enter after "run" does nothing).
+run_from_launcher() {
+  local launcher wid _
+  launcher=$(wait_for_window "$1" '^Vorlix - ') || return 1
+  for _ in 1 2 3 4 5 6; do
+    xdotool windowactivate --sync "$launcher" 2>/dev/null
+    xdotool key Return
+    wid=$(WAIT_SECONDS=15 wait_for_window "$1" '^Vorlix$' 2>/dev/null) && { echo "$wid"; return 0; }
+  done
+  return 1
+}
+
 # distinct_colours FILE: number of distinct colours in a picture.
 distinct_colours() { identify -format '%k' "$1"; }
 
