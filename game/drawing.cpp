@@ -13,15 +13,21 @@
 #include "player.h"
 #include "world.h"
 
+void (*drawStageHook)(DrawStage stage) = nullptr;
+
 void drawWorld() {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+  markStage(DrawStage::background);
   drawBackground();
+  markStage(DrawStage::field);
   drawField();
   const RSegment& head = thePlayer.segments[0];
   int32_t hx = roundEven(head.x), hy = roundEven(head.y);
+  markStage(DrawStage::snake);
   thePlayer.draw();
+  markStage(DrawStage::objects);
   drawObjects(hx, hy);
 }
 
@@ -67,6 +73,7 @@ void drawField() {
 void drawHud() {
   const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
   const float b = hudBarHeight;
+  markStage(DrawStage::hudBars);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -105,6 +112,7 @@ void drawHud() {
   glVertex2f(w * slowMotion, h - b - 3);
   glEnd();
 
+  markStage(DrawStage::hudText);
   if (paused) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     printAt(50, screenHeight / 4, "game paused", 2);
@@ -129,6 +137,7 @@ void drawHud() {
            1);
   printAtRounded(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
 
+  markStage(DrawStage::hudBars);
   glEnable(GL_TEXTURE_2D);
   glPushMatrix();
   glTranslatef(w / 2, h - b / 1.5f, 0);
