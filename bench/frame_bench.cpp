@@ -11,6 +11,7 @@
 // Every run is deterministic (fixed seed and clock), so two builds given the same arguments draw the same frames.
 
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,20 +45,32 @@ double since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Processor time of all the process's threads (the GL driver's rasterizer threads included), in ms.
+double processMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+std::vector<double> frameCpu;  // processor time of each timed frame, filled beside the wall times
+
 double median(std::vector<double> ms) {
   if (ms.empty()) return 0;
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
 }
 
+// Beside the wall times, the median processor time of a frame (all threads): a measure of work that the
+// machine's load moves less.
 void report(const std::string& screen, std::vector<double> ms) {
+  double cpu = median(frameCpu);
+  frameCpu.clear();
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
   double total = 0;
   for (double m : ms) total += m;
   double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  std::printf("%-12s %6zu frames  %8.1f fps  median %6.2f ms  p99 %6.2f ms\n", screen.c_str(), ms.size(),
-              1000.0 * ms.size() / total, median(ms), p99);
+  std::printf("%-12s %6zu frames  %8.1f fps  median %6.2f ms  p99 %6.2f ms  cpu %6.2f ms/frame\n", screen.c_str(),
+              ms.size(), 1000.0 * ms.size() / total, median(ms), p99, cpu);
 }
 
 // Stage timing: the time from one stage mark to the next, after a glFinish, goes to the earlier stage.
@@ -191,16 +205,49 @@ std::vector<double> play(int frames, Before before, After after) {
     playing = !introActive && !menuActive;
     shootThisFrame = playing && !shotDir.empty() && times.size() % 25 == 0;
     auto start = Clock::now();
+    double cpuStart = processMs();
     gameClock += 16;
     runFrame();
     glFinish();
     if (playing) {
       times.push_back(since(start));
+      frameCpu.push_back(processMs() - cpuStart);
       after();
     }
     SDL_PumpEvents();
   }
   return times;
+}
+// Plays `frames` more frames with glFinish between the stages and prints each stage's median time.
+void stageTable(int frames, const std::string& label, const std::function<void()>& load) {
+  std::array<std::vector<double>, stageCount> stages;
+  drawStageHook = [](DrawStage stage) { enterStage(static_cast<size_t>(stage)); };
+  std::string dir = shotDir;
+  shotDir.clear();  // the stage run draws the same pictures; keep its timing clean
+  std::vector<double> times = play(
+      frames,
+      [&load] {
+        load();
+        stageTime.fill(0);
+        currentStage = stageUpdate;
+        stageStart = Clock::now();
+      },
+      [&stages] {
+        enterStage(stageUpdate);  // closes the buffer swap
+        for (size_t s = 0; s < stageCount; ++s) stages[s].push_back(stageTime[s]);
+      });
+  drawStageHook = nullptr;
+  frameCpu.clear();
+  shotDir = dir;
+  std::printf("stages of %s, median of %d frames, each stage ended by glFinish:\n", label.c_str(), frames);
+  double sum = 0;
+  for (size_t s : {stageUpdate, size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6},
+                   stageSwap}) {
+    double m = median(stages[s]);
+    sum += m;
+    std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
+  }
+  std::printf("  %-20s %7.2f ms  (frame median with the flushes %.2f ms)\n", "sum of medians", sum, median(times));
 }
 }  // namespace
 
@@ -252,51 +299,23 @@ int main(int argc, char** argv) {
   windowProc(messageKeyDown, keyEnter, 0);  // the intro gives way to the menu
   for (int i = 0; i < options.frames; ++i) {
     auto start = Clock::now();
+    double cpuStart = processMs();
     gameClock += 16;
     runFrame();
     glFinish();
     menu.push_back(since(start));
+    frameCpu.push_back(processMs() - cpuStart);
     SDL_PumpEvents();
   }
   report("menu", menu);
   report("play", play(options.frames, [] {}, [] {}));
   std::fflush(stdout);
 
-  if (options.stages) {
-    std::array<std::vector<double>, stageCount> stages;
-    drawStageHook = [](DrawStage stage) { enterStage(static_cast<size_t>(stage)); };
-    std::string dir = shotDir;
-    shotDir.clear();  // the stage run draws the same pictures; keep its timing clean
-    std::vector<double> frames = play(
-        options.frames,
-        [] {
-          stageTime.fill(0);
-          currentStage = stageUpdate;
-          stageStart = Clock::now();
-        },
-        [&stages] {
-          enterStage(stageUpdate);  // closes the buffer swap
-          for (size_t s = 0; s < stageCount; ++s) stages[s].push_back(stageTime[s]);
-        });
-    drawStageHook = nullptr;
-    shotDir = dir;
-    std::printf("stages, median of %d play frames, each stage ended by glFinish:\n", options.frames);
-    double sum = 0;
-    for (size_t s : {stageUpdate, size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6},
-                     stageSwap}) {
-      double m = median(stages[s]);
-      sum += m;
-      std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
-    }
-    std::printf("  %-20s %7.2f ms  (frame median with the flushes %.2f ms)\n", "sum of medians", sum,
-                median(frames));
-  }
-  if (!options.segments.empty()) {
-    for (size_t n : options.segments) {
-      std::vector<double> times =
-          play(options.frames, [n, &options] { holdLoad(n, options.objects); }, [] {});
-      report("segments " + std::to_string(n), times);
-    }
+  if (options.stages) stageTable(options.frames, "play", [] {});
+  for (size_t n : options.segments) {
+    auto load = [n, &options] { holdLoad(n, options.objects); };
+    report("segments " + std::to_string(n), play(options.frames, load, [] {}));
+    if (options.stages) stageTable(options.frames, "segments " + std::to_string(n), load);
   }
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
