@@ -198,7 +198,12 @@ Autopilot pilot;
 template <typename Before, typename After>
 std::vector<double> play(int frames, Before before, After after) {
   std::vector<double> times;
+  int idle = 0;
   while (times.size() < static_cast<size_t>(frames)) {
+    if (++idle > 20000) {
+      std::fprintf(stderr, "frame_bench: the game never reached play (are the levels in the data folder?)\n");
+      std::exit(1);
+    }
     if (uint32_t key = pilot.decide(16)) windowProc(messageKeyDown, key, 0);
     bool playing = !introActive && !menuActive;
     if (playing) before();
@@ -210,6 +215,7 @@ std::vector<double> play(int frames, Before before, After after) {
     runFrame();
     glFinish();
     if (playing) {
+      idle = 0;
       times.push_back(since(start));
       frameCpu.push_back(processMs() - cpuStart);
       after();
