@@ -7,6 +7,7 @@
 
 #include "background.h"
 #include "font.h"
+#include "fullscreen.h"
 #include "global.h"
 #include "models.h"
 #include "objects.h"
@@ -15,7 +16,20 @@
 
 void (*drawStageHook)(DrawStage stage) = nullptr;
 
+namespace {
+// The world pass leaves out the rows that the HUD's opaque bars cover in full, since the bars overwrite them.
+void clipWorldToHudWindow() {
+  const float b = hudBarHeight;
+  // A row counts as covered when its pixel centre lies at least a quarter pixel inside a bar.
+  int32_t covered = 0;
+  while (covered + 0.5f <= b - 0.25f) ++covered;
+  glScissor(pictureX, pictureY + covered, screenWidth, std::max(0, screenHeight - 2 * covered));
+  glEnable(GL_SCISSOR_TEST);
+}
+}  // namespace
+
 void drawWorld() {
+  clipWorldToHudWindow();
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -29,6 +43,7 @@ void drawWorld() {
   thePlayer.draw();
   markStage(DrawStage::objects);
   drawObjects(hx, hy);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void drawField() {
@@ -37,6 +52,9 @@ void drawField() {
   glPushMatrix();
   // The field lies just below the plane the snake and the objects move in.
   glTranslatef(0, 0, -0.1f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  // The blending mode changes only between a wall and a floor: every change costs the driver a new state.
+  int additive = -1;
   int32_t c0 = roundEven(hx);
   int32_t r0 = roundEven(fieldMaxY - head.y);
   for (int32_t i = c0 - viewRadiusX; i <= c0 + viewRadiusX; ++i) {
@@ -47,16 +65,17 @@ void drawField() {
       float y = static_cast<float>(fieldMaxY - j);
       float m = lightFactor(static_cast<float>(i), y);
       float t = std::min(1.0f, static_cast<float>(std::sqrt(m / 50.0)));
-      glColor4f(0.5f, 0.5f + t, 0.6f + t, m);
       bindCellTexture(fieldTextures[i][j]);
-      setAdditiveBlend(false);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       int16_t kind = fieldCells[i][j];
-      if (kind == 0 || kind == 2) {
+      int floor = kind == 0 || kind == 2;
+      if (floor != additive) setAdditiveBlend(floor);
+      additive = floor;
+      if (floor) {
         // Floor glows dimly below the walls.
-        setAdditiveBlend(true);
         glColor4f(0.12f, t / 3, t / 3 + 0.05f, m);
         glTranslatef(0, 0, -0.2f);
+      } else {
+        glColor4f(0.5f, 0.5f + t, 0.6f + t, m);
       }
       // The bend: both rotations grow with the column's distance from the head.
       float bend = (i - hx) / 5;
