@@ -22,6 +22,8 @@ struct Services {
   std::function<void()> releaseGLContext;
   // Shows the finished frame.
   std::function<void()> swapBuffers;
+  // Loads the OpenGL library while the launcher waits for the player, so that "run" does not wait for it.
+  std::function<void()> prepareGraphics;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   std::function<uint32_t()> tick;
 };
