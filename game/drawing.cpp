@@ -7,22 +7,43 @@
 
 #include "background.h"
 #include "font.h"
+#include "fullscreen.h"
 #include "global.h"
 #include "models.h"
 #include "objects.h"
 #include "player.h"
 #include "world.h"
 
+void (*drawStageHook)(DrawStage stage) = nullptr;
+
+namespace {
+// The world pass leaves out the rows that the HUD's opaque bars cover in full, since the bars overwrite them.
+void clipWorldToHudWindow() {
+  const float b = hudBarHeight;
+  // A row counts as covered when its pixel centre lies at least a quarter pixel inside a bar.
+  int32_t covered = 0;
+  while (covered + 0.5f <= b - 0.25f) ++covered;
+  glScissor(pictureX, pictureY + covered, screenWidth, std::max(0, screenHeight - 2 * covered));
+  glEnable(GL_SCISSOR_TEST);
+}
+}  // namespace
+
 void drawWorld() {
+  clipWorldToHudWindow();
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+  markStage(DrawStage::background);
   drawBackground();
+  markStage(DrawStage::field);
   drawField();
   const RSegment& head = thePlayer.segments[0];
   int32_t hx = roundEven(head.x), hy = roundEven(head.y);
+  markStage(DrawStage::snake);
   thePlayer.draw();
+  markStage(DrawStage::objects);
   drawObjects(hx, hy);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void drawField() {
@@ -31,6 +52,9 @@ void drawField() {
   glPushMatrix();
   // The field lies just below the plane the snake and the objects move in.
   glTranslatef(0, 0, -0.1f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  // The blending mode changes only between a wall and a floor: every change costs the driver a new state.
+  int additive = -1;
   int32_t c0 = roundEven(hx);
   int32_t r0 = roundEven(fieldMaxY - head.y);
   for (int32_t i = c0 - viewRadiusX; i <= c0 + viewRadiusX; ++i) {
@@ -41,16 +65,17 @@ void drawField() {
       float y = static_cast<float>(fieldMaxY - j);
       float m = lightFactor(static_cast<float>(i), y);
       float t = std::min(1.0f, static_cast<float>(std::sqrt(m / 50.0)));
-      glColor4f(0.5f, 0.5f + t, 0.6f + t, m);
       bindCellTexture(fieldTextures[i][j]);
-      setAdditiveBlend(false);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       int16_t kind = fieldCells[i][j];
-      if (kind == 0 || kind == 2) {
+      int floor = kind == 0 || kind == 2;
+      if (floor != additive) setAdditiveBlend(floor);
+      additive = floor;
+      if (floor) {
         // Floor glows dimly below the walls.
-        setAdditiveBlend(true);
         glColor4f(0.12f, t / 3, t / 3 + 0.05f, m);
         glTranslatef(0, 0, -0.2f);
+      } else {
+        glColor4f(0.5f, 0.5f + t, 0.6f + t, m);
       }
       // The bend: both rotations grow with the column's distance from the head.
       float bend = (i - hx) / 5;
@@ -67,6 +92,7 @@ void drawField() {
 void drawHud() {
   const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
   const float b = hudBarHeight;
+  markStage(DrawStage::hudBars);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -105,6 +131,7 @@ void drawHud() {
   glVertex2f(w * slowMotion, h - b - 3);
   glEnd();
 
+  markStage(DrawStage::hudText);
   if (paused) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     printAt(50, screenHeight / 4, "game paused", 2);
@@ -129,6 +156,7 @@ void drawHud() {
            1);
   printAtRounded(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
 
+  markStage(DrawStage::hudBars);
   glEnable(GL_TEXTURE_2D);
   glPushMatrix();
   glTranslatef(w / 2, h - b / 1.5f, 0);

@@ -39,8 +39,26 @@ void TParticleEngine::update(float dt) {
   }
 }
 
+namespace {
+// One white texel: modulating by it leaves the line colours as they are, exactly, and the driver keeps the
+// textured program the snake's segments use instead of switching programs twice per segment.
+GLuint whiteTexture() {
+  static GLuint name = 0;
+  if (name == 0 || !glIsTexture(name)) {
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  }
+  return name;
+}
+}  // namespace
+
 void TParticleEngine::draw() {
-  glDisable(GL_TEXTURE_2D);
+  const bool textured = glIsEnabled(GL_TEXTURE_2D);
+  if (textured) glBindTexture(GL_TEXTURE_2D, whiteTexture());
   setAdditiveBlend(true);
   glLineWidth(1);
   glBegin(GL_LINES);
@@ -54,5 +72,6 @@ void TParticleEngine::draw() {
     glVertex3f(p.tip.x, p.tip.y, p.tip.z);
   }
   glEnd();
-  glEnable(GL_TEXTURE_2D);
+  // The caller binds its own texture before it draws textured again.
+  if (!textured) glEnable(GL_TEXTURE_2D);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "drawing.h"
 #include "global.h"
 #include "models.h"
 #include "modules.h"
@@ -180,7 +181,11 @@ void TPlayer::draw() {
     uint16_t model = head ? modelHead : modelBody;
     glPushMatrix();
     glTranslatef(s.x, s.y, 0);
-    if (particlesEnabled && trail) trail->draw();
+    if (particlesEnabled && trail) {
+      markStage(DrawStage::trail);
+      trail->draw();
+      markStage(DrawStage::snake);
+    }
     glRotatef(s.yaw, 0, 0, 1);
     glScalef(segmentSize, segmentSize, segmentSize);
     setAdditiveBlend(false);

@@ -27,6 +27,8 @@ struct Services {
   // Shows a fatal error in a message window and returns once the player has dismissed it; not installed
   // where there is no screen to show it on.
   std::function<void(const std::string& text)> showError;
+  // Loads the OpenGL library while the launcher waits for the player, so that "run" does not wait for it.
+  std::function<void()> prepareGraphics;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   std::function<uint32_t()> tick;
 };

@@ -155,6 +155,7 @@ bool runSetup() {
   decided = false;
   for (bool& key : keys) key = false;
   if (!createSetupWindow(170, 316)) return false;
+  if (services.prepareGraphics) services.prepareGraphics();
   bool done = false;
   while (!done && !quitPosted) {
     // Sleeps until a message comes instead of polling, so the open launcher costs no processor time.

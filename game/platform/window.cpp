@@ -227,6 +227,8 @@ void installWindowServices(Services& target) {
   target.restoreDisplayMode = restoreMode;
   target.releaseGLContext = releaseGLContext;
   target.swapBuffers = swapWindow;
+  // Software GL takes a tenth of a second or more to load; a failure here shows again at the game window.
+  target.prepareGraphics = [] { SDL_GL_LoadLibrary(nullptr); };
 }
 
 void stopWindow() {
