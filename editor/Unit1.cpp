@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 int32_t placingKind = 0;
@@ -213,6 +214,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   GLCadencer1->setEnabled(false);
+  // The undo stack tells of its clean state as it goes; the half-destroyed form must not hear it.
+  board->undoStack()->disconnect(this);
+  board->disconnect(this);
+  delete std::exchange(board, nullptr);
   if (Form1 == this) Form1 = nullptr;
   elementInHand = nullptr;
   hoveredObject = nullptr;

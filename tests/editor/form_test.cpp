@@ -17,6 +17,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -401,16 +402,18 @@ class FormTest : public QObject {
   }
 
   void captionShowsTheFileTheMarkAndTheFrameRate() {
+    // The caption as the window system shows it.
+    const auto shown = [&] { return form->windowHandle()->title(); };
     bool ok = false;
-    const auto fps = [&] { return form->windowTitle().section(QStringLiteral(" — "), 1).toInt(&ok); };
+    const auto fps = [&] { return shown().section(QStringLiteral(" — "), 1).toInt(&ok); };
     QTRY_VERIFY_WITH_TIMEOUT((fps(), ok), waitMs);
-    QVERIFY2(form->windowTitle().startsWith(QStringLiteral("Без имени — ")), qPrintable(form->windowTitle()));
-    QVERIFY(!form->isWindowModified());
+    QVERIFY2(shown().startsWith(QStringLiteral("Без имени — ")), qPrintable(shown()));
     form->board->place(kindBrick, 1, 1);
-    QVERIFY(form->isWindowModified());
+    QVERIFY2(shown().startsWith(QStringLiteral("Без имени* — ")), qPrintable(shown()));
     QVERIFY(form->saveMapTo(temp->filePath("garden.snm")));
-    QVERIFY(!form->isWindowModified());
-    QVERIFY2(form->windowTitle().startsWith(QStringLiteral("garden.snm — ")), qPrintable(form->windowTitle()));
+    QVERIFY2(shown().startsWith(QStringLiteral("garden.snm — ")), qPrintable(shown()));
+    form->board->undoStack()->undo();
+    QVERIFY2(shown().startsWith(QStringLiteral("garden.snm* — ")), qPrintable(shown()));
   }
 
   void placedBrickIsDrawnOnTheBoard() {
