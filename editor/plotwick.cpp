@@ -34,6 +34,8 @@ void placeSampleBoard(TForm1& form) {
                 {kindBrick, 12, 14}, {kindBrick, 13, 14}, {kindTailer, 9, 9},  {kindTailer, 15, 4},
                 {kindTailer, 3, 15}, {kindJumper, 10, 3}, {kindJumper, 16, 11}, {kindJumper, 7, 12}};
   for (const auto& element : sample) form.board->place(element.kind, element.x, element.z);
+  // A sample, not the user's work: closing after the picture asks nothing.
+  form.board->setClean();
 }
 
 // The export of the command line: no application object, no display, no GL.
