@@ -9,6 +9,6 @@
 
 struct DataErrorThrown {};
 
-inline void throwOnDataError(const std::string&, int32_t, const std::string&) { throw DataErrorThrown{}; }
+inline void throwOnDataError(const RDataError&) { throw DataErrorThrown{}; }
 
 inline void installThrowingDataErrorHandler() { dataErrorHandler = throwOnDataError; }

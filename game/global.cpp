@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "main.h"
 #include "player.h"
@@ -39,6 +41,7 @@ float hudBarHeight;
 std::string levelNames[6];
 const int32_t levelTargets[6] = {0, 15, 19, 24, 27, 32};
 int32_t currentLevel;
+int32_t levelInPlay;
 bool levelPassed[6];
 int32_t levelsPassed;
 bool gameInProgress;
@@ -105,6 +108,7 @@ void resetGlobals() {
   levelNames[4] = "field, the";
   levelNames[5] = "<locked>";
   currentLevel = 1;
+  levelInPlay = 1;
   for (bool& passed : levelPassed) passed = false;
   levelsPassed = 0;
   gameInProgress = false;
@@ -239,19 +243,72 @@ void endOrtho() {
   glPopMatrix();
 }
 
+std::string dataErrorText(const RDataError& error) {
+  std::string where = error.fileName;
+  if (error.line > 0) where += ", line " + intToText(error.line);
+  return where + ": " + error.what + " (I/O error " + intToText(error.code) + ")";
+}
+
+int32_t ioErrorOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR: return 2;
+    case EACCES:
+    case EPERM: return 5;
+    default: return 100;
+  }
+}
+
+int readFileText(const std::string& fileName, std::string& text) {
+  text.clear();
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // One buffer sized from the file: a 500 x 500 level is megabytes of text.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int failure = errno;
+      ::close(fd);
+      text.clear();
+      return failure;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return 0;
+}
+
 namespace {
-void exitOnDataError(const std::string& fileName, int32_t line, const std::string& found) {
+void exitOnDataError(const RDataError& error) {
   restoreDisplay();
-  std::fprintf(stderr, "vorlix: %s, line %d: \"%s\" is not a number (I/O error 106)\n", fileName.c_str(), line,
-               found.c_str());
-  std::exit(106);
+  std::string text = dataErrorText(error);
+  std::fprintf(stderr, "vorlix: %s\n", text.c_str());
+  // Started from the desktop there is no terminal: the player reads it here, and the game ends on dismissal.
+  if (services.showError) services.showError(text);
+  std::exit(error.code);
 }
 }  // namespace
 
-void (*dataErrorHandler)(const std::string& fileName, int32_t line, const std::string& found) = exitOnDataError;
+void (*dataErrorHandler)(const RDataError& error) = exitOnDataError;
 
-void fatalDataError(const std::string& fileName, int32_t line, const std::string& found) {
-  dataErrorHandler(fileName, line, found);
+namespace {
+[[noreturn]] void endOnDataError(const RDataError& error) {
+  dataErrorHandler(error);
   // A handler that returns breaks the contract; stop rather than go on with half-read data.
   std::abort();
+}
+}  // namespace
+
+void fatalDataError(const std::string& fileName, int32_t line, const std::string& found) {
+  endOnDataError(RDataError{fileName, line, "\"" + found + "\" is not a number", 106});
+}
+
+void fatalFileError(const std::string& fileName, int errorNumber) {
+  endOnDataError(RDataError{fileName, 0, std::string("cannot be read: ") + std::strerror(errorNumber),
+                            ioErrorOf(errorNumber)});
 }

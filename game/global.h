@@ -36,7 +36,8 @@ extern float hudBarHeight;  // height of the HUD bars, screenHeight / 9, set onc
 // ---- Level table and progress; arrays are indexed 1..5, element 0 unused.
 extern std::string levelNames[6];  // level n is read from "levels/" + levelNames[n] + ".lvl"; endLevel unlocks 5
 extern const int32_t levelTargets[6]; // targets needed to pass each level
-extern int32_t currentLevel;       // level chosen in the menu, 1..5 (key handler)
+extern int32_t currentLevel;       // level chosen in the menu, 1..5 (key handler); "play" starts it
+extern int32_t levelInPlay;        // level the last startLevel started, 1..5: restarted, counted and credited (startLevel)
 extern bool levelPassed[6];        // passed since the last reset (endLevel, resetProgress)
 extern int32_t levelsPassed;       // number of set levelPassed flags
 extern bool gameInProgress;        // a level runs and "continue" may return to it
@@ -104,7 +105,25 @@ void endOrtho();
 // Restores every global above to its start-up value (tests start each case from a fresh game).
 void resetGlobals();
 
-// Ends the program for a value in a data file that is not a number: restores the display, prints one line
-// naming file, line, the text found and error 106 on stderr, exits with 106. Fuzzing replaces the handler.
+// A fatal error of a data file, as the player is told of it.
+struct RDataError {
+  std::string fileName;
+  int32_t line = 0;     // line of the text at fault; 0 when the error has none
+  std::string what;     // what went wrong: the text found or the system's reason
+  int32_t code = 0;     // input/output error number, also the exit code: 2, 5, 100 or 106
+};
+// "file, line n: what (I/O error code)", the line part only where there is one.
+std::string dataErrorText(const RDataError& error);
+// Input/output error number of a failed open or read: 2 missing, 5 access denied, 100 any other failure.
+int32_t ioErrorOf(int errorNumber);
+// Reads a whole file into text; 0, or the errno of the failed open or read (a folder fails with EISDIR).
+int readFileText(const std::string& fileName, std::string& text);
+
+// Ends the program for a value in a data file that is not a number (error 106).
 [[noreturn]] void fatalDataError(const std::string& fileName, int32_t line, const std::string& found);
-extern void (*dataErrorHandler)(const std::string& fileName, int32_t line, const std::string& found);
+// Ends the program for a data file that cannot be opened or read; errorNumber is the failure's errno.
+[[noreturn]] void fatalFileError(const std::string& fileName, int errorNumber);
+// What a fatal data error does: restores the display, prints the error text on stderr, shows it in a
+// message window where there is a screen (services.showError) and exits with its code once dismissed.
+// Fuzzing replaces it.
+extern void (*dataErrorHandler)(const RDataError& error);

@@ -111,6 +111,11 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
   }
   if (message != messageKeyDown) return 0;
   uint32_t key = static_cast<uint32_t>(wParam);
+  // A gamepad's A and Start choose like Enter on the intro and in the menu; in play Start pauses like P.
+  if (key == keyGamepadA || key == keyGamepadStart) {
+    if (introActive || menuActive) key = keyEnter;
+    else key = key == keyGamepadStart ? keyP : 0;
+  }
   if (introActive) {
     if (key == keyEscape || key == keyEnter || key == keySpace) {
       introActive = false;
@@ -129,8 +134,9 @@ void restoreDisplay() {
 }
 
 void startGame() {
-  if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
+  // Loading first: a full-screen switch shows the window, which must not stand there undrawn meanwhile.
   initGame();
+  if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
   clearColor = color4(0, 0, 0, 1);
   resetFrameClock();
 }
@@ -193,13 +199,17 @@ Screen updateScreen() {
   return Screen::game;
 }
 
-void runFrame() {
+void drawFrame() {
   beginFrame();
   switch (updateScreen()) {
     case Screen::intro: drawIntro(); break;
     case Screen::menu: drawMenu(); break;
     case Screen::game: drawGame(); break;
   }
+}
+
+void runFrame() {
+  drawFrame();
   endFrame();
 }
 

@@ -20,13 +20,15 @@ constexpr uint32_t messageKeyDown = 256;
 constexpr uint32_t keyEnter = 13, keyEscape = 27, keySpace = 32, keyPause = 19;
 constexpr uint32_t keyLeft = 37, keyUp = 38, keyRight = 39, keyDown = 40;
 constexpr uint32_t keyA = 65, keyC = 67, keyD = 68, keyP = 80, keyS = 83, keyW = 87;
+// A gamepad's A and Start (its other buttons arrive as arrows and Escape).
+constexpr uint32_t keyGamepadA = 0xC3, keyGamepadStart = 0xCF;
 
 // The game window's procedure: close, end of session and key down; everything else returns 0.
 intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Restores the display mode when full-screen was chosen; used on every way out.
 void restoreDisplay();
-// Switches the display when full-screen, initialises the game, resets the frame clock.
+// Initialises the game, then switches the display when full-screen, then resets the frame clock.
 void startGame();
 void resetFrameClock();
 void countFrame();
@@ -37,7 +39,10 @@ void endFrame();
 enum class Screen { intro, menu, game };
 // Time scale, slow-motion decay and the update of the screen shown; returns that screen for drawing.
 Screen updateScreen();
-// One whole frame: beginFrame, updateScreen, the screen's drawing, endFrame.
+// A frame up to its swap: beginFrame, updateScreen, the screen's drawing. The program draws the first
+// frame so while its window is still hidden, and swaps it (endFrame) the moment the window shows.
+void drawFrame();
+// One whole frame: drawFrame, endFrame.
 void runFrame();
 // The frame as runFrame runs it with the drawing left out but for its random half (cubes reborn);
 // headless runs use it so their random sequence stays the game's own.

@@ -127,9 +127,10 @@ bool parseModel(const std::string& text, const std::string& fileName, RModel& mo
 }
 
 bool loadModelFile(const std::string& path, RModel& model) {
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
-  return parseModel(std::string(bytes.begin(), bytes.end()), path, model);
+  std::string text;
+  // A file that fails while being read is no shorter model: half a model would be drawn as if whole.
+  if (int failure = readFileText(path, text)) fatalFileError(path, failure);
+  return parseModel(text, path, model);
 }
 
 void loadModel(const std::string& fileName, uint16_t id, int32_t variant) {

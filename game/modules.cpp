@@ -51,12 +51,9 @@ void initGame() {
   setupLight(0);
 }
 
-void startLevel() {
-  if (levelPassed[currentLevel]) return;
-  std::string fileName = "levels/" + levelNames[currentLevel] + ".lvl";
-  if (!fileExists(fileName)) return;
-  // The fifth level stays locked until four levels are passed.
-  if (currentLevel == 5 && levelsPassed < 4) return;
+namespace {
+// Steps of a level start once its guards have passed; level becomes the level in play.
+void beginLevel(int32_t level, const std::string& fileName) {
   clearObjects();
   thePlayer.segments.resize(1);
   RStartPosition start = loadLevel(fileName);
@@ -73,7 +70,27 @@ void startLevel() {
   messageTime = 0;
   menuActive = false;
   initBackground();
+  levelInPlay = level;
   gameInProgress = true;
+}
+
+std::string levelFileName(int32_t level) { return "levels/" + levelNames[level] + ".lvl"; }
+}  // namespace
+
+void startLevel() {
+  if (levelPassed[currentLevel]) return;
+  std::string fileName = levelFileName(currentLevel);
+  if (!fileExists(fileName)) return;
+  // The fifth level stays locked until four levels are passed.
+  if (currentLevel == 5 && levelsPassed < 4) return;
+  beginLevel(currentLevel, fileName);
+}
+
+void restartLevel() {
+  // The level in play was allowed when it started; the menu's line or a reset since then does not undo that.
+  std::string fileName = levelFileName(levelInPlay);
+  if (!fileExists(fileName)) return;
+  beginLevel(levelInPlay, fileName);
 }
 
 void resetProgress() {
@@ -87,7 +104,7 @@ void endLevel(bool won) {
   thePlayer.score += 500;
   if (won) {
     showMessage("YOU WIN!");
-    levelPassed[currentLevel] = true;
+    levelPassed[levelInPlay] = true;
     levelsPassed = 0;
     for (int n = 1; n <= 5; ++n) levelsPassed += levelPassed[n] ? 1 : 0;
   } else {

@@ -6,8 +6,10 @@ void initGame();
 // The simulation part of initGame: the snake and its trail, camera mode, progress, HUD sizes.
 // initGame calls it; headless tests call it instead of initGame.
 void initSimulation();
-// Starts currentLevel; refuses silently a passed level, a missing file or the locked fifth level.
+// Starts currentLevel (the menu's "play"); refuses silently a passed level, a missing file or the locked fifth level.
 void startLevel();
+// Starts levelInPlay again after a lost life, whatever the menu's level line shows; refuses only a missing file.
+void restartLevel();
 void resetProgress();
 void endLevel(bool won);
 // One play frame with dt the scaled frame time in ms.

@@ -160,13 +160,13 @@ void TPlayer::grow(int32_t n) {
 
 void TPlayer::addTargets(int32_t n) {
   targetsCollected += n;
-  if (targetsCollected >= levelTargets[currentLevel]) endLevel(true);
+  if (targetsCollected >= levelTargets[levelInPlay]) endLevel(true);
 }
 
 void TPlayer::loseLife(int32_t n) {
   playSound("dec_lifes");
   lives -= n;
-  if (lives > 0) startLevel();
+  if (lives > 0) restartLevel();
   else endLevel(false);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 struct Services {
+  // Decodes a wave file ahead of play, so starting it later reads no file.
+  std::function<void(const std::string& path)> loadWave;
   // Starts a wave file on the one effect channel, replacing the effect still playing; a missing file is silence.
   std::function<void(const std::string& path)> playWave;
   // Plays a MIDI file once; false when no music device or decoder could take it.
@@ -22,6 +24,9 @@ struct Services {
   std::function<void()> releaseGLContext;
   // Shows the finished frame.
   std::function<void()> swapBuffers;
+  // Shows a fatal error in a message window and returns once the player has dismissed it; not installed
+  // where there is no screen to show it on.
+  std::function<void(const std::string& text)> showError;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   std::function<uint32_t()> tick;
 };

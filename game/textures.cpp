@@ -22,16 +22,11 @@ uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::string text;
   bytes.clear();
-  if (!fileExists(path)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
+  if (readFileText(path, text) != 0) return false;
+  bytes.assign(text.begin(), text.end());
+  return true;
 }
 
 RBitmap parseBitmap(const uint8_t* data, size_t size) {
@@ -53,12 +48,15 @@ RBitmap parseBitmap(const uint8_t* data, size_t size) {
   const bool topDown = height < 0;
   const size_t rows = static_cast<size_t>(topDown ? -static_cast<int64_t>(height) : height);
 
-  // Pixels follow the 40-byte header and its colour table; a longer header places them at the data offset.
+  // Pixels follow the header and its colour table unless the data offset places them: anywhere after 54
+  // bytes with a longer header, past the colour table with a 40-byte one (some writers leave a gap there).
   uint64_t start = fileHeaderSize + coreInfoSize;
   if (infoSize > coreInfoSize) start = fileHeaderSize + static_cast<uint64_t>(infoSize);
   start += static_cast<uint64_t>(coloursUsed) * 4;
   if (start > size) return result;  // the colour table is cut short
   if (infoSize > coreInfoSize && dataOffset >= fileHeaderSize + coreInfoSize && dataOffset < size)
+    start = dataOffset;
+  else if (infoSize <= coreInfoSize && dataOffset > start && dataOffset < size)
     start = dataOffset;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);

@@ -7,11 +7,15 @@
 #include "launcher.h"
 #include "main.h"
 #include "platform.h"
+#include "services.h"
 #include "setup.h"
+#include "sound.h"
 
 namespace {
 int fail(const std::string& what) {
   std::fprintf(stderr, "vorlix: %s\n", what.c_str());
+  // Started from the desktop there is no terminal to read the line in.
+  if (services.showError) services.showError(what);
   return 1;
 }
 }  // namespace
@@ -21,6 +25,7 @@ int main() {
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.
   installAudioServices();
+  loadSounds();
   installLauncherServices();
   if (!runSetup()) {
     restoreDisplay();
@@ -30,7 +35,10 @@ int main() {
   if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);
   if (!createGLContext(error)) return fail(error);
   startGame();
+  // The first frame is drawn while the window is hidden and shown the moment it maps: never an empty window.
+  drawFrame();
   showGameWindow();
+  endFrame();
   while (!quitRequested) {
     // Key presses and the close message reach the window procedure here, never during a frame.
     drainMessages(windowProc);

@@ -1,7 +1,6 @@
 #include "world.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "global.h"
 
@@ -124,20 +123,11 @@ RStartPosition applyLevel(const LevelData& level) {
 }
 
 RStartPosition loadLevel(const std::string& fileName) {
-  // One read into a buffer sized from the file: a 500 x 500 level is megabytes of text.
-  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
   std::string text;
-  if (file) {
-    std::streamoff size = file.tellg();
-    if (size > 0) {
-      text.resize(static_cast<size_t>(size));
-      file.seekg(0);
-      file.read(text.data(), size);
-    }
-  }
+  // The caller has seen the file open; failing now (gone, locked, a read error) is fatal all the same.
+  if (int failure = readFileText(fileName, text)) fatalFileError(fileName, failure);
   LevelData level;
   LevelError error;
-  if (!file) fatalDataError(fileName, 0, "(the file could not be read)");
   if (!parseLevel(text, level, error)) fatalDataError(fileName, error.line, error.found);
   return applyLevel(level);
 }

@@ -41,7 +41,8 @@ bool parseLevel(const std::string& text, LevelData& level, LevelError& error);
 RStartPosition applyLevel(const LevelData& level);
 
 // Reads a level file into the grid; the caller has tested that the file opens.
-// A value that is not a number ends the program with error 106 (fatalDataError).
+// A value that is not a number ends the program with error 106 (fatalDataError); a file that cannot be
+// read, with its own error (fatalFileError: 2 missing, 5 access denied, 100 read failed).
 RStartPosition loadLevel(const std::string& fileName);
 
 // True when world cell (x, y) is floor (kind 0 or 2); anything outside the level's rectangle is wall.

@@ -22,7 +22,8 @@ struct MusicFree {
 };
 
 bool deviceOpen = false;
-// Effects are decoded once and kept; the game plays the same ten again and again.
+// Effects are decoded once, when the device opens, and kept (null for a file that failed); the game plays
+// the same ten again and again.
 std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
 // Tracks stay loaded while they may be playing: the game never stops or frees its music.
 std::vector<std::unique_ptr<Mix_Music, MusicFree>> tracks;
@@ -72,17 +73,24 @@ void closeAudio() {
 
 bool audioIsOpen() { return deviceOpen; }
 
+namespace {
+// The kept effect of path, decoding it on first use; null when the file could not be read.
+Mix_Chunk* chunkOf(const std::string& path) {
+  auto found = chunks.find(path);
+  if (found == chunks.end()) found = chunks.emplace(path, Mix_LoadWAV(path.c_str())).first;
+  return found->second.get();
+}
+}  // namespace
+
+void loadWaveFile(const std::string& path) {
+  if (deviceOpen) chunkOf(path);
+}
+
 void playWaveFile(const std::string& path) {
   if (!deviceOpen) return;
   // The newest request wins even when its file is missing: the older effect stops all the same.
   Mix_HaltChannel(effectChannel);
-  auto found = chunks.find(path);
-  if (found == chunks.end()) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) return;
-    found = chunks.emplace(path, chunk).first;
-  }
-  Mix_PlayChannel(effectChannel, found->second.get(), 0);
+  if (Mix_Chunk* chunk = chunkOf(path)) Mix_PlayChannel(effectChannel, chunk, 0);
 }
 
 bool playMidiFile(const std::string& path) {
@@ -97,6 +105,7 @@ bool playMidiFile(const std::string& path) {
 
 void installAudioServices() {
   if (!openAudio()) return;
+  services.loadWave = loadWaveFile;
   services.playWave = playWaveFile;
   services.playMidi = playMidiFile;
 }

@@ -13,10 +13,13 @@ bool audioIsOpen();
 // Starts a wave file on the one effect channel, replacing the effect still playing; a missing or
 // unreadable file leaves the channel silent.
 void playWaveFile(const std::string& path);
+// Decodes a wave file and keeps it for playWaveFile; a file that cannot be read is kept as silence, so it is
+// not looked for again during play.
+void loadWaveFile(const std::string& path);
 // Plays a MIDI file once; false when the device is closed, the mixer has no MIDI decoder or sound
 // font, or the file cannot be read.
 bool playMidiFile(const std::string& path);
 
-// Opens the device and, when it opened, hands playWaveFile and playMidiFile to the game's services.
+// Opens the device and, when it opened, hands loadWaveFile, playWaveFile and playMidiFile to the game's services.
 // Call after SDL_Init.
 void installAudioServices();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "font.h"
+#include "layer.h"
 #include "platform.h"
 
 namespace {
@@ -94,9 +95,20 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (!ours(event.key.windowID)) return false;
-      const uint32_t key = virtualKeyOf(event.key.keysym.scancode);
+      const uint32_t key = virtualKeyOf(event.key.keysym.scancode, event.key.keysym.sym);
       if (key == 0) return false;
       message.message = event.type == SDL_KEYDOWN ? setupKeyDown : setupKeyUp;
+      message.wParam = key;
+      message.lParam = 1;
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      // Gamepads belong to no window: the launcher's only while it is alone.
+      uint32_t key = 0;
+      bool down = false;
+      if (!alone || !launcherPadKey(event, key, down)) return false;
+      message.message = down ? setupKeyDown : setupKeyUp;
       message.wParam = key;
       message.lParam = 1;
       return true;
@@ -148,6 +160,7 @@ bool nextMessage(SetupMessage& message, bool wait) {
   }
   SDL_Event event;
   while (wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0) {
+    if (gamepadDeviceEvent(event)) continue;
     if (setupMessageOf(event, message, true)) return true;
   }
   return false;
@@ -250,8 +263,7 @@ void LauncherArt::draw(const SetupPicture& picture) {
 }
 
 void installLauncherServices() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  noScreen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  noScreen = !videoHasScreen();
   setupWindow.create = createWindow;
   setupWindow.draw = drawWindow;
   setupWindow.nextMessage = nextMessage;

@@ -12,6 +12,7 @@ Uint64 lastTurnEnd;  // performance counter at the end of the previous paceFrame
 
 void stopPlatform() {
   stopWindow();
+  closeGamepads();
   // The mixer lets go of its effects and tracks while the device still exists.
   closeAudio();
   SDL_Quit();
@@ -23,6 +24,8 @@ bool startPlatform(std::string& error) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
+  // Without the controller subsystem the game simply sees no gamepads.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Every way out, a return from main, exit() or a fatal data error, restores the display.
   std::atexit(stopPlatform);
   installPlatformServices();
@@ -33,6 +36,11 @@ void installPlatformServices() {
   services.tick = [] { return static_cast<uint32_t>(SDL_GetTicks()); };
   installShellService(services);
   installWindowServices(services);
+}
+
+bool videoHasScreen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
 }
 
 void paceFrame() {

@@ -23,7 +23,8 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error);
 bool createGLContext(std::string& error);
 // Makes no context current, deletes the context, destroys the window; a second call does nothing.
 void releaseGLContext();
-// Raises and shows the game window, sets its icon from "vorlix.bmp" when present and hides the cursor.
+// Shows and raises the game window (completing a full-screen switch asked for while it was hidden) and
+// hides the cursor. The icon comes from "vorlix.bmp" when present.
 void showGameWindow();
 
 // A window message: what the game's window procedure receives.
@@ -34,10 +35,26 @@ struct WindowMessage {
 };
 using WindowProcedure = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Virtual-key code of a physical key (by scancode, so WASD sits where it is on any layout); 0 when the
-// game has no code for it.
-uint32_t virtualKeyOf(int scancode);
-// The message an SDL event stands for; false when it stands for none.
+// Whether some key of the keyboard layout types keycode.
+using LayoutQuery = bool (*)(int32_t keycode);
+// Virtual-key code of a key from its position (scancode) and its label on the layout (keycode); 0 when the
+// game has no code for it. W, A, S, D, the arrows and the other named keys go by position, so WASD sits
+// where it is on any layout; the keypad's 8, 4, 6, 2 are the arrows. Every other letter goes by its label
+// (P and C on Dvorak or AZERTY), or by position where the layout has no key labelled with it (Russian).
+// layoutHas defaults to SDL's current keymap.
+uint32_t virtualKeyOf(int scancode, int32_t keycode, LayoutQuery layoutHas = nullptr);
+// Gamepad buttons the game reads by screen (Windows' codes for them): A and Start choose in the intro and
+// the menu, Start pauses in play. The d-pad and the left stick give the arrows, B and Back Escape.
+constexpr uint32_t gamepadKeyA = 0xC3, gamepadKeyStart = 0xCF;
+// Opens a gamepad as it is plugged in (or found at start) and closes it as it goes; true for those events.
+bool gamepadDeviceEvent(const SDL_Event& event);
+// The virtual-key code a gamepad event stands for, or 0: a button press, or a new push of the left stick
+// past half way (it must come back near the middle before it pushes again).
+uint32_t gamepadKeyOf(const SDL_Event& event);
+// Gamepads open now.
+int openGamepads();
+
+// The message an SDL event stands for (keys, gamepads, close); false when it stands for none.
 bool messageOf(const SDL_Event& event, WindowMessage& message);
 // Hands every pending event's message to procedure until none is left.
 void drainMessages(WindowProcedure procedure);

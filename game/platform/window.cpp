@@ -16,6 +16,8 @@ int32_t chosenHeight;
 int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
 bool fullScreen;            // full-screen in either way: a switched mode or a window covering the screen
 bool presentsFrames;        // false on the offscreen driver, whose one pbuffer has nothing to present
+bool modeToCheck;           // a mode switch asked for while the window was hidden; known once it shows
+bool coverAfterFirstFrame;  // full-screen on a screen-sized window, its state still to be set by the first swap
 
 // Caption of the game window: the window is borderless, so only task lists show it.
 constexpr const char* caption = "Vorlix";
@@ -61,20 +63,43 @@ bool findMode(int display, int32_t width, int32_t height, int32_t bits, SDL_Disp
   return false;
 }
 
+bool currentModeIs(int display, int32_t width, int32_t height) {
+  SDL_DisplayMode current;
+  return SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
+}
+
+int windowDisplay() { return std::max(SDL_GetWindowDisplayIndex(gameWindow), 0); }
+
+// Full-screen as a window covering the screen at its own mode. A hidden window takes the screen's place
+// and size now and its full-screen state after its first frame shows: so it maps at its final size with
+// that frame, instead of standing there empty while the window manager answers.
+void coverScreen(int display) {
+  SDL_Rect bounds;
+  if ((SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN) && SDL_GetDisplayBounds(display, &bounds) == 0) {
+    SDL_SetWindowPosition(gameWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(gameWindow, bounds.w, bounds.h);
+    // The GL takes a window's new size at a swap; of a hidden window it shows nothing.
+    if (glContext) SDL_GL_SwapWindow(gameWindow);
+    coverAfterFirstFrame = true;
+    return;
+  }
+  SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
   if (!gameWindow) return false;
-  // A hidden window only records the wish; shown, the switch happens now and its outcome is known.
-  SDL_ShowWindow(gameWindow);
-  int display = std::max(SDL_GetWindowDisplayIndex(gameWindow), 0);
+  const bool hidden = SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN;
+  const int display = windowDisplay();
   SDL_DisplayMode mode;
   bool switched = false;
   if (findMode(display, width, height, bits, mode) && SDL_SetWindowDisplayMode(gameWindow, &mode) == 0 &&
       SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
-    SDL_DisplayMode current;
-    switched = SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
+    // A hidden window only records the wish: the switch happens as it shows, and showGameWindow checks it.
+    modeToCheck = hidden;
+    switched = hidden || currentModeIs(display, width, height);
   }
   // Where the display cannot switch, full-screen is a window covering the screen at its own mode.
-  if (!switched) SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!switched) coverScreen(display);
   fullScreen = true;
   placeGamePicture();
   return switched;
@@ -87,6 +112,7 @@ void restoreMode() {
   SDL_SetWindowSize(gameWindow, chosenWidth, chosenHeight);
   SDL_SetWindowPosition(gameWindow, 0, 0);
   fullScreen = false;
+  coverAfterFirstFrame = false;
   placeGamePicture();
 }
 
@@ -96,6 +122,11 @@ void swapWindow() {
   // such swap after drawing (megabytes a second); finishing the frame's commands is all it needs.
   if (presentsFrames) SDL_GL_SwapWindow(gameWindow);
   else glFlush();
+  if (coverAfterFirstFrame && !(SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN)) {
+    coverAfterFirstFrame = false;
+    SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    placeGamePicture();
+  }
 }
 }  // namespace
 
@@ -154,7 +185,17 @@ void releaseGLContext() {
 
 void showGameWindow() {
   if (!gameWindow) return;
+  // The frame drawn while hidden is finished now, so the swap after this shows it at once.
+  if (glContext) glFinish();
   SDL_ShowWindow(gameWindow);
+  if (modeToCheck) {
+    modeToCheck = false;
+    if (!currentModeIs(windowDisplay(), chosenWidth, chosenHeight)) {
+      SDL_SetWindowFullscreen(gameWindow, 0);
+      coverScreen(windowDisplay());
+    }
+    placeGamePicture();
+  }
   SDL_RaiseWindow(gameWindow);
   SDL_ShowCursor(SDL_DISABLE);
 }
@@ -171,7 +212,17 @@ void placeGamePicture() {
 
 bool gameWindowIsMinimised() { return gameWindow && (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_MINIMIZED); }
 
+namespace {
+void showErrorWindow(const std::string& text) {
+  // The game window stays on top of everything; out of the way, so the message is seen and answered.
+  if (gameWindow) SDL_HideWindow(gameWindow);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text.c_str(), nullptr);
+}
+}  // namespace
+
 void installWindowServices(Services& target) {
+  // Without a screen (the offscreen and dummy drivers) stderr is all there is.
+  if (videoHasScreen()) target.showError = showErrorWindow;
   target.setDisplayMode = switchDisplayMode;
   target.restoreDisplayMode = restoreMode;
   target.releaseGLContext = releaseGLContext;

@@ -174,7 +174,14 @@ case $way in
     shot chosen
     click 275
     step="the game window opens"
-    gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
+    # Watched without pause, so the first look comes the moment the window shows: loading must be over and
+    # the intro drawn by then, not an empty window.
+    end=$((SECONDS + 60))
+    until gamewin=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Vorlix$' 2>/dev/null | head -n 1) &&
+        [ -n "$gamewin" ]; do
+      [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null || fail "no game window"
+    done
+    import -window root "$shots/first.png"
     step="the screen mode during play"
     if xrandr 2>/dev/null | grep -qE '^ +800x600 '; then
       wait_until 20 bash -c '[ "$(xrandr | awk "/\*/ {print \$1; exit}")" = 800x600 ]' ||
@@ -192,6 +199,11 @@ case $way in
       area="800x600+$(((sw - 800) / 2))+$(((sh - 600) / 2))" gw=800 gh=600
     fi
     wait_until 30 drawn fullscreen-intro || fail "the intro is not drawn"
+    step="the first look at the game window"
+    # The left quarter of the picture: the launcher, still open in the middle of the screen, lies clear of it.
+    convert "$shots/first.png" -crop "$area" +repage -crop "$((gw / 4))x$gh+0+0" +repage "$shots/first-area.png"
+    colours=$(distinct_colours "$shots/first-area.png")
+    [ "$colours" -ge 50 ] || fail "the window showed before the intro was drawn ($colours colours)"
     step="Enter, then Escape in the menu"
     focus "$gamewin"
     xdotool key Return

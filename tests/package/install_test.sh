@@ -31,6 +31,12 @@ for f in usr/share/man/man6/vorlix.6.gz usr/share/man/man1/plotwick.1.gz usr/sha
   grep -q " \./$f\$" <<<"$contents" || fail "the package has no $f"
 done
 
+step="lintian"
+# Errors fail the test; warnings are printed for the record.
+lintian "$deb" >"$shots/lintian.txt" 2>&1
+cat "$shots/lintian.txt" >&2
+grep -q '^E: ' "$shots/lintian.txt" && fail "lintian reports errors"
+
 step="install the package"
 already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
 # apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
@@ -40,7 +46,7 @@ if [ "$already" = 0 ]; then
   remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
   trap remove_package EXIT
 fi
-for f in /usr/bin/vorlix /usr/bin/plotwick /usr/bin/vorlix-levelcheck /usr/share/vorlix/levels/intro.lvl; do
+for f in /usr/games/vorlix /usr/bin/plotwick /usr/bin/vorlix-levelcheck /usr/share/vorlix/levels/intro.lvl; do
   [ -e "$f" ] || fail "the package did not install $f"
 done
 
@@ -72,6 +78,8 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$shots/audio.raw"
 step="start the game with \"$game_command\""
 # The command comes from our own desktop entry; it is split into words as a desktop would, never evaluated.
 read -r -a game_argv <<<"$game_command"
+# A desktop session's PATH holds /usr/games (Debian's /etc/profile gives it to every user but root).
+export PATH="$PATH:/usr/games"
 SDL_VIDEODRIVER=x11 "${game_argv[@]}" 2>"$shots/game-stderr.txt" &
 pid=$!
 launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher window"

@@ -171,6 +171,18 @@ TEST_F(AudioDeviceTest, SilentCases) {
   }
 }
 
+TEST_F(AudioDeviceTest, EffectsAreDecodedWhenTheDeviceOpensNotWhenPlayed) {
+  fs::copy(dataDir + "/sounds", scratch + "/sounds");
+  fs::current_path(scratch);
+  open();
+  installAudioServices();
+  loadSounds();
+  // Gone before the first pickup: what plays was read at start-up, not at the moment it was asked for.
+  fs::remove_all(scratch + "/sounds");
+  playSound("progress");
+  expectEffect(record(900), "progress");
+}
+
 TEST_F(AudioDeviceTest, MissingFileStopsThePlayingEffect) {
   open();
   playWaveFile(dataDir + "/sounds/slomo.wav");

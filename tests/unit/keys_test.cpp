@@ -224,3 +224,34 @@ TEST_F(KeysTest, OtherMessagesAreLeftAlone) {
   EXPECT_TRUE(introActive);
   EXPECT_FALSE(quitRequested);
 }
+
+TEST_F(KeysTest, GamepadAAndStartChooseInIntroAndMenuAndStartPausesInPlay) {
+  for (uint32_t button : {keyGamepadA, keyGamepadStart}) {
+    introActive = true;
+    key(button);
+    EXPECT_FALSE(introActive) << "leaves the intro like Enter";
+    EXPECT_TRUE(menuActive);
+    EXPECT_FALSE(quitRequested);
+  }
+  menuSelection = 1;
+  key(keyGamepadA);
+  EXPECT_EQ(currentLevel, 2) << "chooses the highlighted line like Enter";
+  EXPECT_EQ(log.sounds, std::vector<std::string>{"menu_click"});
+  menuSelection = 3;
+  currentLevel = 1;
+  key(keyGamepadStart);
+  ASSERT_TRUE(gameInProgress) << "Start on \"play\" plays";
+  ASSERT_FALSE(menuActive);
+  log.sounds.clear();
+
+  key(keyGamepadStart);
+  EXPECT_TRUE(paused) << "Start in play pauses like P";
+  key(keyGamepadStart);
+  EXPECT_FALSE(paused);
+  const uint16_t direction = head().direction;
+  key(keyGamepadA);
+  EXPECT_FALSE(paused);
+  EXPECT_FALSE(menuActive);
+  EXPECT_EQ(head().direction, direction) << "A does nothing in play";
+  EXPECT_TRUE(log.sounds.empty());
+}

@@ -120,6 +120,16 @@ TEST(ModelReaderDeathTest, TextWhereANumberBelongsEndsTheProgram) {
   }
 }
 
+TEST(ModelReaderDeathTest, AFileThatFailsWhileBeingReadEndsTheProgram) {
+  // /proc/self/mem is a regular file that opens and then fails at its first read.
+  EXPECT_EXIT(
+      {
+        modelPath = "/proc/self/";
+        loadModel("mem", modelCube, 0);
+      },
+      ::testing::ExitedWithCode(100), "/proc/self/mem: cannot be read: Input/output error \\(I/O error 100\\)");
+}
+
 // Draws into a 64 x 64 corner of the window with the model's own coordinates as clip space.
 class ModelLists : public GameTest {
  protected:

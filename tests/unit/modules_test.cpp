@@ -7,6 +7,7 @@
 #include "objects.h"
 #include "player.h"
 #include "splash.h"
+#include "world.h"
 
 namespace {
 class ModulesTest : public GameTest {
@@ -66,7 +67,7 @@ TEST_F(ModulesTest, StartLevelRefusesSilently) {
 
 TEST_F(ModulesTest, WinningCountsPassedLevelsAndUnlocksTheFifthAfterFour) {
   for (int32_t level : {2, 3, 1}) {
-    currentLevel = level;
+    levelInPlay = level;
     endLevel(true);
     EXPECT_EQ(introMessage, "YOU WIN!");
     EXPECT_TRUE(introActive);
@@ -77,7 +78,7 @@ TEST_F(ModulesTest, WinningCountsPassedLevelsAndUnlocksTheFifthAfterFour) {
   currentLevel = 5;
   startLevel();
   EXPECT_FALSE(gameInProgress) << "still locked";
-  currentLevel = 4;
+  levelInPlay = 4;
   endLevel(true);
   EXPECT_EQ(levelsPassed, 4);
   EXPECT_EQ(levelNames[5], "right now!");
@@ -160,4 +161,98 @@ TEST_F(ModulesTest, AWonLevelReturnsToTheMenuWithoutContinue) {
   menuSelection = 4;
   key(keyEnter);
   EXPECT_TRUE(menuActive);
+}
+
+// The menu's level line may move while a level runs (Escape, then Enter on the line): the level that was
+// started stays the one continued, restarted, counted and credited.
+TEST_F(ModulesTest, TheLevelInPlayOutlivesTheMenusLevelLine) {
+  enum class Action { resume, loseLife, win };
+  struct Case {
+    const char* name;
+    Action action;
+    int32_t shownLevel;  // 1 passed, 5 locked, 3 open
+  } cases[] = {
+      {"continue, line on a passed level", Action::resume, 1},
+      {"continue, line on the locked level", Action::resume, 5},
+      {"continue, line on an open level", Action::resume, 3},
+      {"lost life, line on a passed level", Action::loseLife, 1},
+      {"lost life, line on the locked level", Action::loseLife, 5},
+      {"lost life, line on an open level", Action::loseLife, 3},
+      {"win, line on a passed level", Action::win, 1},
+      {"win, line on the locked level", Action::win, 5},
+      {"win, line on an open level", Action::win, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    initHeadless();
+    introActive = false;
+    levelPassed[1] = true;
+    levelsPassed = 1;
+    currentLevel = 2;
+    menuSelection = 3;
+    key(keyEnter);  // play "a little disadvantage": 26 x 18 inside the border
+    ASSERT_TRUE(gameInProgress);
+    const int32_t playedWidth = fieldMaxX;
+    ASSERT_EQ(playedWidth, 27);
+    key(keyEscape);
+    menuSelection = 1;
+    while (currentLevel != c.shownLevel) key(keyEnter);
+    menuSelection = 4;
+    key(keyEnter);  // continue
+    ASSERT_FALSE(menuActive);
+    EXPECT_EQ(levelInPlay, 2);
+
+    switch (c.action) {
+      case Action::resume:
+        EXPECT_EQ(fieldMaxX, playedWidth) << "the same field";
+        thePlayer.addTargets(levelTargets[2] - 1);
+        EXPECT_TRUE(gameInProgress) << "the played level's count is not yet reached";
+        break;
+      case Action::loseLife:
+        thePlayer.loseLife(1);
+        EXPECT_EQ(thePlayer.lives, 2) << "one life, not all of them";
+        EXPECT_TRUE(gameInProgress);
+        EXPECT_FALSE(introActive);
+        EXPECT_EQ(fieldMaxX, playedWidth) << "the played level restarts";
+        EXPECT_TRUE(levelPassed[1]) << "progress stays";
+        EXPECT_EQ(thePlayer.targetsCollected, 0);
+        break;
+      case Action::win:
+        thePlayer.addTargets(levelTargets[2]);
+        EXPECT_EQ(introMessage, "YOU WIN!");
+        EXPECT_TRUE(levelPassed[2]) << "the played level is credited";
+        EXPECT_EQ(levelsPassed, 2);
+        for (int32_t n : {3, 4, 5}) EXPECT_FALSE(levelPassed[n]) << "level " << n;
+        break;
+    }
+    EXPECT_EQ(currentLevel, c.shownLevel) << "the menu's line is left as the player set it";
+  }
+}
+
+TEST_F(ModulesTest, PlayStartsTheLevelTheMenuShows) {
+  startLevel();
+  key(keyEscape);
+  menuSelection = 1;
+  key(keyEnter);
+  menuSelection = 3;
+  key(keyEnter);
+  EXPECT_EQ(levelInPlay, 2);
+  EXPECT_EQ(fieldMaxX, 27);
+}
+
+TEST_F(ModulesTest, ALostLifeAfterAResetStillRestartsTheLockedFifthLevel) {
+  levelNames[5] = "right now!";
+  for (int32_t n = 1; n <= 4; ++n) levelPassed[n] = true;
+  levelsPassed = 4;
+  currentLevel = 5;
+  startLevel();
+  ASSERT_TRUE(gameInProgress);
+  resetProgress();  // the menu's "reset" while the level runs locks the fifth level again
+  thePlayer.lives = 2;
+  thePlayer.loseLife(1);
+  EXPECT_TRUE(gameInProgress);
+  EXPECT_EQ(thePlayer.lives, 1);
+  EXPECT_EQ(levelInPlay, 5);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "fullscreen.h"
 #include "global.h"
+#include "layer.h"
 #include "services.h"
 
 namespace fs = std::filesystem;
@@ -49,21 +51,92 @@ intptr_t recordMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 }  // namespace
 
-TEST(PlatformKeys, PhysicalKeysGiveTheirVirtualKeyCodes) {
+TEST(PlatformKeys, NamedKeysGiveTheirVirtualKeyCodes) {
   struct Case {
     SDL_Scancode scancode;
+    SDL_Keycode keycode;
     uint32_t key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_A, 65}, {SDL_SCANCODE_C, 67}, {SDL_SCANCODE_D, 68}, {SDL_SCANCODE_P, 80},
-      {SDL_SCANCODE_S, 83}, {SDL_SCANCODE_W, 87}, {SDL_SCANCODE_Z, 90},
-      {SDL_SCANCODE_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_ESCAPE, 27},
-      {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_LEFT, 37}, {SDL_SCANCODE_UP, 38}, {SDL_SCANCODE_RIGHT, 39},
-      {SDL_SCANCODE_DOWN, 40}, {SDL_SCANCODE_PAUSE, 19},
+      {SDL_SCANCODE_A, SDLK_a, 65}, {SDL_SCANCODE_C, SDLK_c, 67}, {SDL_SCANCODE_D, SDLK_d, 68},
+      {SDL_SCANCODE_P, SDLK_p, 80}, {SDL_SCANCODE_S, SDLK_s, 83}, {SDL_SCANCODE_W, SDLK_w, 87},
+      {SDL_SCANCODE_Z, SDLK_z, 90}, {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27}, {SDL_SCANCODE_SPACE, SDLK_SPACE, 32}, {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_UP, SDLK_UP, 38}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 39}, {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
+      {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 19},
+      // The keypad steers: its digits with NumLock on, its arrows with NumLock off (the same keys).
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, 38}, {SDL_SCANCODE_KP_4, SDLK_KP_4, 37}, {SDL_SCANCODE_KP_6, SDLK_KP_6, 39},
+      {SDL_SCANCODE_KP_2, SDLK_KP_2, 40}, {SDL_SCANCODE_KP_8, SDLK_UP, 38}, {SDL_SCANCODE_KP_2, SDLK_DOWN, 40},
       // Keys the game has no code for give none.
-      {SDL_SCANCODE_F1, 0}, {SDL_SCANCODE_LSHIFT, 0}, {SDL_SCANCODE_1, 0}, {SDL_SCANCODE_UNKNOWN, 0},
+      {SDL_SCANCODE_F1, SDLK_F1, 0}, {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0}, {SDL_SCANCODE_1, SDLK_1, 0},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0}, {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(virtualKeyOf(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+  for (const Case& c : cases)
+    EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode), c.key) << SDL_GetScancodeName(c.scancode);
+}
+
+namespace {
+bool latinLayout(int32_t) { return true; }
+// A Russian layout: no key types a Latin letter.
+bool cyrillicLayout(int32_t keycode) { return keycode < 'a' || keycode > 'z'; }
+}  // namespace
+
+TEST(PlatformKeys, PAndCGoByLabelWASDByPosition) {
+  struct Case {
+    const char* layout;
+    LayoutQuery has;
+    SDL_Scancode scancode;  // where the key sits on a QWERTY board
+    SDL_Keycode keycode;    // what the layout types with it
+    uint32_t key;
+  };
+  const Case cases[] = {
+      {"dvorak", latinLayout, SDL_SCANCODE_R, SDLK_p, 80},
+      {"dvorak", latinLayout, SDL_SCANCODE_I, SDLK_c, 67},
+      {"dvorak", latinLayout, SDL_SCANCODE_P, SDLK_l, 76},  // QWERTY's P is Dvorak's L: no pause
+      {"dvorak", latinLayout, SDL_SCANCODE_C, SDLK_j, 74},
+      {"dvorak", latinLayout, SDL_SCANCODE_W, SDLK_COMMA, 87},
+      {"dvorak", latinLayout, SDL_SCANCODE_S, SDLK_o, 83},
+      {"dvorak", latinLayout, SDL_SCANCODE_COMMA, SDLK_w, 0},  // W's label elsewhere does not steer
+      {"dvorak", latinLayout, SDL_SCANCODE_SEMICOLON, SDLK_s, 0},
+      {"dvorak", latinLayout, SDL_SCANCODE_Q, SDLK_QUOTE, 0},  // Q's letter lives on another key
+      {"azerty", latinLayout, SDL_SCANCODE_W, SDLK_z, 87},
+      {"azerty", latinLayout, SDL_SCANCODE_A, SDLK_q, 65},
+      {"azerty", latinLayout, SDL_SCANCODE_Q, SDLK_a, 0},
+      {"azerty", latinLayout, SDL_SCANCODE_P, SDLK_p, 80},
+      {"azerty", latinLayout, SDL_SCANCODE_C, SDLK_c, 67},
+      {"azerty", latinLayout, SDL_SCANCODE_SEMICOLON, SDLK_m, 77},
+      {"russian", cyrillicLayout, SDL_SCANCODE_P, 0x437, 80},
+      {"russian", cyrillicLayout, SDL_SCANCODE_C, 0x441, 67},
+      {"russian", cyrillicLayout, SDL_SCANCODE_W, 0x446, 87},
+      {"russian", cyrillicLayout, SDL_SCANCODE_D, 0x432, 68},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode, c.has), c.key) << c.layout << " " << SDL_GetScancodeName(c.scancode);
+}
+
+// The keymap of a real X server set to another layout (tests/e2e/keymap_x11.sh sets it and names it).
+TEST(PlatformKeymap, PAndCFollowTheXServersLayout) {
+  const char* layout = std::getenv("VORLIX_TEST_KEYMAP");
+  if (!layout) GTEST_SKIP() << "run by keymap_x11.sh under an X server with another layout";
+  struct Case {
+    const char* layout;
+    SDL_Scancode scancode;
+    uint32_t key;
+  } cases[] = {
+      {"dvorak", SDL_SCANCODE_R, 80}, {"dvorak", SDL_SCANCODE_I, 67}, {"dvorak", SDL_SCANCODE_P, 76},
+      {"dvorak", SDL_SCANCODE_C, 74}, {"dvorak", SDL_SCANCODE_W, 87}, {"dvorak", SDL_SCANCODE_A, 65},
+      {"fr", SDL_SCANCODE_P, 80}, {"fr", SDL_SCANCODE_C, 67}, {"fr", SDL_SCANCODE_W, 87}, {"fr", SDL_SCANCODE_Q, 0},
+      {"ru", SDL_SCANCODE_P, 80}, {"ru", SDL_SCANCODE_C, 67}, {"ru", SDL_SCANCODE_W, 87}, {"ru", SDL_SCANCODE_D, 68},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (std::string(c.layout) != layout) continue;
+    ++checked;
+    // The keycode SDL gives a key press of this key under the server's layout.
+    EXPECT_EQ(virtualKeyOf(c.scancode, SDL_GetKeyFromScancode(c.scancode)), c.key)
+        << layout << " " << SDL_GetScancodeName(c.scancode) << " types " << SDL_GetKeyName(SDL_GetKeyFromScancode(c.scancode));
+  }
+  EXPECT_GT(checked, 0) << "no cases for layout " << layout;
 }
 
 TEST(PlatformKeys, KeyDownIncludingAutoRepeatBecomesMessage256ByPosition) {
@@ -121,6 +194,158 @@ TEST(PlatformEvents, DrainHandsEveryPendingMessageOverInOrder) {
   EXPECT_EQ(got, want);
   SDL_Event left;
   EXPECT_EQ(SDL_PollEvent(&left), 0) << "the drain leaves nothing pending";
+}
+
+// Gamepads as SDL reports them, from a virtual gamepad plugged in and out by the test: no hardware needed.
+class GamepadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // SDL drops pad input while none of the program's windows has the focus, and no window of the
+    // offscreen driver ever has it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    received.clear();
+  }
+  void TearDown() override {
+    unplug();
+    drain();
+    closeGamepads();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+
+  // Plugs in a gamepad with every standard button and axis; the drain that follows meets its arrival.
+  void plugIn() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    virtualId = SDL_JoystickGetDeviceInstanceID(index);
+    joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    drain();
+  }
+  void unplug() {
+    if (!joystick) return;
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == virtualId) SDL_JoystickDetachVirtual(i);
+    }
+  }
+  void drain() {
+    for (int i = 0; i < 3; ++i) {
+      SDL_Delay(2);
+      drainMessages(recordMessage);
+    }
+  }
+  void press(SDL_GameControllerButton button) {
+    SDL_JoystickSetVirtualButton(joystick, button, 1);
+    drain();
+    SDL_JoystickSetVirtualButton(joystick, button, 0);
+    drain();
+  }
+  void tilt(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(joystick, axis, value);
+    drain();
+  }
+  // The key-down messages received since the last call.
+  std::vector<uintptr_t> keys() {
+    std::vector<uintptr_t> out;
+    for (const WindowMessage& m : received) {
+      EXPECT_EQ(m.message, 256u);
+      out.push_back(m.wParam);
+    }
+    received.clear();
+    return out;
+  }
+
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID virtualId = -1;
+};
+
+TEST_F(GamepadTest, ButtonsAndTheDPadGiveTheirKeys) {
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  struct Case {
+    SDL_GameControllerButton button;
+    uintptr_t key;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, 38}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
+      {SDL_CONTROLLER_BUTTON_A, gamepadKeyA}, {SDL_CONTROLLER_BUTTON_START, gamepadKeyStart},
+      {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_BACK, 27},
+  };
+  keys();
+  for (const Case& c : cases) {
+    press(c.button);
+    EXPECT_EQ(keys(), std::vector<uintptr_t>{c.key}) << SDL_GameControllerGetStringForButton(c.button);
+  }
+  press(SDL_CONTROLLER_BUTTON_X);
+  press(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_TRUE(keys().empty()) << "buttons the game has no use for";
+}
+
+TEST_F(GamepadTest, TheLeftStickPushesOnceOutsideItsDeadZone) {
+  plugIn();
+  keys();
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 6000);  // resting a little off centre: no push
+  EXPECT_TRUE(keys().empty());
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 12000);  // eased back, not released: still the same push
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 31000);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{39}) << "one key-down per push";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{39}) << "released and pushed again";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{37}) << "straight across to the other side";
+  tilt(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, -30000);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  tilt(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  EXPECT_EQ(keys(), (std::vector<uintptr_t>{38, 40})) << "the stick's y grows downwards";
+  tilt(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  tilt(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  EXPECT_TRUE(keys().empty()) << "the right stick and the triggers steer nothing";
+}
+
+TEST_F(GamepadTest, PlugInPullOutAndPlugInAgain) {
+  EXPECT_EQ(openGamepads(), 0);
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  unplug();
+  drain();
+  EXPECT_EQ(openGamepads(), 0) << "a pad pulled out is closed";
+  plugIn();
+  EXPECT_EQ(openGamepads(), 1);
+  keys();
+  press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(keys(), std::vector<uintptr_t>{38}) << "the pad plugged in again works";
+}
+
+TEST_F(GamepadTest, InTheLauncherARunsAndBExits) {
+  plugIn();
+  struct Case {
+    SDL_GameControllerButton button;
+    bool taken;
+    uint32_t key;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, true, 13}, {SDL_CONTROLLER_BUTTON_B, true, 27}, {SDL_CONTROLLER_BUTTON_START, false, 0}};
+  for (const Case& c : cases) {
+    for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.cbutton.which = virtualId;
+      event.cbutton.button = static_cast<Uint8>(c.button);
+      uint32_t key = 0;
+      bool down = false;
+      EXPECT_EQ(launcherPadKey(event, key, down), c.taken) << SDL_GameControllerGetStringForButton(c.button);
+      if (!c.taken) continue;
+      EXPECT_EQ(key, c.key);
+      EXPECT_EQ(down, type == SDL_CONTROLLERBUTTONDOWN);
+    }
+  }
 }
 
 class ShellURLTest : public ::testing::Test {
@@ -242,6 +467,11 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0) << SDL_GetError();
   bool switched = setDisplayMode(640, 480, 16);
+  // As the game does: the switch asked for while the window is hidden completes as it shows and its
+  // first frame is swapped.
+  showGameWindow();
+  services.swapBuffers();
+  if (switched) switched = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
   RecordProperty("switched", switched ? "yes" : "no");
   int w = 0, h = 0;
   if (switched) {

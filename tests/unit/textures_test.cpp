@@ -23,6 +23,7 @@ struct BmpSpec {
   uint32_t gap = 0;          // bytes between header (and colour table) and pixels, reached by the data offset
   int32_t cutPixels = 0;     // bytes removed from the end of the file
   int32_t extraPixels = 0;   // bytes appended after the pixel rows
+  int64_t dataOffset = -1;   // -1: the offset where the pixels are; else the value the header names
   char signature[2] = {'B', 'M'};
 
   size_t stride() const { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
@@ -40,7 +41,7 @@ struct BmpSpec {
     out.push_back(signature[1]);
     u32(static_cast<uint32_t>(offset + pixelBytes));
     u32(0);
-    u32(offset);
+    u32(dataOffset < 0 ? offset : static_cast<uint32_t>(dataOffset));
     u32(infoSize);
     u32(static_cast<uint32_t>(width));
     u32(static_cast<uint32_t>(height));
@@ -105,6 +106,12 @@ TEST(BitmapReader, ReadsTheFilesImageToolsWrite) {
       {"top-down rows", with([](BmpSpec& s) { s.height = -3; })},
       {"long header with gap before the pixels", with([](BmpSpec& s) { s.infoSize = 124; s.gap = 10; })},
       {"long header, top-down, padded", with([](BmpSpec& s) { s.infoSize = 108; s.width = 2; s.height = -2; })},
+      {"40-byte header with a gap before the pixels", with([](BmpSpec& s) { s.gap = 10; })},
+      {"40-byte header, colour table, then a gap", with([](BmpSpec& s) { s.coloursUsed = 2; s.gap = 6; })},
+      // Offsets that cannot be right: the pixels are taken where header and colour table end.
+      {"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; })},
+      {"offset inside the colour table", with([](BmpSpec& s) { s.coloursUsed = 2; s.dataOffset = 58; })},
+      {"offset past the end of the file", with([](BmpSpec& s) { s.dataOffset = 100000; })},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

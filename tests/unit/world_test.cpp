@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,43 @@ TEST_F(WorldTest, ABadNumberEndsTheGameWithError106AfterRestoringTheDisplay) {
   services.restoreDisplayMode = [] { std::fputs("display restored\n", stderr); };
   EXPECT_EXIT(loadLevel("levels/bad.lvl"), ::testing::ExitedWithCode(106),
               "display restored\n.*levels/bad.lvl, line 3: \"12abc\" is not a number.*106");
+}
+
+TEST_F(WorldTest, AFileThatCannotBeReadEndsTheGameWithItsOwnError) {
+  struct Case {
+    const char* name;
+    const char* path;
+    int code;
+    const char* reason;
+  } cases[] = {
+      {"gone since it was tested", "levels/gone.lvl", 2, "No such file or directory"},
+      // A regular file that opens and then fails at the first read.
+      {"read fails", "/proc/self/mem", 100, "Input/output error"},
+      {"a folder", "levels", 100, "Is a directory"},
+  };
+  fullscreenMode = true;
+  services.restoreDisplayMode = [] { std::fputs("display restored\n", stderr); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(loadLevel(c.path), ::testing::ExitedWithCode(c.code),
+                std::string("display restored\n.*") + c.path + ": cannot be read: " + c.reason +
+                    " \\(I/O error " + std::to_string(c.code) + "\\)");
+  }
+}
+
+TEST(IoErrors, EachFailureHasTheNumberOfItsKind) {
+  struct Case {
+    int errorNumber;
+    int32_t code;
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 2}, {EACCES, 5}, {EPERM, 5}, {EIO, 100}, {EISDIR, 100}, {ENOMEM, 100}};
+  for (const Case& c : cases) EXPECT_EQ(ioErrorOf(c.errorNumber), c.code) << std::strerror(c.errorNumber);
+}
+
+TEST(IoErrors, TheTextNamesFileLineAndError) {
+  EXPECT_EQ(dataErrorText({"levels/a.lvl", 3, "\"x\" is not a number", 106}),
+            "levels/a.lvl, line 3: \"x\" is not a number (I/O error 106)");
+  EXPECT_EQ(dataErrorText({"models/b.vfm", 0, "cannot be read: Permission denied", 5}),
+            "models/b.vfm: cannot be read: Permission denied (I/O error 5)");
 }
 
 TEST_F(WorldTest, LevelLoadedFromFileMatchesTheText) {

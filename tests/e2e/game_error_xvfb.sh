@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# A fatal data error as a player started from the desktop meets it, under Xvfb + openbox.
+# Usage: game_error_xvfb.sh GAME SHOTDIR
+# A copy of the data folder whose levels/intro.lvl holds a value that is not a number: "run", Enter on the
+# intro, Enter on "play"; a message window of dialog type names the file, the line and error 106, Enter
+# dismisses it, and the game exits 106 with the same line on stderr.
+set -u
+game=$(realpath "$1")
+shots=$2
+source "$(dirname "$0")/xsession.sh"
+rm -rf "$shots"
+mkdir -p "$shots"
+start_xsession 1280x1024 || exit 1
+
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"; end_xsession' EXIT
+cp -r "$(dirname "$game")/." "$copy"
+printf '22\r\n15\r\n9\r\n4x\r\n-1\r\n' >"$copy/levels/intro.lvl"
+cd "$copy"
+export SDL_AUDIODRIVER=dummy
+SDL_VIDEODRIVER=x11 ./vorlix 2>"$shots/stderr.txt" &
+pid=$!
+
+focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+focus() {
+  local end=$((SECONDS + 20))
+  until focused "$1"; do
+    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    sleep 0.2
+  done
+}
+# dialog_of: the id of a shown window named "Vorlix" of dialog type. xdotool's name search does not see
+# SDL's message window (a UTF-8 name only), so the window tree is read instead.
+dialog_of() {
+  local w
+  for w in $(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Vorlix\":" {print $1}'); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && { echo "$((w))"; return 0; }
+  done
+  return 1
+}
+
+step="run in the launcher"
+launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher"
+wid=""
+for _ in 1 2 3 4 5 6; do
+  xdotool windowactivate --sync "$launcher" 2>/dev/null
+  xdotool key Return
+  wid=$(WAIT_SECONDS=15 wait_for_window "$pid" '^Vorlix$' 2>/dev/null) && break
+done
+[ -n "$wid" ] || fail "no game window"
+step="Enter on the intro, Enter on \"play\""
+focus "$wid"
+sleep 0.5
+xdotool key Return
+sleep 1
+xdotool key Return
+step="the message window"
+dialog=""
+wait_until 20 dialog_of >/dev/null || { import -window root "$shots/no-dialog.png"; fail "no window of dialog type"; }
+dialog=$(dialog_of)
+kill -0 "$pid" 2>/dev/null || fail "the game ended before the message was dismissed"
+import -window root "$shots/dialog.png"
+grep -q 'levels/intro.lvl, line 4: "4x" is not a number (I/O error 106)' "$shots/stderr.txt" ||
+  fail "stderr does not name the error before the message is dismissed"
+# The game window stood on top of everything; it must not cover the message.
+if xdotool search --onlyvisible --name '^Vorlix$' 2>/dev/null | grep -qx "$wid"; then fail "the game window still shows"; fi
+step="Enter dismisses the message"
+focus "$dialog"
+xdotool key Return
+wait_exit "$pid" 20
+code=$?
+[ "$code" -eq 106 ] || fail "exit code $code, not 106"
+[ "$(grep -c . "$shots/stderr.txt")" -eq 1 ] || fail "stderr holds more than the one error line"
+echo "message shown, dismissed with Enter, exit code 106; screenshots in $shots"
