@@ -20,6 +20,7 @@ class BoardEdit : public QUndoCommand {
 
 int32_t snapToBoard(float local) {
   // nearbyint rounds halves to even under the default rounding mode; clamping first keeps it in range.
+  if (std::isnan(local)) return 0;
   const float held = std::clamp(local, -1.0f, static_cast<float>(boardSize));
   return std::clamp(static_cast<int32_t>(std::nearbyint(held)), 0, boardSize - 1);
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST(Board, SnappingHoldsTheCellOnTheBoard) {
     float local;
     int32_t cell;
   } cases[] = {{-0.5f, 0}, {-3, 0}, {0.49f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {18.5f, 18}, {19.4f, 19},
-               {19.5f, 19}, {25, 19}, {1e30f, 19}, {-1e30f, 0}};
+               {19.5f, 19}, {25, 19}, {1e30f, 19}, {-1e30f, 0}, {std::nanf(""), 0}};
   for (const auto& c : cases) EXPECT_EQ(snapToBoard(c.local), c.cell) << c.local;
 }
 
