@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "levelmap.h"
+#include "play.h"
+#include "scene/raycast.h"
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
@@ -8,8 +11,9 @@
 #include <osg/LineWidth>
 #include <osg/Material>
 #include <osg/PolygonMode>
-#include <osgFX/Scribe>
+#include <osg/PolygonOffset>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,15 +23,19 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 int32_t placingKind = 0;
@@ -83,13 +91,21 @@ osg::Group* shapeWith(SceneMaterial* material, osg::Node* drawing) {
   return group;
 }
 
-// Solid faces with black edges, the look of the hidden-line shader.
-osg::Node* scribed(osg::Node* node) {
-  auto* scribe = new osgFX::Scribe;
-  scribe->setWireframeColor(osg::Vec4(0, 0, 0, 1));
-  scribe->setWireframeLineWidth(2);
-  scribe->addChild(node);
-  return scribe;
+// Solid faces with black lines on their edges, the look of the hidden-line shader: the faces are
+// pushed back a little so the lines win the depth test where they lie on them, and edges behind the
+// solid stay hidden.
+osg::Node* scribed(osg::Geometry* solid) {
+  auto* group = new osg::Group;
+  osg::Geode* faces = geodeOf(solid);
+  faces->getOrCreateStateSet()->setAttributeAndModes(new osg::PolygonOffset(1, 1));
+  group->addChild(faces);
+  osg::Geode* edges = geodeOf(makeFaceEdges(solid, osg::Vec4(0, 0, 0, 1)));
+  osg::StateSet* state = edges->getOrCreateStateSet();
+  state->setAttributeAndModes(new osg::LineWidth(2));
+  state->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF);
+  state->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
+  group->addChild(edges);
+  return group;
 }
 
 // A dark outline around the silhouette, the look of the outline shader: the shape as it is, then
@@ -122,6 +138,19 @@ osg::Node* outlined(osg::Node* node) {
 
 void noDepthWrites(osg::Node* node) {
   node->getOrCreateStateSet()->setAttribute(new osg::Depth(osg::Depth::LESS, 0, 1, false));
+}
+
+// A drawable scene object: its material, and its drawing under the material's state, placed under a parent.
+SceneObject* makeObject(const char* name, SceneMaterial* material, osg::Node* drawing, osg::Group* parent,
+                        const osg::Vec3& position = {}, bool depthWrites = true) {
+  auto* object = new SceneObject(name, true);
+  object->setMaterial(material);
+  osg::Group* shape = shapeWith(material, drawing);
+  if (!depthWrites) noDepthWrites(shape);
+  object->setShape(shape);
+  object->setPosition(position);
+  parent->addChild(object);
+  return object;
 }
 
 // The first drawable scene object on a picked path, from the drawn leaf upwards.
@@ -162,6 +191,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   initMaterialResources();
   setWindowTitle(QStringLiteral("Blank GLScene Application"));
   setFocusPolicy(Qt::StrongFocus);
+  board = new Board(this);
   buildScene();
   buildMenuAndViews();
   GLCadencer1 = new Cadencer(this);
@@ -176,12 +206,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   AsyncTimer2->setInterval(100);
   connect(AsyncTimer2, &QTimer::timeout, this, &TForm1::AsyncTimer2Timer);
   FormCreate();
+  updateCaption();
+  updateStatus();
   AsyncTimer1->start();
   GLCadencer1->setEnabled(true);
 }
 
 TForm1::~TForm1() {
   GLCadencer1->setEnabled(false);
+  // The undo stack tells of its clean state as it goes; the half-destroyed form must not hear it.
+  board->undoStack()->disconnect(this);
+  board->disconnect(this);
+  delete std::exchange(board, nullptr);
   if (Form1 == this) Form1 = nullptr;
   elementInHand = nullptr;
   hoveredObject = nullptr;
@@ -219,36 +255,26 @@ void TForm1::buildScene() {
   GLScene1->addChild(Scene);
   floor = new SceneObject("floor", false);
   Scene->addChild(floor);
-  tiles = new SceneObject("tiles", true);
-  tiles->setMaterial(m0);
-  tiles->setShape(shapeWith(m0, geodeOf(makePlane(1, 1, 1, 1, m0))));
-  floor->addChild(tiles);
+  tiles = makeObject("tiles", m0, geodeOf(makePlane(1, 1, 1, 1, m0)), floor);
   bricks = new SceneObject("bricks", false);
   tailers = new SceneObject("tailers", false);
   jumpers = new SceneObject("jumpers", false);
   for (SceneObject* container : {bricks, tailers, jumpers}) floor->addChild(container);
+  // The cell under the mouse: a translucent square just above the tiles.
+  SceneMaterial* highlight = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true));
+  cellCursor = makeObject("cellCursor", highlight, geodeOf(makePlane(1, 1, 1, 1, highlight)), floor, {}, false);
+  cellCursor->setNodeMask(0);
 
   snake_part = new SceneObject("snake_part", false);
   snake_part->setNodeMask(0);
-  snake_hd = new SceneObject("snake_hd", true);
-  snake_hd->setMaterial(m1);
   auto* sprite = new osg::Billboard;
   sprite->setMode(osg::Billboard::POINT_ROT_EYE);
   sprite->setNormal(osg::Vec3(0, -1, 0));
   sprite->addDrawable(makeSpriteQuad(m1));
-  osg::Group* headShape = shapeWith(m1, sprite);
-  noDepthWrites(headShape);
-  snake_hd->setShape(headShape);
-  snake_hd->setPosition(osg::Vec3(0, 1, 0));
-  snake_sh = new SceneObject("snake_sh", true);
-  snake_sh->setMaterial(m2);
-  osg::Group* snakeShadow = shapeWith(m2, geodeOf(makePlane(1, 1, 1, 1, m2)));
-  noDepthWrites(snakeShadow);
-  snake_sh->setShape(snakeShadow);
-  snake_sh->setPosition(osg::Vec3(0, 0.01f, 0));
   auto* snakePartShape = new osg::Group;
-  snakePartShape->addChild(snake_hd);
-  snakePartShape->addChild(snake_sh);
+  snake_hd = makeObject("snake_hd", m1, sprite, snakePartShape, osg::Vec3(0, 1, 0), false);
+  snake_sh = makeObject("snake_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), snakePartShape, osg::Vec3(0, 0.01f, 0), false);
   snake_part->setShape(snakePartShape);
   Scene->addChild(snake_part);
   snake = new SceneObject("snake", false);
@@ -266,30 +292,15 @@ void TForm1::buildScene() {
   Elements = new SceneObject("Elements", false);
   Elements->setNodeMask(paletteViewMask);
   GLScene1->addChild(Elements);
-  brick = new SceneObject("brick", true);
-  brick->setMaterial(m4);
-  brick->setShape(shapeWith(m4, scribed(geodeOf(makeCube(1, m4)))));
-  brick->setPosition(osg::Vec3(0, 3, 0));
-  Elements->addChild(brick);
-  tailer = new SceneObject("tailer", true);
-  tailer->setMaterial(m3);
-  tailer->setShape(shapeWith(m3, scribed(geodeOf(makeFrustum(1, 1, 0.5f, m3)))));
+  brick = makeObject("brick", m4, scribed(makeCube(1, m4)), Elements, osg::Vec3(0, 3, 0));
+  tailer = makeObject("tailer", m3, scribed(makeFrustum(1, 1, 0.5f, m3)), Elements);
   particleSources_.emplace_back(tailer, GLPerlinPFXManager1, ParticleSourceSettings{});
-  Elements->addChild(tailer);
   jumper = new SceneObject("jumper", false);
   jumper->setPosition(osg::Vec3(0, -3, 0));
-  jumper_ar = new SceneObject("jumper_ar", true);
-  jumper_ar->setMaterial(m5);
-  jumper_ar->setShape(shapeWith(m5, outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m5)))));
-  jumper_sh = new SceneObject("jumper_sh", true);
-  jumper_sh->setMaterial(m2);
-  osg::Group* jumperShadow = shapeWith(m2, geodeOf(makePlane(1, 1, 1, 1, m2)));
-  noDepthWrites(jumperShadow);
-  jumper_sh->setShape(jumperShadow);
-  jumper_sh->setPosition(osg::Vec3(0, -0.99f, 0));
   auto* jumperShape = new osg::Group;
-  jumperShape->addChild(jumper_ar);
-  jumperShape->addChild(jumper_sh);
+  jumper_ar = makeObject("jumper_ar", m5, outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m5))),
+                         jumperShape);
+  jumper_sh = makeObject("jumper_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), jumperShape, osg::Vec3(0, -0.99f, 0), false);
   jumper->setShape(jumperShape);
   Elements->addChild(jumper);
   GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
@@ -309,10 +320,35 @@ void TForm1::buildScene() {
 void TForm1::buildMenuAndViews() {
   MainMenu1 = menuBar();
   N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
-  N3 = N1->addAction(QStringLiteral("Загрузить"), this, &TForm1::N3Click);
-  N2 = N1->addAction(QStringLiteral("Сохранить"), this, &TForm1::N2Click);
+  NNew = N1->addAction(QStringLiteral("Новая карта"), QKeySequence::New, this, &TForm1::NNewClick);
+  N3 = N1->addAction(QStringLiteral("Загрузить"), QKeySequence::Open, this, &TForm1::N3Click);
+  N2 = N1->addAction(QStringLiteral("Сохранить"), QKeySequence::Save, this, &TForm1::N2Click);
+  NSaveAs = N1->addAction(QStringLiteral("Сохранить как..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                          [this] { saveAs(); });
+  N1->addSeparator();
+  NImport = N1->addAction(QStringLiteral("Импорт уровня..."), this, &TForm1::NImportClick);
+  NExport = N1->addAction(QStringLiteral("Экспорт уровня..."), this, &TForm1::NExportClick);
+  NPlay = N1->addAction(QStringLiteral("Играть"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
   N4 = N1->addSeparator();
   N5 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N5Click);
+  NEdit = MainMenu1->addMenu(QStringLiteral("Правка"));
+  NUndo = NEdit->addAction(QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), board->undoStack(), &QUndoStack::undo);
+  NRedo = NEdit->addAction(QStringLiteral("Повторить"), board->undoStack(), &QUndoStack::redo);
+  NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  NUndo->setEnabled(false);
+  NRedo->setEnabled(false);
+  connect(board->undoStack(), &QUndoStack::canUndoChanged, NUndo, &QAction::setEnabled);
+  connect(board->undoStack(), &QUndoStack::canRedoChanged, NRedo, &QAction::setEnabled);
+  connect(board->undoStack(), &QUndoStack::cleanChanged, this, &TForm1::updateCaption);
+  connect(board, &Board::changed, this, [this] {
+    syncScene();
+    updateStatus();
+  });
+
+  StatusCell = new QLabel(this);
+  StatusCounts = new QLabel(this);
+  statusBar()->addWidget(StatusCell);
+  statusBar()->addPermanentWidget(StatusCounts);
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -333,7 +369,7 @@ void TForm1::buildMenuAndViews() {
   GLSceneViewer2->installEventFilter(this);
   GLSceneViewer1->afterRender = [] {};
   move(195, 107);
-  resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height());
+  resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
 
   const QString filter = QStringLiteral("Карты для змейки (*.snm)");
   SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранение карты"), QString(), filter);
@@ -345,6 +381,16 @@ void TForm1::buildMenuAndViews() {
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setDefaultSuffix(QStringLiteral("snm"));
+  const QString levelFilter = QStringLiteral("Уровни змейки (*.lvl)");
+  ExportDialog = new QFileDialog(this, QStringLiteral("Экспорт уровня"), QString(), levelFilter);
+  ExportDialog->setAcceptMode(QFileDialog::AcceptSave);
+  ExportDialog->setFileMode(QFileDialog::AnyFile);
+  ExportDialog->setDefaultSuffix(QStringLiteral("lvl"));
+  ImportDialog = new QFileDialog(this, QStringLiteral("Импорт уровня"), QString(), levelFilter);
+  ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  ImportDialog->setFileMode(QFileDialog::ExistingFile);
+  // Never the program's own folder, where the form's working folder lies.
+  lastFolder_ = QDir::homePath();
 }
 
 void TForm1::FormCreate() {
@@ -421,21 +467,16 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   SceneMaterial* scrolling = GLMaterialLibrary2.find("LibMaterial3");
   const osg::Vec2 offset = scrolling->textureOffset();
   scrolling->setTextureOffset(osg::Vec2(offset.x() + deltaTime / 5, offset.y() - deltaTime / 10));
-  if (placingKind != 0 && elementInHand) {
-    const osg::Vec3 start = Camera.position;
-    const osg::Vec3 direction = GLSceneViewer1->screenToVector(mouseX, GLSceneViewer1->height() - mouseY);
-    // The board plane faces up through the tiles' origin; hits count within its 20 × 20 extent.
-    const osg::Vec3 centre = tiles->absolutePosition();
-    if (std::abs(direction.y()) > 1e-9f) {
-      const float t = (centre.y() - start.y()) / direction.y();
-      const osg::Vec3 hit = start + direction * t;
-      const float half = boardSize / 2.0f;
-      if (t >= 0 && std::abs(hit.x() - centre.x()) <= half && std::abs(hit.z() - centre.z()) <= half) {
-        elementInHand->setAbsolutePosition(hit);
-        const osg::Vec3 local = elementInHand->position();
-        elementInHand->setPosition(osg::Vec3(std::nearbyint(local.x()), 0, std::nearbyint(local.z())));
-      }
-    }
+  // The element in hand jumps to the last mouse position over the board even while the mouse is over
+  // the palette; the cell under the mouse is looked up again as the camera may have moved.
+  const std::optional<CellCoords> handCell = placingKind != 0 ? boardCellAt(mouseX, mouseY) : std::nullopt;
+  if (placingKind != 0 && elementInHand && handCell)
+    elementInHand->setPosition(osg::Vec3(static_cast<float>(handCell->x), 0, static_cast<float>(handCell->z)));
+  const std::optional<CellCoords> underMouse = mouseOverBoard_ ? boardCellAt(mouseX, mouseY) : std::nullopt;
+  if (underMouse != mouseCell_) {
+    mouseCell_ = underMouse;
+    updateCursor();
+    updateStatus();
   }
   GLSceneViewer1->update();
   GLSceneViewer2->update();
@@ -462,8 +503,35 @@ void TForm1::jumperProgress(double deltaTime, double newTime) {
 }
 
 void TForm1::AsyncTimer1Timer() {
-  setWindowTitle(QString::number(static_cast<long long>(std::trunc(GLSceneViewer1->framesPerSecond()))));
+  fpsText_ = QString::number(static_cast<long long>(std::trunc(GLSceneViewer1->framesPerSecond())));
+  updateCaption();
   GLSceneViewer1->resetPerformanceMonitor();
+}
+
+void TForm1::updateCaption() {
+  // The file, a mark while the board differs from it, then the frame rate once there is one.
+  const QString name = currentFile.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(currentFile).fileName();
+  setWindowModified(!board->isClean());
+  setWindowTitle(fpsText_.isEmpty() ? name + QStringLiteral("[*]") : name + QStringLiteral("[*] — ") + fpsText_);
+}
+
+void TForm1::updateStatus() {
+  StatusCell->setText(mouseCell_ ? QStringLiteral("Клетка: %1, %2").arg(mouseCell_->x).arg(mouseCell_->z)
+                                 : QStringLiteral("Клетка: —"));
+  StatusCounts->setText(QStringLiteral("Кирпичи: %1   Тейлеры: %2   Джамперы: %3")
+                            .arg(board->count(kindBrick))
+                            .arg(board->count(kindTailer))
+                            .arg(board->count(kindJumper)));
+}
+
+void TForm1::updateCursor() {
+  if (!mouseCell_) {
+    cellCursor->setNodeMask(0);
+    return;
+  }
+  const osg::Vec3 corner = bricks->position();
+  cellCursor->setPosition(osg::Vec3(corner.x() + mouseCell_->x, 0.02f, corner.z() + mouseCell_->z));
+  cellCursor->setNodeMask(~0u);
 }
 
 void TForm1::AsyncTimer2Timer() {
@@ -502,6 +570,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Left) leftArrowDown_ = true;
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
+  // Delete removes the element on top in the cell under the mouse.
+  if (event->key() == Qt::Key_Delete && mouseCell_) {
+    if (const std::optional<BoardElement> top = board->topAt(mouseCell_->x, mouseCell_->z)) board->remove(top->id);
+  }
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
   event->accept();
@@ -520,7 +592,12 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  AsyncTimer1->stop();  // FormCloseQuery: closing is always allowed
+  // FormCloseQuery: closing waits for an answer about unsaved work.
+  if (!maybeKeepWork()) {
+    event->ignore();
+    return;
+  }
+  AsyncTimer1->stop();
   event->accept();
 }
 
@@ -560,27 +637,118 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       else GLSceneViewer2MouseMove(at.x(), at.y());
       break;
     }
+    case QEvent::Enter:
+      if (board) mouseOverBoard_ = true;
+      break;
+    case QEvent::Leave:
+      if (board) mouseOverBoard_ = false;
+      break;
     default:
       break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::GLSceneViewer1Click() { placingKind = 0; }
+std::optional<CellCoords> TForm1::boardCellAt(int x, int y) const {
+  const osg::Vec3 direction = GLSceneViewer1->screenToVector(x, GLSceneViewer1->height() - y);
+  const std::optional<osg::Vec3> hit = hitSquare(Camera.position, direction, tiles->absolutePosition(), boardSize / 2.0f);
+  if (!hit) return std::nullopt;
+  // Every container has its corner cell's centre at the same x and z.
+  const osg::Vec3 corner = bricks->absolutePosition();
+  return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
+}
+
+SceneObject* TForm1::containerOf(int32_t kind) const {
+  switch (kind) {
+    case kindTailer: return tailers;
+    case kindBrick: return bricks;
+    case kindJumper: return jumpers;
+    default: return nullptr;
+  }
+}
+
+void TForm1::syncScene() {
+  // Held while the containers are emptied, so proxies that stay are not freed on the way.
+  std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
+  osg::ref_ptr<SceneObject> inHand = placingKind != 0 ? elementInHand : nullptr;
+  for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
+  proxies_.clear();
+  for (const BoardElement& e : this->board->elements()) {
+    SceneObject* proxy = nullptr;
+    if (auto kept = old.find(e.id); kept != old.end()) {
+      proxy = kept->second.get();
+      containerOf(e.kind)->addChild(proxy);
+    } else {
+      proxy = createobject(e.kind);
+    }
+    proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
+    proxies_[e.id] = proxy;
+  }
+  // The element in hand stays the last child of its container.
+  if (inHand) containerOf(placingKind)->addChild(inHand.get());
+  if (draggedId_ != 0 && !proxies_.count(draggedId_)) draggedId_ = 0;
+}
+
+void TForm1::endPlacing() {
+  if (placingKind != 0 && elementInHand) {
+    for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
+  }
+  placingKind = 0;
+  elementInHand = nullptr;
+}
+
+void TForm1::finishDrag(bool drop) {
+  const int32_t id = draggedId_;
+  draggedId_ = 0;
+  const std::optional<CellCoords> target = drop ? boardCellAt(mouseX, mouseY) : std::nullopt;
+  if (!target || !board->move(id, target->x, target->z)) syncScene();  // back where it was
+}
+
+void TForm1::GLSceneViewer1Click() {
+  if (placingKind != 0 && elementInHand) {
+    // The element in hand becomes the board's new element: its proxy is handed over, not made again.
+    const osg::Vec3 at = elementInHand->position();
+    const int32_t kind = placingKind;
+    proxies_[board->nextId()] = elementInHand;
+    placingKind = 0;
+    elementInHand = nullptr;
+    board->place(kind, static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()));
+  }
+  placingKind = 0;
+}
 
 void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   if (button == Qt::MiddleButton) middleButtonDown = true;
   lastMouseX = x;
   lastMouseY = y;
+  mouseX = x;
+  mouseY = y;
+  if (button == Qt::RightButton) {
+    // A right click deletes the element on top in the cell.
+    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
+      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) board->remove(top->id);
+  } else if (button == Qt::LeftButton && placingKind == 0) {
+    // A left press on a placed element picks it up for a drag.
+    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
+      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) draggedId_ = top->id;
+  }
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseX = x;
   mouseY = y;
+  mouseOverBoard_ = true;
+  if (draggedId_ != 0) {
+    auto proxy = proxies_.find(draggedId_);
+    const std::optional<CellCoords> cell = boardCellAt(x, y);
+    if (proxy != proxies_.end() && cell)
+      proxy->second->setPosition(osg::Vec3(static_cast<float>(cell->x), 0, static_cast<float>(cell->z)));
+  }
 }
 
 void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
   if (button == Qt::MiddleButton) middleButtonDown = false;
+  if (button == Qt::LeftButton && draggedId_ != 0) finishDrag(true);
 }
 
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
@@ -588,7 +756,8 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
   SceneObject* picked = path ? drawableObjectOn(*path) : nullptr;
   if (picked == hoveredObject) return;
   if (hoveredObject) {
-    if (SceneMaterial* m = hoveredObject->material()) m->setDiffuse(osg::Vec4(1, 1, 1, 1));
+    // Each material gets its own colour back, the arrow's translucency included.
+    if (SceneMaterial* m = hoveredObject->material()) m->setDiffuse(m->ownDiffuse());
     GLSceneViewer2->setCursor(Qt::ArrowCursor);
   }
   if (picked) {
@@ -600,11 +769,7 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
 
 void TForm1::GLSceneViewer2Click() {
   if (placingKind != 0 && hoveredObject) {
-    if (elementInHand) {
-      for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
-    }
-    elementInHand = nullptr;
-    placingKind = 0;
+    endPlacing();
   } else if (hoveredObject) {
     placingKind = hoveredObject->tag();
   }
@@ -614,13 +779,10 @@ void TForm1::GLSceneViewer2Click() {
 void TForm1::N5Click() { close(); }
 
 std::vector<MapRecord> TForm1::boardRecords() const {
-  std::vector<MapRecord> records;
-  const std::pair<SceneObject*, int32_t> containers[] = {{tailers, kindTailer}, {bricks, kindBrick}, {jumpers, kindJumper}};
-  for (const auto& [container, kind] : containers) {
-    for (unsigned i = 0; i < container->getNumChildren(); ++i) {
-      auto* element = static_cast<SceneObject*>(container->getChild(i));
-      records.push_back({kind, cellOfPosition(element->position().x(), element->position().z())});
-    }
+  std::vector<MapRecord> records = board->records();
+  if (placingKind != 0 && elementInHand) {
+    const osg::Vec3 at = elementInHand->position();
+    records.push_back({placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))});
   }
   return records;
 }
@@ -642,6 +804,9 @@ bool TForm1::saveMapTo(const QString& path) {
     showFileError(QStringLiteral("Не удалось сохранить карту"), path, file.errorString());
     return false;
   }
+  currentFile = QFileInfo(path).absoluteFilePath();
+  board->setClean();
+  updateCaption();
   return true;
 }
 
@@ -659,24 +824,138 @@ bool TForm1::loadMapFrom(const QString& path) {
   const std::vector<MapRecord> records =
       readMap(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
   // The element in hand goes with the board; placing ends so it is never touched again.
-  placingKind = 0;
-  elementInHand = nullptr;
-  for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
-  for (const MapRecord& record : records) {
-    if (SceneObject* element = createobject(record.kind)) {
-      const CellCoords cell = cellCoords(record.cell);
-      element->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
-    }
+  endPlacing();
+  board->replace(records, QStringLiteral("загрузить"));
+  currentFile = QFileInfo(path).absoluteFilePath();
+  board->setClean();
+  updateCaption();
+  return true;
+}
+
+bool TForm1::exportLevelTo(const QString& path) {
+  const LevelExport result = exportLevel(boardRecords(), path);
+  if (!result.written) {
+    QMessageBox::warning(this, QStringLiteral("Не удалось экспортировать уровень"), result.error);
+    return false;
+  }
+  if (!result.warnings.isEmpty()) {
+    QMessageBox::information(this, QStringLiteral("Уровень записан с предупреждениями"),
+                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + result.warnings.join(QChar('\n')));
+  } else {
+    statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
   }
   return true;
 }
 
-void TForm1::N2Click() {
-  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-  saveMapTo(SaveDialog1->selectedFiles().constFirst());
+bool TForm1::importLevelFrom(const QString& path) {
+  const LevelImport result = importLevel(path);
+  if (!result.ok) {
+    QMessageBox::warning(this, QStringLiteral("Не удалось импортировать уровень"), result.error);
+    return false;
+  }
+  endPlacing();
+  board->replace(result.records, QStringLiteral("импорт уровня"));
+  // The board is no longer the map file's: saving asks for a name.
+  currentFile.clear();
+  updateCaption();
+  if (!result.notes.isEmpty())
+    QMessageBox::information(this, QStringLiteral("Уровень импортирован"), result.notes.join(QChar('\n')));
+  return true;
 }
 
+bool TForm1::maybeKeepWork() {
+  if (board->isClean()) return true;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
+                  QStringLiteral("Карта изменена. Сохранить изменения?"),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
+  box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: return save();
+    case QMessageBox::Discard: return true;
+    default: return false;
+  }
+}
+
+QString TForm1::chooseFile(QFileDialog* dialog) {
+  dialog->setDirectory(lastFolder_);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  const QString chosen = dialog->selectedFiles().constFirst();
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  return chosen;
+}
+
+bool TForm1::save() { return currentFile.isEmpty() ? saveAs() : saveMapTo(currentFile); }
+
+bool TForm1::saveAs() {
+  const QString path = chooseFile(SaveDialog1);
+  return !path.isEmpty() && saveMapTo(path);
+}
+
+void TForm1::N2Click() { save(); }
+
 void TForm1::N3Click() {
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  loadMapFrom(OpenDialog1->selectedFiles().constFirst());
+  if (!maybeKeepWork()) return;
+  const QString path = chooseFile(OpenDialog1);
+  if (!path.isEmpty()) loadMapFrom(path);
+}
+
+void TForm1::NNewClick() {
+  if (!maybeKeepWork()) return;
+  endPlacing();
+  board->clear();
+  board->setClean();
+  currentFile.clear();
+  updateCaption();
+}
+
+void TForm1::NImportClick() {
+  if (!maybeKeepWork()) return;
+  const QString path = chooseFile(ImportDialog);
+  if (!path.isEmpty()) importLevelFrom(path);
+}
+
+namespace {
+
+// With no start the game is lost at once; with several, only the last counts. True to go on.
+bool startIsWanted(QWidget* parent, const std::vector<MapRecord>& records) {
+  const QStringList notes = exportNotes(levelTextOf(records));
+  const int jumpers = static_cast<int>(std::count_if(records.begin(), records.end(),
+                                                     [](const MapRecord& r) { return r.kind == kindJumper; }));
+  if (jumpers == 1) return true;
+  return QMessageBox::question(parent, QStringLiteral("Старт змейки"),
+                               notes.constFirst() + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
+}
+
+}  // namespace
+
+void TForm1::NExportClick() {
+  if (!startIsWanted(this, boardRecords())) return;
+  const QString path = chooseFile(ExportDialog);
+  if (!path.isEmpty()) exportLevelTo(path);
+}
+
+bool TForm1::play() {
+  QStringList looked;
+  const std::optional<GameLocation> game = findGame(QCoreApplication::applicationDirPath(), &looked);
+  if (!game) {
+    QMessageBox::warning(this, QStringLiteral("Игра не найдена"),
+                         QStringLiteral("Игра не найдена. Искали здесь:\n") + looked.join(QChar('\n')));
+    return false;
+  }
+  QString error;
+  const QString folder = preparePlayFolder(*game, boardRecords(), QDir::tempPath(), &error);
+  if (folder.isEmpty() || !startGame(*game, folder, &error)) {
+    QMessageBox::warning(this, QStringLiteral("Не удалось запустить игру"), error);
+    return false;
+  }
+  statusBar()->showMessage(QStringLiteral("Игра запущена на этой карте"), 5000);
+  return true;
+}
+
+void TForm1::NPlayClick() {
+  if (startIsWanted(this, boardRecords())) play();
 }

@@ -1,7 +1,9 @@
-// The editor's form: menu, palette view and board view over one scene, placing elements on the
-// board, the demo snake, the frame rate in the caption, and the map file menu items.
+// The editor's form: menu, palette view and board view over one scene, placing, moving and deleting
+// elements, the demo snake, the caption and status bar, and the file menu items. The board itself is
+// the Board model; the form draws it and turns the user's gestures into its edits.
 #pragma once
 
+#include "board.h"
 #include "mapfile.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
@@ -19,8 +21,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <map>
+#include <optional>
+
 class QAction;
 class QFileDialog;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
@@ -56,13 +62,33 @@ class TForm1 : public QMainWindow {
   // One step of the board camera's orbit by middle-button drag.
   void CheckControls();
 
-  // The placed elements as map records, container by container, children in order.
+  // The placed elements as map records, container by container, children in order (the element in
+  // hand last of its kind).
   std::vector<MapRecord> boardRecords() const;
-  // Writes the board to a file; on failure shows a message naming the file and the reason.
+  // Writes the board to a file, which becomes the current one; on failure shows a message naming the
+  // file and the reason.
   bool saveMapTo(const QString& path);
-  // Reads a file and, only if it could be read, replaces the board with its elements; on failure
-  // shows a message naming the file and the reason and leaves the board as it was.
+  // Reads a file and, only if it could be read, replaces the board with its elements (one undo step);
+  // on failure shows a message naming the file and the reason and leaves the board as it was.
   bool loadMapFrom(const QString& path);
+  // Writes the board as a level and shows the level checks' warnings; false when nothing was written.
+  bool exportLevelTo(const QString& path);
+  // Replaces the board with a level's walls, tailers and start (one undo step); a level that does not
+  // fit or cannot be read leaves the board as it was, with a message.
+  bool importLevelFrom(const QString& path);
+  // Asks about unsaved work: true when the caller may go on (saved, discarded, or nothing to lose).
+  bool maybeKeepWork();
+  // Saves to the current file, or through the dialog for a board never saved.
+  bool save();
+  bool saveAs();
+  // Starts the game on the board; a message when the game cannot be found or started.
+  bool play();
+  // The board cell under a pixel of the board view, if the mouse ray meets the board there.
+  std::optional<CellCoords> boardCellAt(int x, int y) const;
+
+  // The board model, and the current file (empty for a board never saved).
+  Board* board;
+  QString currentFile;
 
   // Menu, views and timers, named as the form names them.
   QMenuBar* MainMenu1;
@@ -71,6 +97,16 @@ class TForm1 : public QMainWindow {
   QAction* N2;
   QAction* N4;
   QAction* N5;
+  QAction* NNew;
+  QAction* NSaveAs;
+  QAction* NImport;
+  QAction* NExport;
+  QAction* NPlay;
+  QMenu* NEdit;
+  QAction* NUndo;
+  QAction* NRedo;
+  QLabel* StatusCell;
+  QLabel* StatusCounts;
   OsgView* GLSceneViewer1;
   OsgView* GLSceneViewer2;
   Cadencer* GLCadencer1;
@@ -78,6 +114,8 @@ class TForm1 : public QMainWindow {
   QTimer* AsyncTimer2;
   QFileDialog* SaveDialog1;
   QFileDialog* OpenDialog1;
+  QFileDialog* ExportDialog;
+  QFileDialog* ImportDialog;
 
   // The scene and its named objects.
   osg::ref_ptr<osg::Group> GLScene1;
@@ -90,6 +128,7 @@ class TForm1 : public QMainWindow {
   SceneObject* bricks;
   SceneObject* tailers;
   SceneObject* jumpers;
+  SceneObject* cellCursor;  // the highlight of the cell under the mouse
   SceneObject* snake_part;
   SceneObject* snake_hd;
   SceneObject* snake_sh;
@@ -123,6 +162,10 @@ class TForm1 : public QMainWindow {
   void N2Click();
   void N3Click();
   void N5Click();
+  void NNewClick();
+  void NImportClick();
+  void NExportClick();
+  void NPlayClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +180,18 @@ class TForm1 : public QMainWindow {
   void turnSnake();
   void sceneProgress(double deltaTime, double newTime);
   void showFileError(const QString& title, const QString& path, const QString& reason);
+  // Makes the scene's proxies match the board: kept by element id, created or dropped as needed.
+  void syncScene();
+  // Leaves placing, removing the element in hand.
+  void endPlacing();
+  void updateCaption();
+  void updateStatus();
+  void updateCursor();
+  // Runs a file dialog starting in the last folder used; the chosen file, or empty when cancelled.
+  QString chooseFile(QFileDialog* dialog);
+  SceneObject* containerOf(int32_t kind) const;
+  // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
+  void finishDrag(bool drop);
 
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
@@ -144,6 +199,12 @@ class TForm1 : public QMainWindow {
   bool rightArrowDown_ = false;
   bool boardPressed_ = false;    // left button went down over the board view
   bool palettePressed_ = false;  // left button went down over the palette view
+  std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
+  bool mouseOverBoard_ = false;
+  std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
+  int32_t draggedId_ = 0;                    // the element a left drag carries, 0 for none
+  QString lastFolder_;                       // where the file dialogs open next
+  QString fpsText_;                          // the last frame rate shown in the caption
 };
 
 // The form, once created.

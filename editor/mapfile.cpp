@@ -1,5 +1,7 @@
 #include "mapfile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -17,13 +19,17 @@ int32_t getInt32(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-int32_t cellOf(int32_t x, int32_t z) { return x + boardSize * z; }
+int32_t cellOf(int32_t x, int32_t z) {
+  // Computed in 64 bits so no input overflows; a sum past 32 bits keeps its low 32, as a record would.
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(x) + int64_t{boardSize} * z));
+}
 
 CellCoords cellCoords(int32_t cell) { return {cell % boardSize, cell / boardSize}; }
 
 int32_t cellOfPosition(float x, float z) {
   // lrint under the default rounding mode rounds half to even, as the board snapping does.
-  return cellOf(static_cast<int32_t>(std::lrint(x)), static_cast<int32_t>(std::lrint(z)));
+  return cellOf(static_cast<int32_t>(std::clamp<long>(std::lrint(x), INT32_MIN, INT32_MAX)),
+                static_cast<int32_t>(std::clamp<long>(std::lrint(z), INT32_MIN, INT32_MAX)));
 }
 
 std::vector<uint8_t> writeMap(std::span<const MapRecord> records) {

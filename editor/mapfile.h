@@ -26,7 +26,8 @@ struct CellCoords {
   bool operator==(const CellCoords&) const = default;
 };
 
-// The cell number of column x, row z; not bounded, column 20 is column 0 of the next row.
+// The cell number of column x, row z; not bounded, column 20 is column 0 of the next row. Defined for
+// every input: cellOf(cellCoords(c)) is c for any 32-bit c.
 int32_t cellOf(int32_t x, int32_t z);
 // Column and row of a cell, truncating division: cell -1 is column -1, row 0.
 CellCoords cellCoords(int32_t cell);

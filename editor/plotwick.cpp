@@ -1,11 +1,18 @@
-// The map editor program: one form, the application's message loop, and a screenshot mode that
-// places a few elements of each kind and writes the window to a PNG file.
+// The map editor program: one form, the application's message loop, a screenshot mode that places a
+// few elements of each kind and writes the window to a PNG file, and a level export without a window.
 //
-//   plotwick                      run the editor
-//   plotwick --screenshot FILE    run for a moment with a sample board, write FILE and quit
+//   plotwick                              run the editor
+//   plotwick MAP.snm                      run the editor on a map
+//   plotwick --screenshot FILE            run for a moment with a sample board, write FILE and quit
+//   plotwick --export-level MAP.snm OUT.lvl
+//                                         write the map as a game level: exit 0 written, 1 written
+//                                         with warnings, 2 nothing written
 #include "Unit1.h"
+#include "levelmap.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
@@ -26,15 +33,45 @@ void placeSampleBoard(TForm1& form) {
   } sample[] = {{kindBrick, 4, 5},   {kindBrick, 5, 5},   {kindBrick, 6, 5},   {kindBrick, 6, 6},
                 {kindBrick, 12, 14}, {kindBrick, 13, 14}, {kindTailer, 9, 9},  {kindTailer, 15, 4},
                 {kindTailer, 3, 15}, {kindJumper, 10, 3}, {kindJumper, 16, 11}, {kindJumper, 7, 12}};
-  for (const auto& element : sample) {
-    if (SceneObject* placed = form.createobject(element.kind))
-      placed->setPosition(osg::Vec3(static_cast<float>(element.x), 0, static_cast<float>(element.z)));
+  for (const auto& element : sample) form.board->place(element.kind, element.x, element.z);
+  // A sample, not the user's work: closing after the picture asks nothing.
+  form.board->setClean();
+}
+
+// The export of the command line: no application object, no display, no GL.
+int exportLevelCommand(const char* mapArg, const char* levelArg) {
+  const QString mapPath = QFile::decodeName(mapArg), levelPath = QFile::decodeName(levelArg);
+  QFile map(mapPath);
+  if (!map.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "plotwick: %s: %s\n", mapArg, qPrintable(map.errorString()));
+    return 2;
   }
+  const QByteArray data = map.readAll();
+  if (map.error() != QFileDevice::NoError) {
+    std::fprintf(stderr, "plotwick: %s: %s\n", mapArg, qPrintable(map.errorString()));
+    return 2;
+  }
+  const std::vector<MapRecord> records =
+      readMap(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  const LevelExport result = exportLevel(records, levelPath);
+  if (!result.written) {
+    std::fprintf(stderr, "plotwick: %s\n", qPrintable(result.error));
+    return 2;
+  }
+  for (const QString& warning : result.warnings) std::printf("warning: %s\n", qPrintable(warning));
+  return result.warnings.isEmpty() ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) {
+    if (argc != 4) {
+      std::fprintf(stderr, "usage: plotwick --export-level MAP.snm OUT.lvl\n");
+      return 2;
+    }
+    return exportLevelCommand(argv[2], argv[3]);
+  }
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -46,22 +83,26 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.vorlix.Plotwick");
   QApplication::setWindowIcon(QIcon::fromTheme("org.vorlix.Plotwick"));
 
-  QString screenshot;
+  QString screenshot, mapFile;
   for (int i = 1; i < argc; ++i) {
+    // Made absolute now: the form moves the working folder to the program's own.
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      // Made absolute now: the form moves the working folder to the program's own.
       screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+    } else if (argv[i][0] != '-' && mapFile.isEmpty()) {
+      mapFile = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     } else {
-      std::fprintf(stderr, "usage: plotwick [--screenshot FILE.png]\n");
+      std::fprintf(stderr, "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
+                           "       plotwick --export-level MAP.snm OUT.lvl\n");
       return 2;
     }
   }
 
   TForm1 form;
   form.show();
+  if (!mapFile.isEmpty()) form.loadMapFrom(mapFile);
   int result = 0;
   if (!screenshot.isEmpty()) {
-    placeSampleBoard(form);
+    if (mapFile.isEmpty()) placeSampleBoard(form);
     QTimer::singleShot(screenshotDelayMs, &form, [&] {
       if (!form.grab().save(screenshot, "PNG")) {
         std::fprintf(stderr, "plotwick: cannot write %s\n", qPrintable(screenshot));

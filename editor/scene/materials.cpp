@@ -7,7 +7,7 @@
 
 SceneMaterial::SceneMaterial(std::string name, osg::Image* picture, const osg::Vec4& diffuse, Blending blending,
                              TextureMode textureMode, bool nearest)
-    : name_(std::move(name)), stateSet_(new osg::StateSet), colours_(new osg::Vec4Array(1)), texMat_(new osg::TexMat) {
+    : name_(std::move(name)), stateSet_(new osg::StateSet), colours_(new osg::Vec4Array(1)), texMat_(new osg::TexMat), ownDiffuse_(diffuse) {
   (*colours_)[0] = diffuse;
   stateSet_->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
   if (picture) {

@@ -25,6 +25,8 @@ class SceneMaterial {
   osg::StateSet* stateSet() const { return stateSet_.get(); }
   osg::Vec4Array* colours() const { return colours_.get(); }
   osg::Vec4 diffuse() const { return (*colours_)[0]; }
+  // The colour the material was made with, which a hover highlight gives back.
+  const osg::Vec4& ownDiffuse() const { return ownDiffuse_; }
   void setDiffuse(const osg::Vec4& colour);
   osg::Vec2 textureOffset() const { return offset_; }
   void setTextureOffset(const osg::Vec2& offset);
@@ -37,6 +39,7 @@ class SceneMaterial {
   osg::ref_ptr<osg::StateSet> stateSet_;
   osg::ref_ptr<osg::Vec4Array> colours_;
   osg::ref_ptr<osg::TexMat> texMat_;
+  osg::Vec4 ownDiffuse_;
   osg::Vec2 offset_{0, 0};
   osg::Vec2 scale_{1, 1};
 };

@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 #include <osg/Geometry>
 #include <osg/Viewport>
 
@@ -35,15 +38,17 @@ void SceneCamera::adjustDistanceToTarget(float factor) {
 
 void SceneCamera::moveAroundTarget(double pitch, double turn) {
   const osg::Vec3 t = targetPosition();
-  osg::Vec3 offset = position - t;
-  osg::Vec3 right = up ^ offset;
-  if (right.length2() < 1e-12) return;
-  right.normalize();
-  const osg::Quat q = osg::Quat(osg::DegreesToRadians(pitch), right) * osg::Quat(osg::DegreesToRadians(turn), up);
-  offset = q * offset;
-  up = q * up;
-  up.normalize();
-  position = t + offset;
+  const osg::Vec3 offset = position - t;
+  const double distance = offset.length();
+  if (distance < 1e-6) return;
+  const double elevation = osg::RadiansToDegrees(std::asin(std::clamp(offset.y() / distance, -1.0, 1.0)));
+  const double azimuth = osg::RadiansToDegrees(std::atan2(offset.x(), offset.z()));
+  const double newElevation = osg::DegreesToRadians(std::clamp(elevation - pitch, minElevation, maxElevation));
+  const double newAzimuth = osg::DegreesToRadians(azimuth + turn);
+  const double across = distance * std::cos(newElevation);
+  position = t + osg::Vec3(across * std::sin(newAzimuth), distance * std::sin(newElevation),
+                           across * std::cos(newAzimuth));
+  up = osg::Vec3(0, 1, 0);
 }
 
 osg::Matrix SceneCamera::viewMatrix() const {

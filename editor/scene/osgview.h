@@ -26,8 +26,12 @@ struct SceneCamera {
   float distanceToTarget() const;
   // Moves along the line to the target so the distance becomes `factor` times the present one.
   void adjustDistanceToTarget(float factor);
-  // Orbits the target: pitch about the camera's right axis, then turn about its up axis, degrees.
+  // Orbits the target, degrees: turn about the world's vertical axis, pitch about the camera's
+  // horizontal axis (a positive pitch lowers the camera), its height held between minElevation and
+  // maxElevation above the board, so the board never rolls or turns over.
   void moveAroundTarget(double pitch, double turn);
+  static constexpr double minElevation = 5;
+  static constexpr double maxElevation = 89;
   osg::Matrix viewMatrix() const;
   // Perspective of a viewport of w × h pixels: the focal length is in millimetres on a 96-dpi
   // screen, the near plane follows from it and the far plane lies depthOfView beyond.

@@ -2,7 +2,9 @@
 
 #include "materials.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -133,4 +135,52 @@ osg::Geometry* makeSpriteQuad(SceneMaterial* material) {
     t->push_back(uv[i]);
   }
   return finish(v, n, t, material, GL_QUADS);
+}
+
+osg::Geometry* makeFaceEdges(const osg::Geometry* solid, const osg::Vec4& colour) {
+  const auto* vertices = dynamic_cast<const osg::Vec3Array*>(solid->getVertexArray());
+  auto* lines = new osg::Vec3Array;
+  if (vertices) {
+    // Each triangle edge with the normals of the triangles that share it; an edge between two triangles
+    // of one flat face (a quad's diagonal) is no edge of the shape.
+    struct Edge {
+      osg::Vec3 a, b;
+      std::vector<osg::Vec3> normals;
+    };
+    std::vector<Edge> edges;
+    const auto same = [](const osg::Vec3& p, const osg::Vec3& q) { return (p - q).length2() < 1e-10f; };
+    for (unsigned p = 0; p < solid->getNumPrimitiveSets(); ++p) {
+      const auto* triangles = dynamic_cast<const osg::DrawArrays*>(solid->getPrimitiveSet(p));
+      if (!triangles || triangles->getMode() != GL_TRIANGLES) continue;
+      const unsigned first = static_cast<unsigned>(triangles->getFirst());
+      for (unsigned i = first; i + 2 < first + static_cast<unsigned>(triangles->getCount()); i += 3) {
+        const osg::Vec3 corner[3] = {(*vertices)[i], (*vertices)[i + 1], (*vertices)[i + 2]};
+        osg::Vec3 normal = (corner[1] - corner[0]) ^ (corner[2] - corner[0]);
+        if (normal.normalize() == 0) continue;  // a degenerate triangle has no face
+        for (int k = 0; k < 3; ++k) {
+          const osg::Vec3 &a = corner[k], &b = corner[(k + 1) % 3];
+          auto found = std::find_if(edges.begin(), edges.end(), [&](const Edge& e) {
+            return (same(e.a, a) && same(e.b, b)) || (same(e.a, b) && same(e.b, a));
+          });
+          if (found == edges.end()) edges.push_back({a, b, {normal}});
+          else found->normals.push_back(normal);
+        }
+      }
+    }
+    for (const Edge& e : edges) {
+      const bool inFace = e.normals.size() == 2 && e.normals[0] * e.normals[1] > 0.9999f;
+      if (inFace) continue;
+      lines->push_back(e.a);
+      lines->push_back(e.b);
+    }
+  }
+  auto* geometry = new osg::Geometry;
+  geometry->setUseDisplayList(false);
+  geometry->setUseVertexBufferObjects(false);
+  geometry->setVertexArray(lines);
+  auto* colours = new osg::Vec4Array(1);
+  (*colours)[0] = colour;
+  geometry->setColorArray(colours, osg::Array::BIND_OVERALL);
+  geometry->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines->size())));
+  return geometry;
 }

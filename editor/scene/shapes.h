@@ -23,3 +23,6 @@ osg::Geometry* makeArrow(const ArrowSize& size, SceneMaterial* material);
 osg::Geometry* makePlane(float width, float height, int xTiles, int zTiles, SceneMaterial* material);
 // A square of side 1 facing −y, for a billboard that turns it towards the eye.
 osg::Geometry* makeSpriteQuad(SceneMaterial* material);
+// The edges of a solid's flat faces as black-or-any-colour lines: the triangle edges where two faces
+// meet or the solid ends, never the diagonals that split one face into triangles.
+osg::Geometry* makeFaceEdges(const osg::Geometry* solid, const osg::Vec4& colour);

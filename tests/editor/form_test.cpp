@@ -1,16 +1,23 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "levelmap.h"
+#include "world.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -56,6 +63,21 @@ void typeFileName(QFileDialog* dialog, const QString& name) {
   QVERIFY(edit);
   edit->setText(name);
   QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Answers the next message box with one of its buttons, as a user would; `shown` gets its text.
+void answer(QMessageBox::StandardButton button, QString* shown = nullptr) {
+  whenDialogShows<QMessageBox>([button, shown](QMessageBox* box) {
+    if (shown) *shown = box->text();
+    QAbstractButton* pressed = box->button(button);
+    QVERIFY2(pressed, "the message box lacks the button");
+    pressed->click();
+  });
+}
+
+std::string fileText(const QString& path) {
+  const std::vector<uint8_t> bytes = fileBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<osg::Vec3> childPositions(SceneObject* container) {
@@ -108,7 +130,9 @@ class FormTest : public QObject {
     SceneObject* element = elementInHand;
     QVERIFY(element);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
-    QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(column, 0, row), waitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
+                              qPrintable(QStringLiteral("at %1, %2, %3").arg(element->position().x(), 0, 'g', 12).arg(element->position().y(), 0, 'g', 12).arg(element->position().z(), 0, 'g', 12)),
+                              waitMs);
     QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(column, row));
     QCOMPARE(placingKind, 0);
   }
@@ -227,7 +251,11 @@ class FormTest : public QObject {
 
   void cancelledDialogsChangeNothing() {
     place(form->brick, 1, 1);
-    for (QAction* item : {form->N2, form->N3}) {
+    // Saving a board never saved opens the dialog; with nothing unsaved, loading asks nothing first.
+    whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    form->N2->trigger();
+    form->board->setClean();
+    for (QAction* item : {form->N3, form->NImport}) {
       whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
       item->trigger();
     }
@@ -244,6 +272,7 @@ class FormTest : public QObject {
     bytes.insert(bytes.end(), odd.begin(), odd.end());
     writeBytes(path, bytes);
     QString title;
+    answer(QMessageBox::Discard);  // the two placed elements are unsaved work
     whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
       typeFileName(dialog, path);
@@ -372,9 +401,19 @@ class FormTest : public QObject {
     QVERIFY(!middleButtonDown);
   }
 
-  void captionShowsTheFrameRate() {
+  void captionShowsTheFileTheMarkAndTheFrameRate() {
+    // The caption as the window system shows it.
+    const auto shown = [&] { return form->windowHandle()->title(); };
     bool ok = false;
-    QTRY_VERIFY_WITH_TIMEOUT((form->windowTitle().toInt(&ok), ok), waitMs);
+    const auto fps = [&] { return shown().section(QStringLiteral(" — "), 1).toInt(&ok); };
+    QTRY_VERIFY_WITH_TIMEOUT((fps(), ok), waitMs);
+    QVERIFY2(shown().startsWith(QStringLiteral("Без имени — ")), qPrintable(shown()));
+    form->board->place(kindBrick, 1, 1);
+    QVERIFY2(shown().startsWith(QStringLiteral("Без имени* — ")), qPrintable(shown()));
+    QVERIFY(form->saveMapTo(temp->filePath("garden.snm")));
+    QVERIFY2(shown().startsWith(QStringLiteral("garden.snm — ")), qPrintable(shown()));
+    form->board->undoStack()->undo();
+    QVERIFY2(shown().startsWith(QStringLiteral("garden.snm* — ")), qPrintable(shown()));
   }
 
   void placedBrickIsDrawnOnTheBoard() {
@@ -396,11 +435,333 @@ class FormTest : public QObject {
     QVERIFY(!form->AsyncTimer1->isActive());
   }
 
+  // The board's elements as (kind, column, row), in the model's order.
+  std::vector<std::array<int32_t, 3>> boardContents() {
+    std::vector<std::array<int32_t, 3>> out;
+    for (const BoardElement& e : form->board->elements()) out.push_back({e.kind, e.x, e.z});
+    return out;
+  }
+  // Moves the mouse over a cell until the form has it as the cell under the mouse.
+  void pointAt(int column, int row) {
+    // Twice: the first move after a click elsewhere may not reach the view.
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row) + QPoint(1, 0));
+    QTest::qWait(20);
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: %1, %2").arg(column).arg(row), waitMs);
+  }
+
+  void exportOfAllThreeKindsIsALevelTheGameLoads() {
+    place(form->brick, 0, 0);
+    place(form->tailer, 19, 15);  // the nearest rows lie at the view's lower edge
+    place(form->jumper_ar, 10, 12);
+    const QString path = temp->filePath("garden");
+    QString title, folder;
+    QStringList filters;
+    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      filters = dialog->nameFilters();
+      folder = dialog->directory().absolutePath();
+      typeFileName(dialog, path);
+    });
+    form->NExport->trigger();
+    QCOMPARE(title, QStringLiteral("Экспорт уровня"));
+    QCOMPARE(filters, QStringList{QStringLiteral("Уровни змейки (*.lvl)")});
+    QCOMPARE(folder, QDir::homePath());  // never the program's folder
+    const std::string text = fileText(path + ".lvl");
+    QCOMPARE(text, std::string("20\r\n20\r\n19\r\n15\r\n2\r\n0\r\n0\r\n1\r\n10\r\n12\r\n-1\r\n"));
+    LevelData level;
+    LevelError error;
+    QVERIFY(parseLevel(text, level, error));
+    const RStartPosition start = applyLevel(level);
+    QCOMPARE(cellKindAt(1, fieldMaxY - 1), int16_t(1));   // column 0, row 0: the top-left wall
+    QCOMPARE(cellKindAt(20, fieldMaxY - 16), int16_t(2)); // column 19, row 15: no objects there
+    QCOMPARE(start.x, 11.0f);
+    QCOMPARE(start.y, float(fieldMaxY - 13));
+    // The dialog opens next where the last file went.
+    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+      folder = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    form->NSaveAs->trigger();
+    QCOMPARE(folder, QDir(temp->path()).absolutePath());
+  }
+
+  void exportWithoutAStartAsksFirstAndShowsTheChecks() {
+    place(form->brick, 3, 3);
+    const QString path = temp->filePath("nostart.lvl");
+    // "No" to the question: no dialog, nothing written.
+    QString asked;
+    answer(QMessageBox::No, &asked);
+    form->NExport->trigger();
+    QVERIFY2(asked.contains(QStringLiteral("нет джампера")), qPrintable(asked));
+    QVERIFY(!QFileInfo::exists(path));
+    // "Yes": written, and the checker's warning is shown.
+    answer(QMessageBox::Yes);
+    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, path); });
+    QString warnings;
+    QTimer::singleShot(0, [&] { answer(QMessageBox::Ok, &warnings); });
+    form->NExport->trigger();
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY2(warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
+  }
+
+  void commandLineExportExitCodes() {
+    const QString good = temp->filePath("good.snm"), noStart = temp->filePath("nostart.snm");
+    writeBytes(good, writeMap(std::vector<MapRecord>{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}));
+    writeBytes(noStart, writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
+    const struct {
+      QString map, level;
+      int code;
+      QString says;  // on stdout for warnings, stderr for errors
+    } cases[] = {
+        {good, temp->filePath("good.lvl"), 0, {}},
+        {noStart, temp->filePath("nostart.lvl"), 1, QStringLiteral("no start cell")},
+        {temp->filePath("missing.snm"), temp->filePath("missing.lvl"), 2, temp->filePath("missing.snm")},
+        {good, temp->filePath("no-such-folder/x.lvl"), 2, temp->filePath("no-such-folder/x.lvl")},
+    };
+    for (const auto& c : cases) {
+      QProcess run;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(QStringLiteral("DISPLAY"));  // no display, no GL: it must not need one
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      run.setProcessEnvironment(env);
+      run.start(QStringLiteral(PLOTWICK_BINARY), {QStringLiteral("--export-level"), c.map, c.level});
+      QVERIFY(run.waitForFinished(60000));
+      const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+      const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+      QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(run.exitCode(), c.code);
+      QCOMPARE(QFileInfo::exists(c.level), c.code != 2);
+      QVERIFY2((c.code == 2 ? err : out).contains(c.says), qPrintable(out + err));
+    }
+    QCOMPARE(fileText(temp->filePath("good.lvl")), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
+  }
+
+  void importRoundTripThroughTheMenu() {
+    const std::vector<MapRecord> records{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
+                                         {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}};
+    const QString path = temp->filePath("level.lvl");
+    form->board->replace(records, QStringLiteral("test"));
+    QVERIFY(form->exportLevelTo(path));
+    // The board is unsaved work: the import asks first; "Отмена" keeps everything.
+    answer(QMessageBox::Cancel);
+    form->NImport->trigger();
+    QCOMPARE(form->board->records(), records);
+    answer(QMessageBox::Discard);
+    form->NNew->trigger();
+    QVERIFY(form->board->elements().empty());
+    QString title;
+    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      typeFileName(dialog, path);
+    });
+    form->NImport->trigger();
+    QCOMPARE(title, QStringLiteral("Импорт уровня"));
+    QCOMPARE(form->board->records(), records);
+    QCOMPARE(form->bricks->getNumChildren(), 2u);
+    // A level larger than the board: a message naming the file, the board unchanged.
+    const QString large = temp->filePath("large.lvl");
+    writeBytes(large, {'3', '0', '\r', '\n', '2', '\r', '\n'});
+    QString shown;
+    answer(QMessageBox::Ok, &shown);
+    QVERIFY(!form->importLevelFrom(large));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(large)) && shown.contains(QStringLiteral("30 x 2")), qPrintable(shown));
+    QCOMPARE(form->board->records(), records);
+  }
+
+  void undoAndRedoEveryKindOfChangeWithTheKeys() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(!form->NUndo->isEnabled());
+    const QString map = temp->filePath("one.snm"), level = temp->filePath("one.lvl");
+    writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
+    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}, {kindBrick, cellOf(3, 3)}}, level).written);
+    const auto changes = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"place", [&] { place(form->brick, 4, 4); }},
+        {"move", [&] { form->board->move(form->board->topAt(4, 4)->id, 5, 5); }},
+        {"delete", [&] { form->board->remove(form->board->topAt(5, 5)->id); }},
+        {"load", [&] { QVERIFY(form->loadMapFrom(map)); }},
+        {"import", [&] { QVERIFY(form->importLevelFrom(level)); }},
+        {"clear", [&] { form->board->setClean(); form->NNew->trigger(); }},
+    };
+    const struct {
+      Qt::KeyboardModifiers modifiers;
+      Qt::Key key;
+    } redoKeys[] = {{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z}, {Qt::ControlModifier, Qt::Key_Y}};
+    int n = 0;
+    for (const auto& [name, change] : changes) {
+      const auto before = boardContents();
+      change();
+      const auto after = boardContents();
+      QVERIFY2(before != after, name);
+      QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY2(boardContents() == before, name);
+      const auto& redo = redoKeys[n++ % 2];
+      QTest::keyClick(form, redo.key, redo.modifiers);
+      QVERIFY2(boardContents() == after, name);
+      // The scene follows the board.
+      QCOMPARE(form->tailers->getNumChildren() + form->bricks->getNumChildren() + form->jumpers->getNumChildren(),
+               unsigned(after.size()));
+    }
+    // The menu items do the same.
+    QVERIFY(form->NUndo->isEnabled());
+    form->NUndo->trigger();
+    QCOMPARE(boardContents().size(), 2u);
+    form->NRedo->trigger();
+    QVERIFY(boardContents().empty());
+  }
+
+  void deleteMoveAndReplaceWithTheMouse() {
+    place(form->brick, 3, 3);
+    place(form->tailer, 8, 8);
+    place(form->jumper_ar, 12, 4);
+    // A right click deletes.
+    QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, boardSpot(3, 3));
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 8, 8}, {kindJumper, 12, 4}}));
+    // Delete removes the element under the mouse.
+    pointAt(12, 4);
+    QTest::keyClick(form, Qt::Key_Delete);
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 8, 8}}));
+    // A left drag moves.
+    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(8, 8));
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(9, 9));
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 11));
+    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(10, 11));
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
+    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    // Placing onto an occupied cell replaces what stood there, in one undo step.
+    place(form->brick, 10, 11);
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 10, 11}}));
+    QCOMPARE(form->tailers->getNumChildren(), 0u);
+    form->board->undoStack()->undo();
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
+    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    QCOMPARE(form->bricks->getNumChildren(), 0u);
+  }
+
+  void unsavedWorkIsAskedAboutOnEveryWayOut() {
+    const QString map = temp->filePath("other.snm"), level = temp->filePath("other.lvl");
+    writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
+    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}}, level).written);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"Escape", [&] { QTest::keyClick(form, Qt::Key_Escape); }},
+        {"close button", [&] { form->close(); }},
+        {"Выход", [&] { form->N5->trigger(); }},
+        {"load", [&] { form->N3->trigger(); }},
+        {"import", [&] { form->NImport->trigger(); }},
+        {"new map", [&] { form->NNew->trigger(); }},
+    };
+    form->board->place(kindBrick, 1, 1);
+    for (const auto& [name, way] : ways) {
+      QString asked;
+      answer(QMessageBox::Cancel, &asked);
+      way();
+      QVERIFY2(!asked.isEmpty(), name);
+      QVERIFY2(form->isVisible(), name);
+      QVERIFY2((boardContents() == std::vector<std::array<int32_t, 3>>{{kindBrick, 1, 1}}), name);
+    }
+    // "Сохранить" on a board never saved asks for a name, saves, then goes on.
+    const QString saved = temp->filePath("saved.snm");
+    answer(QMessageBox::Save);
+    QTimer::singleShot(0, [&] { whenDialogShows<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, saved); }); });
+    form->NNew->trigger();
+    QCOMPARE(fileBytes(saved), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
+    QVERIFY(form->board->elements().empty());
+    // Nothing unsaved: no question at all.
+    form->N5->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
+  }
+
+  void closingWithUnsavedWorkDiscardedEnds() {
+    form->board->place(kindBrick, 1, 1);
+    answer(QMessageBox::Discard);
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
+  }
+
+  void theFarEdgeOfTheBoardStaysOnTheBoard() {
+    // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
+    clickPalette(form->brick);
+    SceneObject* element = elementInHand;
+    for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
+      const QPointF p = form->GLSceneViewer1->project(edgePoint);
+      for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -2; dy <= 2; ++dy) {
+          const int x = static_cast<int>(std::floor(p.x())) + dx, y = static_cast<int>(std::floor(p.y())) + dy;
+          if (const std::optional<CellCoords> cell = form->boardCellAt(x, y)) {
+            QVERIFY(cell->x >= 0 && cell->x < boardSize && cell->z >= 0 && cell->z < boardSize);
+          }
+        }
+      }
+    }
+    // The last pixel on the board's right edge: column 19, never column 0 of the next row.
+    const QPointF edge = form->GLSceneViewer1->project(osg::Vec3(10, 0, 0.6f));
+    QPoint last(static_cast<int>(std::floor(edge.x())) + 2, static_cast<int>(std::lround(edge.y())));
+    while (!form->boardCellAt(last.x(), last.y()) && last.x() > 0) last.rx() -= 1;
+    QCOMPARE(form->boardCellAt(last.x(), last.y())->x, 19);
+    QTest::mouseMove(form->GLSceneViewer1, last);
+    QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(19, 0, 10), waitMs);
+    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, last);
+    QVERIFY(form->saveMapTo(temp->filePath("edge.snm")));
+    QCOMPARE(fileBytes(temp->filePath("edge.snm")), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(19, 10)}}));
+  }
+
+  void orbitKeepsTheBoardUpright() {
+    const QPoint start(300, 300);
+    QTest::mousePress(form->GLSceneViewer1, Qt::MiddleButton, {}, start);
+    for (int i = 1; i <= 8; ++i) {
+      QTest::mouseMove(form->GLSceneViewer1, start + QPoint(25 * i, 15 * i));
+      waitSteps(2);
+      // The board's vertical axis through its centre stands straight up on screen.
+      const QPointF foot = form->GLSceneViewer1->project(osg::Vec3(0, 0, 0));
+      const QPointF head = form->GLSceneViewer1->project(osg::Vec3(0, 5, 0));
+      QVERIFY2(std::abs(foot.x() - head.x()) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(foot.x()).arg(head.x())));
+      QVERIFY(head.y() < foot.y());
+    }
+    QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(200, 120));
+    QCOMPARE(form->Camera.up, osg::Vec3(0, 1, 0));
+  }
+
+  void hoverGivesEachMaterialItsOwnColourBack() {
+    SceneMaterial* arrow = form->GLMaterialLibrary2.find("LibMaterial5");
+    const osg::Vec4 own = arrow->diffuse();
+    QCOMPARE(own.a(), 0.571f);
+    QVERIFY(hover(form->jumper_ar));
+    QCOMPARE(arrow->diffuse(), osg::Vec4(1, 1, 0, 1));
+    QVERIFY(hover(form->brick));
+    QCOMPARE(arrow->diffuse(), own);
+  }
+
+  void statusBarShowsTheCellAndTheCounts() {
+    place(form->brick, 2, 2);
+    place(form->brick, 3, 2);
+    place(form->jumper_ar, 9, 9);
+    pointAt(7, 13);
+    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 2   Тейлеры: 0   Джамперы: 1"));
+    QVERIFY(form->cellCursor->getNodeMask() != 0);
+    QCOMPARE(form->cellCursor->position().x(), 7 - 9.5f);
+    QCOMPARE(form->cellCursor->position().z(), 13 - 9.5f);
+    QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: —"), waitMs);
+    QCOMPARE(form->cellCursor->getNodeMask(), 0u);
+  }
+
+  void playWithoutTheGameSaysWhereItLooked() {
+    // The test program's folder has no game beside it.
+    place(form->jumper_ar, 5, 5);
+    QString shown;
+    answer(QMessageBox::Ok, &shown);
+    QVERIFY(!form->play());
+    QVERIFY2(shown.contains(QStringLiteral("/data/vorlix")) && shown.contains(QStringLiteral("/libexec/vorlix/vorlix")),
+             qPrintable(shown));
+  }
+
   void exitMenuItemClosesTheForm() {
     QCOMPARE(form->N1->title(), QStringLiteral("Файл"));
     QStringList captions;
     for (QAction* item : form->N1->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(captions, (QStringList{"Загрузить", "Сохранить", "-", "Выход"}));
+    QCOMPARE(captions, (QStringList{"Новая карта", "Загрузить", "Сохранить", "Сохранить как...", "-", "Импорт уровня...",
+                                    "Экспорт уровня...", "Играть", "-", "Выход"}));
     form->N5->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }

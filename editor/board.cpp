@@ -1,0 +1,104 @@
+#include "board.h"
+
+#include <algorithm>
+#include <cmath>
+
+// One edit: the board before and after it. The board is small (400 cells), so whole lists are the
+// simplest state that undoes exactly, order and ids included.
+class BoardEdit : public QUndoCommand {
+ public:
+  BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after, const QString& text)
+      : QUndoCommand(text), board_(board), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { board_->set(before_); }
+  void redo() override { board_->set(after_); }
+
+ private:
+  Board* board_;
+  std::vector<BoardElement> before_;
+  std::vector<BoardElement> after_;
+};
+
+int32_t snapToBoard(float local) {
+  // nearbyint rounds halves to even under the default rounding mode; clamping first keeps it in range.
+  if (std::isnan(local)) return 0;
+  const float held = std::clamp(local, -1.0f, static_cast<float>(boardSize));
+  return std::clamp(static_cast<int32_t>(std::nearbyint(held)), 0, boardSize - 1);
+}
+
+Board::Board(QObject* parent) : QObject(parent) {}
+
+std::vector<MapRecord> Board::records() const {
+  std::vector<MapRecord> records;
+  records.reserve(elements_.size());
+  for (const BoardElement& e : elements_) records.push_back({e.kind, cellOf(e.x, e.z)});
+  return records;
+}
+
+std::optional<BoardElement> Board::topAt(int32_t x, int32_t z) const {
+  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+    if (it->x == x && it->z == z) return *it;
+  return std::nullopt;
+}
+
+std::optional<BoardElement> Board::byId(int32_t id) const {
+  for (const BoardElement& e : elements_)
+    if (e.id == id) return e;
+  return std::nullopt;
+}
+
+int Board::count(int32_t kind) const {
+  return static_cast<int>(std::count_if(elements_.begin(), elements_.end(), [kind](const BoardElement& e) { return e.kind == kind; }));
+}
+
+std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z) {
+  if (kind < kindTailer || kind > kindJumper) return std::nullopt;
+  std::vector<BoardElement> after = elements_;
+  std::erase_if(after, [&](const BoardElement& e) { return e.x == x && e.z == z; });
+  const int32_t id = nextId_++;
+  after.push_back({id, kind, x, z});
+  push(std::move(after), QStringLiteral("поставить"));
+  return id;
+}
+
+bool Board::remove(int32_t id) {
+  std::vector<BoardElement> after = elements_;
+  if (std::erase_if(after, [&](const BoardElement& e) { return e.id == id; }) == 0) return false;
+  push(std::move(after), QStringLiteral("удалить"));
+  return true;
+}
+
+bool Board::move(int32_t id, int32_t x, int32_t z) {
+  const std::optional<BoardElement> moving = byId(id);
+  if (!moving || (moving->x == x && moving->z == z)) return false;
+  std::vector<BoardElement> after = elements_;
+  std::erase_if(after, [&](const BoardElement& e) { return e.id != id && e.x == x && e.z == z; });
+  for (BoardElement& e : after)
+    if (e.id == id) e.x = x, e.z = z;
+  push(std::move(after), QStringLiteral("передвинуть"));
+  return true;
+}
+
+void Board::clear() {
+  if (elements_.empty()) return;
+  push({}, QStringLiteral("новая карта"));
+}
+
+void Board::replace(const std::vector<MapRecord>& records, const QString& what) {
+  std::vector<BoardElement> after;
+  after.reserve(records.size());
+  for (const MapRecord& r : records) {
+    if (r.kind < kindTailer || r.kind > kindJumper) continue;
+    const CellCoords cell = cellCoords(r.cell);
+    after.push_back({nextId_++, r.kind, cell.x, cell.z});
+  }
+  push(std::move(after), what);
+}
+
+void Board::push(std::vector<BoardElement> after, const QString& text) {
+  stack_.push(new BoardEdit(this, elements_, std::move(after), text));
+}
+
+void Board::set(const std::vector<BoardElement>& elements) {
+  elements_ = elements;
+  emit changed();
+}

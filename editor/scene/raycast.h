@@ -1,0 +1,11 @@
+// Where a ray from the camera meets the board: a square in a horizontal plane.
+#pragma once
+
+#include <osg/Vec3>
+
+#include <optional>
+
+// The point where a ray (start, direction) meets the up-facing square of side 2 x halfSize around
+// centre, edges included; none when it runs parallel, points away or passes beside the square.
+std::optional<osg::Vec3> hitSquare(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
+                                   float halfSize);

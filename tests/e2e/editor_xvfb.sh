@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The map editor under an X server with a window manager, driven with the mouse and keys as a person would.
+# Usage: editor_xvfb.sh PLOTWICK SHOTDIR WAY
+#   undo:  a brick taken from the palette and left on the board marks the caption; Ctrl+Z takes it away
+#          and the mark with it; the window's close button then ends the editor at once with exit code 0.
+#   ask:   a brick left on the board, then the close button: the unsaved-work question shows and the
+#          editor keeps running; "Отмена" (Escape) keeps the board.
+#   play:  a map with walls and a start opened from the command line, F5 ("Играть"): the game's launcher
+#          shows, "run" and Enter twice play the board; its play folder is gone once the game ends.
+# Screenshots stay in SHOTDIR; a failure names its step.
+set -u
+editor=$(realpath "$1")
+shots=$2
+way=$3
+source "$(dirname "$0")/xsession.sh"
+rm -rf "$shots"
+mkdir -p "$shots/tmp"
+# The play folder goes into a temporary folder of this run's own.
+export TMPDIR="$shots/tmp"
+export SDL_AUDIODRIVER=dummy
+screen=1280x1024
+start_xsession $screen || exit 1
+
+shot() { import -window root "$shots/$1.png" 2>/dev/null; }
+# wait_for_window_named REGEX: the first visible window of any process whose name matches (the game is
+# started by the editor, not by this script).
+wait_for_window_named() {
+  local wid end=$((SECONDS + ${WAIT_SECONDS:-60}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    wid=$(xdotool search --all --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    sleep 0.2
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+alive() { kill -0 "$pid" 2>/dev/null || fail "the editor ended on its own"; }
+title() { xdotool getwindowname "$win" 2>/dev/null; }
+focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+focus() {
+  local end=$((SECONDS + 20))
+  until focused "$1"; do
+    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    sleep 0.2
+  done
+}
+# Yellow pixels in the palette: the element under the mouse turns yellow.
+yellow() {
+  shot palette
+  convert "$shots/palette.png" -crop "128x300+$px+$py" +repage -fx 'b<0.06 && r>0.2 && g>0.2 ? 1 : 0' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+if [ "$way" = play ]; then
+  # A walled garden: a row of bricks across the middle with a gap, and the start below it.
+  map="$shots/garden.snm"
+  python3 - "$map" <<'EOF'
+import struct, sys
+records = [(2, x + 20 * 8) for x in range(3, 17) if x != 10] + [(1, 5 + 20 * 14), (1, 14 + 20 * 14), (3, 10 + 20 * 16)]
+open(sys.argv[1], "wb").write(b"".join(struct.pack("<ii", k, c) for k, c in records))
+EOF
+  "$editor" "$map" 2>"$shots/stderr.txt" &
+else
+  "$editor" 2>"$shots/stderr.txt" &
+fi
+pid=$!
+
+step="the editor's window shows"
+win=$(wait_for_window "$pid" 'Без имени|garden') || fail "no editor window"
+focus "$win"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X wy=$Y
+# The views start 8 pixels inside the window, below the menu bar (its height differs a little by style;
+# the palette is searched, and a board cell is large).
+menubar=22
+px=$((wx + 8)) py=$((wy + 8 + menubar))
+board_x=$((wx + 146 + 323)) board_y=$((wy + 8 + menubar + 292))
+wait_until 30 bash -c "xdotool getwindowname $win | grep -q ' — [0-9]'" || fail "no frame rate in the caption: $(title)"
+
+# place_brick: the brick from the palette (found by its hover colour), left in the board's middle.
+place_brick() {
+  step="the brick in the palette lights up under the mouse"
+  local y found=
+  for y in 80 70 90 60 100 110 50; do
+    xdotool mousemove $((px + 64)) $((py + y))
+    sleep 0.4
+    xdotool mousemove $((px + 65)) $((py + y))
+    sleep 0.3
+    if [ "$(yellow)" -ge 100 ]; then found=$y; break; fi
+  done
+  [ -n "$found" ] || fail "no palette element lit up"
+  xdotool click 1
+  step="the brick follows the mouse onto the board and stays there on a click"
+  xdotool mousemove "$board_x" "$board_y"
+  sleep 1
+  xdotool mousemove $((board_x + 1)) "$board_y"
+  sleep 1
+  xdotool click 1
+  wait_until 10 bash -c "xdotool getwindowname $win | grep -q '\\*'" || fail "the caption shows no unsaved mark: $(title)"
+  shot placed
+}
+
+case $way in
+  undo)
+    place_brick
+    alive
+    step="Ctrl+Z takes the brick away"
+    focus "$win"
+    xdotool key ctrl+z
+    wait_until 10 bash -c "! xdotool getwindowname $win | grep -q '\\*'" || fail "still marked after undo: $(title)"
+    shot undone
+    step="the close button ends the editor without a question"
+    wmctrl -i -c "$win"
+    wait_exit "$pid" 20
+    code=$?
+    [ "$code" = 0 ] || fail "the editor's exit code is $code"
+    ;;
+
+  ask)
+    place_brick
+    step="the close button asks about the unsaved work"
+    wmctrl -i -c "$win"
+    question=$(WAIT_SECONDS=20 wait_for_window "$pid" 'Несохранённые изменения') || fail "no question"
+    sleep 0.5
+    shot question
+    alive
+    step="Escape answers \"Отмена\": the editor stays with its board"
+    focus "$question"
+    xdotool key Escape
+    sleep 1
+    alive
+    xdotool getwindowname "$win" | grep -q '\*' || fail "the board lost its mark: $(title)"
+    ;;
+
+  play)
+    step="F5 starts the game on the board"
+    focus "$win"
+    shot editor
+    xdotool key F5
+    launcher=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix - ') || fail "no game launcher"
+    ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "no play folder"
+    eval "$(xdotool getwindowgeometry --shell "$launcher")"
+    lx=$X ly=$Y
+    xdotool windowactivate --sync "$launcher" >/dev/null 2>&1
+    sleep 0.5
+    shot launcher
+    step="\"run\", then Enter twice: the board is the first level"
+    xdotool mousemove $((lx + 80)) $((ly + 275)) click 1
+    game=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix$') || fail "no game window"
+    sleep 3
+    xdotool windowactivate --sync "$game" >/dev/null 2>&1
+    xdotool key Return
+    sleep 2
+    xdotool key Return
+    sleep 1.5
+    xdotool key p
+    sleep 1
+    shot play
+    convert "$shots/play.png" -crop 1024x768+0+0 +repage "$shots/play-area.png"
+    [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"
+    step="the game ends and its play folder goes with it"
+    wmctrl -i -c "$game"
+    wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+    alive
+    kill "$pid"
+    ;;
+esac
+echo "ok: $way (screenshots in $shots)"

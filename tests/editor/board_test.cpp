@@ -1,0 +1,308 @@
+// The board model without widgets: edits and their undo, the level export checked against the game's
+// own loader, the import back, and the folder the game is played in.
+#include "board.h"
+#include "levelmap.h"
+#include "play.h"
+#include "world.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+struct Placed {
+  int32_t kind, x, z;
+  bool operator==(const Placed&) const = default;
+};
+
+std::vector<Placed> contents(const Board& board) {
+  std::vector<Placed> out;
+  for (const BoardElement& e : board.elements()) out.push_back({e.kind, e.x, e.z});
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) { return out << "{" << p.kind << ", " << p.x << ", " << p.z << "}"; }
+
+std::string readText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+void writeText(const QString& path, const std::string& text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// Every edit undoes to the board before it and redoes to the board after it, ids included.
+void expectUndoRedo(Board& board, const std::vector<BoardElement>& before) {
+  const std::vector<BoardElement> after = board.elements();
+  board.undoStack()->undo();
+  EXPECT_EQ(board.elements(), before);
+  board.undoStack()->redo();
+  EXPECT_EQ(board.elements(), after);
+}
+
+}  // namespace
+
+TEST(Board, EachEditIsOneUndoStep) {
+  Board board;
+  int changes = 0;
+  QObject::connect(&board, &Board::changed, [&] { ++changes; });
+  std::vector<BoardElement> before = board.elements();
+  const int32_t brick = *board.place(kindBrick, 3, 5);
+  expectUndoRedo(board, before);
+  before = board.elements();
+  board.place(kindTailer, 4, 5);
+  expectUndoRedo(board, before);
+  before = board.elements();
+  ASSERT_TRUE(board.move(brick, 10, 10));
+  expectUndoRedo(board, before);
+  before = board.elements();
+  ASSERT_TRUE(board.remove(brick));
+  expectUndoRedo(board, before);
+  before = board.elements();
+  board.replace({{kindJumper, cellOf(1, 1)}, {kindBrick, cellOf(2, 2)}}, "load");
+  expectUndoRedo(board, before);
+  before = board.elements();
+  board.clear();
+  expectUndoRedo(board, before);
+  EXPECT_EQ(board.undoStack()->count(), 6);
+  EXPECT_GT(changes, 6);
+  // Undo all the way gives the empty board back.
+  while (board.undoStack()->canUndo()) board.undoStack()->undo();
+  EXPECT_TRUE(board.elements().empty());
+}
+
+TEST(Board, OneElementPerCellWhenPlacingOrMoving) {
+  Board board;
+  board.place(kindBrick, 2, 2);
+  const int32_t tailer = *board.place(kindTailer, 3, 3);
+  board.place(kindJumper, 2, 2);  // replaces the brick
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindTailer, 3, 3}, {kindJumper, 2, 2}}));
+  board.move(tailer, 2, 2);  // replaces the jumper, keeps its own place in the order
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindTailer, 2, 2}}));
+  board.undoStack()->undo();
+  board.undoStack()->undo();
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindBrick, 2, 2}, {kindTailer, 3, 3}}));
+  // Edits that change nothing are no undo steps.
+  const int steps = board.undoStack()->count();
+  EXPECT_FALSE(board.move(tailer, 3, 3));
+  EXPECT_FALSE(board.remove(9999));
+  EXPECT_FALSE(board.place(7, 1, 1));
+  EXPECT_EQ(board.undoStack()->count(), steps);
+}
+
+TEST(Board, LoadKeepsSeveralElementsInOneCellAndDropsUnknownKinds) {
+  Board board;
+  board.replace({{kindBrick, 21}, {kindTailer, 21}, {9, 21}, {kindJumper, -1}}, "load");
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindBrick, 1, 1}, {kindTailer, 1, 1}, {kindJumper, -1, 0}}));
+  // The top one in a cell is the last placed there; deleting takes one at a time.
+  EXPECT_EQ(board.topAt(1, 1)->kind, kindTailer);
+  board.remove(board.topAt(1, 1)->id);
+  EXPECT_EQ(board.topAt(1, 1)->kind, kindBrick);
+  EXPECT_EQ(board.count(kindBrick), 1);
+  EXPECT_EQ(board.count(kindTailer), 0);
+}
+
+TEST(Board, CleanStateFollowsSaveAndUndo) {
+  Board board;
+  EXPECT_TRUE(board.isClean());
+  board.place(kindBrick, 1, 1);
+  EXPECT_FALSE(board.isClean());
+  board.undoStack()->undo();
+  EXPECT_TRUE(board.isClean());
+  board.place(kindBrick, 1, 1);
+  board.setClean();
+  board.place(kindBrick, 2, 1);
+  EXPECT_FALSE(board.isClean());
+  board.undoStack()->undo();
+  EXPECT_TRUE(board.isClean());
+}
+
+TEST(Board, SnappingHoldsTheCellOnTheBoard) {
+  // Local coordinates along the board: the far edge (19.5) rounds to 20 and must stay 19.
+  const struct {
+    float local;
+    int32_t cell;
+  } cases[] = {{-0.5f, 0}, {-3, 0}, {0.49f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {18.5f, 18}, {19.4f, 19},
+               {19.5f, 19}, {25, 19}, {1e30f, 19}, {-1e30f, 0}, {std::nanf(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(snapToBoard(c.local), c.cell) << c.local;
+}
+
+TEST(Board, HugeCellNumbersSaveAsTheyLoaded) {
+  // Records no editor writes, at the ends of the 32-bit range: the same bytes come back, no overflow.
+  const std::vector<MapRecord> records{{kindBrick, INT32_MAX}, {kindBrick, INT32_MIN}, {kindTailer, -1},
+                                       {kindJumper, 2000000000}};
+  Board board;
+  board.replace(records, "load");
+  EXPECT_EQ(writeMap(board.records()), writeMap(records));
+  for (const MapRecord& r : records) EXPECT_EQ(cellOf(cellCoords(r.cell).x, cellCoords(r.cell).z), r.cell);
+}
+
+TEST(LevelExport, TextMatchesTheGameFilesAndItsLoader) {
+  const std::vector<MapRecord> records{{kindJumper, cellOf(10, 19)}, {kindBrick, cellOf(0, 0)},
+                                       {kindTailer, cellOf(19, 19)}, {kindBrick, cellOf(19, 0)}};
+  const LevelText level = levelTextOf(records);
+  EXPECT_EQ(level.text,
+            "20\r\n20\r\n"
+            "19\r\n19\r\n2\r\n"
+            "0\r\n0\r\n1\r\n19\r\n0\r\n1\r\n"
+            "10\r\n19\r\n-1\r\n");
+  EXPECT_EQ(level.jumpers, 1);
+  // The game's loader: bricks are walls, the tailer floor without objects, the jumper the start, with
+  // row 0 the top row (world y = fieldMaxY - 1 - row).
+  LevelData data;
+  LevelError error;
+  ASSERT_TRUE(parseLevel(level.text, data, error));
+  const RStartPosition start = applyLevel(data);
+  EXPECT_EQ(fieldMaxX, 21);
+  EXPECT_EQ(fieldMaxY, 21);
+  EXPECT_EQ(cellKindAt(1, 20), 1);   // column 0, row 0: top left
+  EXPECT_EQ(cellKindAt(20, 20), 1);  // column 19, row 0: top right
+  EXPECT_EQ(cellKindAt(20, 1), 2);   // column 19, row 19: bottom right
+  EXPECT_EQ(cellKindAt(5, 5), 0);
+  EXPECT_EQ(start.x, 11);
+  EXPECT_EQ(start.y, 1);
+  EXPECT_TRUE(isCellPassable(11, 2));  // the snake sets off upwards into free floor
+}
+
+TEST(LevelExport, NotesAStartMissingOrDoubledAndElementsOffTheBoard) {
+  const struct {
+    std::vector<MapRecord> records;
+    int jumpers, offBoard, notes;
+  } cases[] = {
+      {{{kindJumper, cellOf(1, 1)}}, 1, 0, 0},
+      {{{kindBrick, cellOf(1, 1)}}, 0, 0, 1},
+      {{{kindJumper, cellOf(1, 1)}, {kindJumper, cellOf(2, 1)}}, 2, 0, 1},
+      {{{kindJumper, cellOf(1, 1)}, {kindBrick, -1}, {kindBrick, 400}, {kindTailer, cellOf(19, 20)}}, 1, 3, 1},
+  };
+  for (const auto& c : cases) {
+    const LevelText level = levelTextOf(c.records);
+    EXPECT_EQ(level.jumpers, c.jumpers);
+    EXPECT_EQ(level.offBoard, c.offBoard);
+    EXPECT_EQ(exportNotes(level).size(), c.notes);
+  }
+  // With two jumpers the last one in the file is the start.
+  LevelData data;
+  LevelError error;
+  ASSERT_TRUE(parseLevel(levelTextOf({{kindJumper, cellOf(1, 1)}, {kindJumper, cellOf(5, 5)}}).text, data, error));
+  EXPECT_EQ(applyLevel(data).x, 6);
+}
+
+TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
+  QTemporaryDir temp;
+  const QString good = temp.filePath("good.lvl");
+  const LevelExport ok = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}, good);
+  EXPECT_TRUE(ok.written);
+  EXPECT_TRUE(ok.warnings.isEmpty()) << ok.warnings.join("\n").toStdString();
+  EXPECT_EQ(readText(good), levelTextOf({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}).text);
+  // No start: the export's own note and the checker's warning.
+  const LevelExport noStart = exportLevel({{kindBrick, cellOf(3, 3)}}, temp.filePath("nostart.lvl"));
+  EXPECT_TRUE(noStart.written);
+  EXPECT_TRUE(noStart.warnings.join("\n").contains("no start cell")) << noStart.warnings.join("\n").toStdString();
+  // A wall straight above the start: the checker says the first move costs a life.
+  const LevelExport blocked =
+      exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, temp.filePath("blocked.lvl"));
+  EXPECT_TRUE(blocked.warnings.join("\n").contains("first move costs a life"));
+  // A folder that is not there: nothing written, the file named.
+  const QString nowhere = temp.filePath("no/such/level.lvl");
+  const LevelExport failed = exportLevel({{kindJumper, 0}}, nowhere);
+  EXPECT_FALSE(failed.written);
+  EXPECT_TRUE(failed.error.contains(nowhere)) << failed.error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(LevelImport, RoundTripOfAnExportedBoard) {
+  const std::vector<MapRecord> records{{kindTailer, cellOf(19, 19)}, {kindBrick, cellOf(0, 0)},
+                                       {kindBrick, cellOf(7, 3)}, {kindJumper, cellOf(10, 12)}};
+  const LevelImport back = importLevelText(levelTextOf(records).text, "board.lvl");
+  ASSERT_TRUE(back.ok) << back.error.toStdString();
+  EXPECT_TRUE(back.notes.isEmpty());
+  // Cells come back in row order, the start last.
+  EXPECT_EQ(back.records, (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
+                                                  {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}}));
+  EXPECT_EQ(levelTextOf(back.records).text, levelTextOf(records).text);
+}
+
+TEST(LevelImport, KindsOfASmallLevelAndWhatItCannotTake) {
+  // 3 x 2 interior: a block (kind 5) is a brick, kind 2 a tailer, a record overridden later counts as the
+  // later one, a record on the border is noted.
+  const LevelImport small = importLevelText("3\r\n2\r\n0\r\n0\r\n5\r\n1\r\n1\r\n2\r\n2\r\n1\r\n1\r\n2\r\n1\r\n0\r\n"
+                                            "0\r\n1\r\n-1\r\n-1\r\n0\r\n0\r\n",
+                                            "small.lvl");
+  ASSERT_TRUE(small.ok);
+  EXPECT_EQ(small.records, (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindTailer, cellOf(1, 1)},
+                                                   {kindJumper, cellOf(0, 1)}}));
+  EXPECT_EQ(small.notes.size(), 1);
+  const struct {
+    std::string text;
+    QString says;
+  } bad[] = {{"21\r\n20\r\n", "21 x 20"}, {"20\r\n400\r\n", "20 x 400"}, {"20\r\n20\r\n1\r\n2x\r\n1\r\n", "2x"}};
+  for (const auto& c : bad) {
+    const LevelImport refused = importLevelText(c.text, "bad.lvl");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains(c.says) && refused.error.contains("bad.lvl")) << refused.error.toStdString();
+  }
+  const LevelImport missing = importLevel(QDir::temp().filePath("no-such-level-here.lvl"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.error.contains("no-such-level-here.lvl"));
+}
+
+TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {
+  QTemporaryDir temp;
+  const QDir root(temp.path());
+  const auto makeGame = [&](const QString& program, const QString& levels) {
+    ASSERT_TRUE(root.mkpath(levels));
+    ASSERT_TRUE(root.mkpath(QFileInfo(root.filePath(program)).path()));
+    writeText(root.filePath(program), "#!/bin/sh\n");
+    QFile::setPermissions(root.filePath(program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  QStringList looked;
+  EXPECT_FALSE(findGame(root.filePath("build/editor"), &looked));
+  EXPECT_EQ(looked.size(), 2);
+  EXPECT_TRUE(looked.contains(root.filePath("build/data/vorlix")));
+  makeGame("build/data/vorlix", "build/data/levels");
+  const auto built = findGame(root.filePath("build/editor"), nullptr);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->data, root.filePath("build/data"));
+  makeGame("usr/libexec/vorlix/vorlix", "usr/share/vorlix/levels");
+  const auto installed = findGame(root.filePath("usr/bin"), nullptr);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->program, root.filePath("usr/libexec/vorlix/vorlix"));
+  EXPECT_EQ(installed->data, root.filePath("usr/share/vorlix"));
+}
+
+TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
+  QTemporaryDir temp;
+  const QDir root(temp.path());
+  ASSERT_TRUE(root.mkpath("data/levels") && root.mkpath("data/textures") && root.mkpath("plays"));
+  writeText(root.filePath("data/levels/intro.lvl"), "original\r\n");
+  writeText(root.filePath("data/levels/claustrophobia.lvl"), "30\r\n");
+  writeText(root.filePath("data/help.html"), "<p>help</p>");
+  const GameLocation game{root.filePath("data/vorlix"), root.filePath("data")};
+  const std::vector<MapRecord> records{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 2)}};
+  QString error;
+  const QString folder = preparePlayFolder(game, records, root.filePath("plays"), &error);
+  ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
+  const QDir play(folder);
+  EXPECT_EQ(readText(play.filePath("levels/intro.lvl")), levelTextOf(records).text);
+  EXPECT_FALSE(QFileInfo(play.filePath("levels/intro.lvl")).isSymLink());
+  EXPECT_TRUE(QFileInfo(play.filePath("levels/claustrophobia.lvl")).isSymLink());
+  EXPECT_TRUE(QFileInfo(play.filePath("textures")).isSymLink());
+  EXPECT_EQ(readText(play.filePath("help.html")), "<p>help</p>");
+  // The installed data is untouched.
+  EXPECT_EQ(readText(root.filePath("data/levels/intro.lvl")), "original\r\n");
+  // A parent that cannot hold the folder: a message naming it, nothing made.
+  const QString missing = root.filePath("no/such/place");
+  EXPECT_TRUE(preparePlayFolder(game, records, missing, &error).isEmpty());
+  EXPECT_TRUE(error.contains(QDir::toNativeSeparators(missing))) << error.toStdString();
+}

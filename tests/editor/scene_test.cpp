@@ -1,0 +1,107 @@
+// Pieces of the editor's scene layer alone: the board ray, the edges the outline draws, the orbit.
+#include "scene/osgview.h"
+#include "scene/raycast.h"
+#include "scene/sceneobject.h"
+#include "scene/shapes.h"
+#include "scene/materials.h"
+
+#include <gtest/gtest.h>
+
+#include <osg/io_utils>
+
+#include <cmath>
+
+TEST(BoardRay, HitsTheSquareWithinItsEdges) {
+  const osg::Vec3 centre(0, 0, 0);
+  const osg::Vec3 down(0, -1, 0);
+  const struct {
+    osg::Vec3 start, direction;
+    bool hits;
+    osg::Vec3 at;
+  } cases[] = {
+      {{3, 10, -4}, down, true, {3, 0, -4}},
+      {{10, 10, 10}, down, true, {10, 0, 10}},  // the far corner itself counts
+      {{-10, 5, -10}, down, true, {-10, 0, -10}},
+      {{10.01f, 10, 0}, down, false, {}},
+      {{0, 10, 0}, {0, 1, 0}, false, {}},   // pointing away
+      {{0, 10, 0}, {1, 0, 0}, false, {}},   // parallel to the board
+      {{0, 21.6f, 16.2f}, osg::Vec3(0, -21.6f, -16.2f) / 27, true, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<osg::Vec3> hit = hitSquare(c.start, c.direction, centre, 10);
+    ASSERT_EQ(hit.has_value(), c.hits) << c.start;
+    if (c.hits) {
+      EXPECT_NEAR(hit->x(), c.at.x(), 1e-4);
+      EXPECT_EQ(hit->y(), 0);
+      EXPECT_NEAR(hit->z(), c.at.z(), 1e-4);
+    }
+  }
+  // A board raised above the origin is met in its own plane.
+  const std::optional<osg::Vec3> raised = hitSquare({1, 9, 1}, down, {0, 2, 0}, 10);
+  ASSERT_TRUE(raised);
+  EXPECT_EQ(raised->y(), 2);
+}
+
+namespace {
+
+// The segments of an edge geometry, each as its two end points.
+std::vector<std::pair<osg::Vec3, osg::Vec3>> segments(const osg::Geometry* edges) {
+  const auto* v = static_cast<const osg::Vec3Array*>(edges->getVertexArray());
+  std::vector<std::pair<osg::Vec3, osg::Vec3>> out;
+  for (unsigned i = 0; i + 1 < v->size(); i += 2) out.emplace_back((*v)[i], (*v)[i + 1]);
+  return out;
+}
+
+}  // namespace
+
+TEST(FaceEdges, OnlyTheEdgesOfTheFacesNeverTheirDiagonals) {
+  SceneMaterial material("m", nullptr, osg::Vec4(1, 1, 1, 1), SceneMaterial::Blending::opaque,
+                         SceneMaterial::TextureMode::modulate, false);
+  const struct {
+    osg::ref_ptr<osg::Geometry> solid;
+    std::size_t edges;
+    bool axisAligned;  // every edge runs along one axis (no face diagonal can)
+  } cases[] = {
+      {makeCube(1, &material), 12, true},               // a cube's twelve edges
+      {makeFrustum(1, 1, 0.5f, &material), 12, false},  // four round the top, four up the sides, four round the base
+  };
+  for (const auto& c : cases) {
+    osg::ref_ptr<osg::Geometry> edges = makeFaceEdges(c.solid.get(), osg::Vec4(0, 0, 0, 1));
+    const auto lines = segments(edges.get());
+    EXPECT_EQ(lines.size(), c.edges);
+    if (!c.axisAligned) continue;
+    for (const auto& [a, b] : lines) {
+      const osg::Vec3 d = b - a;
+      int changed = 0;
+      for (int k = 0; k < 3; ++k) changed += std::abs(d[k]) > 1e-5f;
+      EXPECT_EQ(changed, 1) << a << " - " << b;
+    }
+  }
+}
+
+TEST(Orbit, TurnsAboutTheVerticalAndTiltsWithinLimits) {
+  osg::ref_ptr<SceneObject> target = new SceneObject("floor", false);
+  SceneCamera camera;
+  camera.position = osg::Vec3(0, 21.6f, 16.2f);
+  camera.target = target.get();
+  const float distance = camera.distanceToTarget();
+  const struct {
+    double pitch, turn;
+  } drags[] = {{0, 30}, {10, 0}, {-15, -45}, {200, 10}, {-500, 90}, {37, 123}};
+  for (const auto& d : drags) {
+    camera.moveAroundTarget(d.pitch, d.turn);
+    EXPECT_NEAR(camera.distanceToTarget(), distance, 1e-3);
+    // Up stays the world's vertical, so the board's vertical axis stays upright on screen.
+    EXPECT_EQ(camera.up, osg::Vec3(0, 1, 0));
+    const double elevation = osg::RadiansToDegrees(std::asin(camera.position.y() / distance));
+    EXPECT_GE(elevation, SceneCamera::minElevation - 1e-3);
+    EXPECT_LE(elevation, SceneCamera::maxElevation + 1e-3);
+  }
+  // A turn alone keeps the height; a full circle comes back.
+  camera.position = osg::Vec3(0, 21.6f, 16.2f);
+  for (int i = 0; i < 12; ++i) camera.moveAroundTarget(0, 30);
+  EXPECT_NEAR((camera.position - osg::Vec3(0, 21.6f, 16.2f)).length(), 0, 1e-3);
+  // A drag far down stops at the lowest tilt instead of passing under the board.
+  camera.moveAroundTarget(1000, 0);
+  EXPECT_NEAR(osg::RadiansToDegrees(std::asin(camera.position.y() / distance)), SceneCamera::minElevation, 1e-3);
+}
