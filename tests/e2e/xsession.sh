@@ -20,14 +20,24 @@ start_xsession() {
   read -r display <"$fifo"
   rm -f "$fifo"
   export DISPLAY=":$display"
-  openbox >/dev/null 2>&1 &
-  xsession_pids+=($!)
+  local wm_log wm_pid starts=0
+  wm_log=$(mktemp)
   # openbox is ready once it has claimed the window-manager selection; a loaded machine may take seconds.
+  # One that ended before that is started again, so a single bad start does not fail the run.
   for _ in $(seq 300); do
-    wmctrl -m >/dev/null 2>&1 && return 0
+    if [ -z "${wm_pid:-}" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+      [ "$starts" -lt 3 ] || break
+      openbox >>"$wm_log" 2>&1 &
+      wm_pid=$!
+      xsession_pids+=("$wm_pid")
+      starts=$((starts + 1))
+    fi
+    wmctrl -m >/dev/null 2>&1 && { rm -f "$wm_log"; return 0; }
     sleep 0.1
   done
-  echo "window manager did not start" >&2
+  echo "window manager did not start (openbox started $starts times):" >&2
+  cat "$wm_log" >&2
+  rm -f "$wm_log"
   return 1
 }
 
