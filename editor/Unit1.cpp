@@ -371,24 +371,20 @@ void TForm1::buildMenuAndViews() {
   move(195, 107);
   resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
 
+  // A save dialog takes any name, a new one included (replacing a file is confirmed); an open dialog an existing file.
+  auto fileDialog = [this](const QString& title, const QString& filter, bool save, const QString& suffix) {
+    auto* dialog = new QFileDialog(this, title, QString(), filter);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
+    return dialog;
+  };
   const QString filter = QStringLiteral("Карты для змейки (*.snm)");
-  SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранение карты"), QString(), filter);
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  // Any name may be chosen when saving, a new one included; replacing a file is confirmed.
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setDefaultSuffix(QStringLiteral("snm"));
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("Загрузка карты"), QString(), filter);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setDefaultSuffix(QStringLiteral("snm"));
+  SaveDialog1 = fileDialog(QStringLiteral("Сохранение карты"), filter, true, QStringLiteral("snm"));
+  OpenDialog1 = fileDialog(QStringLiteral("Загрузка карты"), filter, false, QStringLiteral("snm"));
   const QString levelFilter = QStringLiteral("Уровни змейки (*.lvl)");
-  ExportDialog = new QFileDialog(this, QStringLiteral("Экспорт уровня"), QString(), levelFilter);
-  ExportDialog->setAcceptMode(QFileDialog::AcceptSave);
-  ExportDialog->setFileMode(QFileDialog::AnyFile);
-  ExportDialog->setDefaultSuffix(QStringLiteral("lvl"));
-  ImportDialog = new QFileDialog(this, QStringLiteral("Импорт уровня"), QString(), levelFilter);
-  ImportDialog->setAcceptMode(QFileDialog::AcceptOpen);
-  ImportDialog->setFileMode(QFileDialog::ExistingFile);
+  ExportDialog = fileDialog(QStringLiteral("Экспорт уровня"), levelFilter, true, QStringLiteral("lvl"));
+  ImportDialog = fileDialog(QStringLiteral("Импорт уровня"), levelFilter, false, QString());
   // Never the program's own folder, where the form's working folder lies.
   lastFolder_ = QDir::homePath();
 }
