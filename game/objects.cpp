@@ -98,18 +98,20 @@ void updateObjects(float dt) {
   // Objects spawned during this pass (a new target) are first aged next frame.
   int32_t last = objectCount;
   for (int32_t slot = 1; slot <= last && slot <= objectCount; ++slot) {
-    if (objectAlive[slot]) fieldObjects[slot]->update(dt);
+    if (!objectAlive[slot]) continue;
+    TObject* object = fieldObjects[slot].get();
+    // Freed only while its slot still holds it: the update may have spawned others, never cleared the field.
+    if (object->update(dt) && fieldObjects[slot].get() == object) removeObject(slot);
   }
 }
 
-void TObject::update(float dt) {
+bool TObject::update(float dt) {
   life -= dt;
   scale = static_cast<float>(std::sqrt(std::sqrt(static_cast<double>(life) / objectLifetime)));
   if (life < 0) {
-    int32_t mySlot = slot;
+    // The next target is spawned while this one still holds its cell.
     if (isTarget) collectTarget(0);
-    removeObject(mySlot);
-    return;
+    return true;
   }
   spin += 0.2f * dt;
 
@@ -123,10 +125,9 @@ void TObject::update(float dt) {
       break;
     }
   }
-  if (!picked) return;
+  if (!picked) return false;
 
   // The pickup: effects and their sounds in this order, then the object goes.
-  int32_t mySlot = slot;
   if (isTarget) collectTarget(1);
   float divisor = 1 / difficultyFactor;
   thePlayer.score = static_cast<float>(roundEven(thePlayer.score + scoreValue * static_cast<double>(divisor)));
@@ -142,7 +143,7 @@ void TObject::update(float dt) {
   }
   messageText = label;
   messageTime = 3000;
-  removeObject(mySlot);
+  return true;
 }
 
 void drawObjects(int32_t hx, int32_t hy) {

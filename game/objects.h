@@ -25,8 +25,8 @@ class TObject {
   float scale = 0;             // (life / objectLifetime)^(1/4)
   int32_t slot = 0;
 
-  // Ages the object; may expire it or pick it up. Frees the object (this) when it goes.
-  void update(float dt);
+  // Ages the object; may expire it or pick it up. True when it is gone: the caller frees it, never it itself.
+  bool update(float dt);
   void draw();
 };
 
