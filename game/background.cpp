@@ -50,24 +50,21 @@ bool cubeOutOfView(int n) {
          cube.y > head.y + ry + cube.size;
 }
 
-void renewStrayCubes(bool reborn[51]) {
+void renewStrayCubes() {
   if (!backgroundEnabled) return;
   for (int n = 1; n <= 50; ++n) {
     bool stray = cubeOutOfView(n);
     if (stray) respawnCube(n);
-    if (reborn) reborn[n] = stray;
+    backgroundCubes[n].bornThisFrame = stray;
   }
 }
 
 void drawBackground() {
   if (!backgroundEnabled) return;
   setAdditiveBlend(true);
-  bool reborn[51] = {};
-  renewStrayCubes(reborn);
   for (int n = 1; n <= 50; ++n) {
-    // A cube reborn this frame is drawn from the next one on.
-    if (reborn[n]) continue;
     const RBackgroundCube& cube = backgroundCubes[n];
+    if (cube.bornThisFrame) continue;
     glPushMatrix();
     glTranslatef(cube.x, cube.y, cube.z);
     glRotatef(cube.angleX, 1, 0, 0);

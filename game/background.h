@@ -9,6 +9,7 @@ struct RBackgroundCube {
   float speedX = 0, speedY = 0;
   RColor4 colour;
   float size = 0;
+  bool bornThisFrame = false;  // reborn by the frame's renewal; drawn from the next frame on
 };
 
 extern RBackgroundCube backgroundCubes[51];  // numbered 1..50; element 0 unused
@@ -16,10 +17,9 @@ extern RBackgroundCube backgroundCubes[51];  // numbered 1..50; element 0 unused
 void initBackground();
 void respawnCube(int n);
 void updateBackground(float dt);
-// Draws the cubes near the head and gives the others a new birth at the head.
+// Draws the cubes near the head but those reborn this frame; draws no random numbers.
 void drawBackground();
 // True when cube n lies outside the window around the head.
 bool cubeOutOfView(int n);
-// The random half of drawBackground: every cube outside the window is reborn at the head (reborn[n] set).
-// Headless runs call it where the frame would draw, so the random sequence stays the game's own.
-void renewStrayCubes(bool reborn[51] = nullptr);
+// The last step of a play frame: every cube outside the window is reborn at the head (bornThisFrame set).
+void renewStrayCubes();

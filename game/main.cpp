@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include "background.h"
 #include "fullscreen.h"
 #include "global.h"
 #include "menu.h"
@@ -199,9 +198,17 @@ Screen updateScreen() {
   return Screen::game;
 }
 
-void drawFrame() {
+namespace {
+// The part of a frame that every run shares, drawn or not: the clock, then the update of the screen shown.
+// Every random number of the frame is drawn here; the drawing that may follow draws none.
+Screen advanceFrame() {
   beginFrame();
-  switch (updateScreen()) {
+  return updateScreen();
+}
+}  // namespace
+
+void drawFrame() {
+  switch (advanceFrame()) {
     case Screen::intro: drawIntro(); break;
     case Screen::menu: drawMenu(); break;
     case Screen::game: drawGame(); break;
@@ -214,9 +221,7 @@ void runFrame() {
 }
 
 void runUndrawnFrame() {
-  measureFrame();
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  if (updateScreen() == Screen::game) renewStrayCubes();
+  advanceFrame();
+  // endFrame's clock half; there is nothing to swap.
   lastFrameTick = frameTick;
 }

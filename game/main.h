@@ -44,6 +44,6 @@ Screen updateScreen();
 void drawFrame();
 // One whole frame: drawFrame, endFrame.
 void runFrame();
-// The frame as runFrame runs it with the drawing left out but for its random half (cubes reborn);
-// headless runs use it so their random sequence stays the game's own.
+// The frame as runFrame runs it with the drawing and the swap left out; headless runs use it. Both share
+// every step that draws random numbers, so the sequence stays the game's own.
 void runUndrawnFrame();

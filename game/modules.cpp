@@ -123,6 +123,8 @@ void updateGame(float dt) {
   applyCamera(theCamera);
   gameTime += dt;
   thePlayer.score -= dt / 2000;
+  // Last, where the picture sees the cubes: drawing draws no random numbers, so a frame drawn or not is one sequence.
+  renewStrayCubes();
 }
 
 void drawGame() {

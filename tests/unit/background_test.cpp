@@ -51,10 +51,9 @@ TEST_F(BackgroundTest, ACubeOnTheWindowsEdgeStaysAndOneBeyondIsReborn) {
   edge.x = 40.25f + 24 + edge.size;
   RBackgroundCube& beyond = backgroundCubes[2];
   beyond.y = 30.5f - 16 - beyond.size - 0.01f;
-  bool reborn[51] = {};
-  renewStrayCubes(reborn);
-  EXPECT_FALSE(reborn[1]);
-  EXPECT_TRUE(reborn[2]);
+  renewStrayCubes();
+  EXPECT_FALSE(backgroundCubes[1].bornThisFrame);
+  EXPECT_TRUE(backgroundCubes[2].bornThisFrame);
   EXPECT_FLOAT_EQ(backgroundCubes[2].y, 30.5f);
   EXPECT_FLOAT_EQ(backgroundCubes[2].colour.a, 0);
 }

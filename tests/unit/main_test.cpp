@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "background.h"
 #include "fixtures.h"
 #include "global.h"
 #include "modules.h"
@@ -149,4 +150,43 @@ TEST_F(FrameClockTest, TickWrapDisturbsNeitherFrameTimeNorTheSecondTick) {
     EXPECT_EQ(fpsText, frame < 10 ? "" : "fps: 10") << "frame " << frame << " at tick " << clock;
   }
   EXPECT_EQ(fpsTick, 500u);
+}
+
+TEST_F(FrameClockTest, DrawnAndUndrawnFramesKeepOneRandomSequence) {
+  // Through the intro, the menu and play, with a cube sent out of view so that one is reborn; a random
+  // number drawn while drawing would part the drawn run from the undrawn one that tests and replays use.
+  struct Outcome {
+    int32_t next;
+    float headX, headY, cubeX;
+  };
+  auto run = [this](bool drawn) {
+    initHeadless(31);
+    introActive = true;
+    menuActive = false;
+    resetFrameClock();
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        clock += 16;
+        drawn ? runFrame() : runUndrawnFrame();
+      }
+    };
+    frames(5);
+    key(keyEnter);
+    frames(5);
+    key(keyEnter);  // play
+    frames(5);
+    backgroundCubes[9].x += 1000;
+    frames(60);
+    return Outcome{randomInt(1 << 30), thePlayer.segments[0].x, thePlayer.segments[0].y, backgroundCubes[9].x};
+  };
+  Outcome undrawn = run(false);
+  TearDown();  // the second run from the same start-up state
+  SetUp();
+  Outcome drawn = run(true);
+  ASSERT_TRUE(gameInProgress);
+  EXPECT_LT(undrawn.cubeX, 500) << "the cube was reborn at the head";
+  EXPECT_EQ(drawn.next, undrawn.next);
+  EXPECT_FLOAT_EQ(drawn.headX, undrawn.headX);
+  EXPECT_FLOAT_EQ(drawn.headY, undrawn.headY);
+  EXPECT_FLOAT_EQ(drawn.cubeX, undrawn.cubeX);
 }
