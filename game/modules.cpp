@@ -19,10 +19,7 @@
 
 void initSimulation() {
   thePlayer = TPlayer{};
-  static TParticleEngine trail;
-  trail = TParticleEngine{};
-  thePlayer.trail = &trail;
-  trail.setCount(10);
+  thePlayer.trail.setCount(10);
   theCamera.mode = 0;
   resetProgress();
   hudBarHeight = screenHeight / 9.0f;

@@ -121,9 +121,9 @@ void TPlayer::update(float dt) {
     arrowAngle = static_cast<float>(ty >= 0 ? a : 180 - a);
   }
 
-  if (particlesEnabled && trail) {
-    trail->origin = RVector3{-speed / (speed + 0.1f), 0, -0.5f};
-    trail->update(dt);
+  if (particlesEnabled) {
+    trail.origin = RVector3{-speed / (speed + 0.1f), 0, -0.5f};
+    trail.update(dt);
   }
 }
 
@@ -181,9 +181,9 @@ void TPlayer::draw() {
     uint16_t model = head ? modelHead : modelBody;
     glPushMatrix();
     glTranslatef(s.x, s.y, 0);
-    if (particlesEnabled && trail) {
+    if (particlesEnabled) {
       markStage(DrawStage::trail);
-      trail->draw();
+      trail.draw();
       markStage(DrawStage::snake);
     }
     glRotatef(s.yaw, 0, 0, 1);

@@ -24,7 +24,7 @@ class TPlayer {
   float segmentSize = 0;       // 1.3 after a reset, 0.8 from the first update on
   float lightPulse = 0;        // swings around 1.1; lightFactor divides distances by it
   float pulseTime = 0;         // clock of the pulse and the glow
-  TParticleEngine* trail = nullptr;  // owned by the player, created by initGame
+  TParticleEngine trail;       // the line particles around every segment; initSimulation gives it ten
   float arrowAngle = 0;        // bearing of the current target, degrees clockwise from up
   float score = 0;
 

@@ -197,8 +197,8 @@ TEST_F(PlayerTest, ThePulseAndTheTrailFollowTheClock) {
   openField();
   thePlayer.update(450 * 3.14159265f / 2);
   EXPECT_NEAR(thePlayer.lightPulse, 1.18, 1e-4);
-  EXPECT_NEAR(thePlayer.trail->origin.x, -0.002 / 0.102, 1e-6);
-  EXPECT_FLOAT_EQ(thePlayer.trail->origin.z, -0.5f);
+  EXPECT_NEAR(thePlayer.trail.origin.x, -0.002 / 0.102, 1e-6);
+  EXPECT_FLOAT_EQ(thePlayer.trail.origin.z, -0.5f);
 }
 
 TEST_F(PlayerTest, WithoutParticlesTheTrailDrawsNoRandomNumbers) {
