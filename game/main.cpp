@@ -75,23 +75,10 @@ void gameKey(uint32_t key) {
   RSegment& head = thePlayer.segments[0];
   thePlayer.lastDirection = static_cast<int16_t>(head.direction);
   // Only a turn onto the other axis, and one per 200 ms.
-  if (thePlayer.turnTime >= 200 && head.direction != 1 && head.direction != 2) {
-    if (key == keyA || key == keyLeft) {
-      head.direction = 1;
-      head.yaw = 0;
-    } else if (key == keyD || key == keyRight) {
-      head.direction = 2;
-      head.yaw = 180;
-    }
-  }
-  if (thePlayer.turnTime >= 200 && head.direction != 3 && head.direction != 4) {
-    if (key == keyW || key == keyUp) {
-      head.direction = 3;
-      head.yaw = -90;
-    } else if (key == keyS || key == keyDown) {
-      head.direction = 4;
-      head.yaw = 90;
-    }
+  uint16_t wanted = directionForKey(key);
+  if (wanted != 0 && thePlayer.turnTime >= 200 && !sameAxis(head.direction, wanted)) {
+    head.direction = wanted;
+    head.yaw = directionOf(wanted).yaw;
   }
   if (head.direction != static_cast<uint16_t>(thePlayer.lastDirection)) {
     thePlayer.turnTime = 0;

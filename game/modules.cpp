@@ -57,10 +57,10 @@ void beginLevel(int32_t level, const std::string& fileName) {
   RSegment& head = thePlayer.segments[0];
   head.x = start.x;
   head.y = start.y;
-  head.direction = 3;
+  head.direction = directionUp;
   thePlayer.score = 0;
   thePlayer.targetsCollected = 0;
-  head.yaw = -90;
+  head.yaw = directionOf(directionUp).yaw;
   thePlayer.speed = 0.002f;
   thePlayer.grow(2);
   collectTarget(0);

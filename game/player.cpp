@@ -6,6 +6,7 @@
 
 #include "drawing.h"
 #include "global.h"
+#include "main.h"
 #include "models.h"
 #include "modules.h"
 #include "objects.h"
@@ -14,31 +15,29 @@
 
 TPlayer thePlayer;
 
-namespace {
-struct RStep {
-  float dx, dy;
+const RDirection directionTable[5] = {
+    {0, 0, 0, 0, 0},
+    {-1, 0, 0, keyA, keyLeft},
+    {1, 0, 180, keyD, keyRight},
+    {0, 1, -90, keyW, keyUp},
+    {0, -1, 90, keyS, keyDown},
 };
 
-RStep directionStep(uint16_t direction) {
-  switch (direction) {
-    case 1: return {-1, 0};
-    case 2: return {1, 0};
-    case 3: return {0, 1};
-    case 4: return {0, -1};
-    default: return {0, 0};
-  }
+const RDirection& directionOf(uint16_t d) { return directionTable[d <= directionDown ? d : 0]; }
+
+uint16_t directionForKey(uint32_t key) {
+  if (key == 0) return 0;
+  for (uint16_t d = directionLeft; d <= directionDown; ++d)
+    if (key == directionTable[d].letterKey || key == directionTable[d].arrowKey) return d;
+  return 0;
 }
 
-float directionYaw(uint16_t direction) {
-  switch (direction) {
-    case 1: return 0;
-    case 2: return 180;
-    case 3: return -90;
-    case 4: return 90;
-    default: return 0;
-  }
+bool sameAxis(uint16_t a, uint16_t b) {
+  auto axis = [](uint16_t d) { return d >= directionLeft && d <= directionDown ? (d + 1) / 2 : 0; };
+  return axis(a) != 0 && axis(a) == axis(b);
 }
 
+namespace {
 // True when a wall or block lies under the head's square, probed at nine points.
 bool headHitsWall(const RSegment& head, float segmentSize) {
   double half = segmentSize / 2.0;
@@ -66,7 +65,7 @@ bool headHitsBody(const std::vector<RSegment>& segments, float segmentSize) {
 
 void TPlayer::update(float dt) {
   turnTime += dt;
-  RStep headStep = directionStep(segments[0].direction);
+  const RDirection& headStep = directionOf(segments[0].direction);
   segmentSize = 0.8f;
 
   // Probes use the position of the previous frame; a hit ends the frame at once.
@@ -84,7 +83,7 @@ void TPlayer::update(float dt) {
   for (size_t k = 1; k < segments.size(); ++k) {
     RSegment& s = segments[k];
     const RSegment& ahead = segments[k - 1];
-    RStep own = directionStep(s.direction);
+    const RDirection& own = directionOf(s.direction);
     s.x += own.dx * step;
     s.y += own.dy * step;
     uint16_t before = s.direction;
@@ -148,14 +147,11 @@ void TPlayer::grow(int32_t n) {
     s.direction = ahead.direction;
     s.x = ahead.x;
     s.y = ahead.y;
-    switch (s.direction) {
-      case 1: s.x += h; break;
-      case 2: s.x -= h; break;
-      case 3: s.y -= h; break;
-      case 4: s.y += h; break;
-      default: break;
-    }
-    s.yaw = directionYaw(s.direction);
+    // Half a segment behind the one ahead, against the direction they share.
+    const RDirection& way = directionOf(s.direction);
+    s.x -= h * way.dx;
+    s.y -= h * way.dy;
+    s.yaw = way.yaw;
   }
 }
 

@@ -6,8 +6,25 @@
 
 #include "particles.h"
 
+// The four directions a segment runs in; 0 is none (no step, yaw 0), as a zero-filled segment has.
+constexpr uint16_t directionLeft = 1, directionRight = 2, directionUp = 3, directionDown = 4;
+
+struct RDirection {
+  float dx, dy;                  // unit step in world coordinates
+  float yaw;                     // degrees about z of a segment running this way
+  uint32_t letterKey, arrowKey;  // the keys that turn the head onto it
+};
+// Indexed by direction, 0..4; the single source of each direction's step, yaw and keys.
+extern const RDirection directionTable[5];
+// The table's row for d; an unknown d reads as none.
+const RDirection& directionOf(uint16_t d);
+// The direction whose key this is, or 0.
+uint16_t directionForKey(uint32_t key);
+// True when a and b are both directions on the same axis (left/right or up/down).
+bool sameAxis(uint16_t a, uint16_t b);
+
 struct RSegment {
-  uint16_t direction = 0;  // 1 left, 2 right, 3 up, 4 down
+  uint16_t direction = 0;  // directionLeft..directionDown
   float x = 0, y = 0;      // centre in world coordinates
   float yaw = 0;           // degrees about z; yaw 0 faces -x
 };

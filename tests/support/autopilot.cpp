@@ -12,11 +12,11 @@
 #include "world.h"
 
 namespace {
-const int32_t stepX[5] = {0, -1, 1, 0, 0};
-const int32_t stepY[5] = {0, 0, 0, 1, -1};
-const uint32_t directionKey[5] = {0, keyLeft, keyRight, keyUp, keyDown};
+// The game's direction table, in whole cells.
+int32_t stepX(int d) { return static_cast<int32_t>(directionOf(static_cast<uint16_t>(d)).dx); }
+int32_t stepY(int d) { return static_cast<int32_t>(directionOf(static_cast<uint16_t>(d)).dy); }
 
-bool perpendicular(int a, int b) { return (a <= 2) != (b <= 2); }
+bool perpendicular(int a, int b) { return !sameAxis(static_cast<uint16_t>(a), static_cast<uint16_t>(b)); }
 
 // When the cells the body covers now fall free, as distance the head still has to travel.
 class Occupancy {
@@ -61,7 +61,7 @@ int32_t reachableArea(const Occupancy& cells, int32_t x, int32_t y, float start,
     open.pop_front();
     ++count;
     for (int d = 1; d <= 4; ++d) {
-      int32_t nx = cx + stepX[d], ny = cy + stepY[d];
+      int32_t nx = cx + stepX(d), ny = cy + stepY(d);
       if (!cells.open(nx, ny, start + count) || seen[cells.index(nx, ny)]) continue;
       seen[cells.index(nx, ny)] = true;
       open.push_back({nx, ny});
@@ -107,7 +107,7 @@ uint32_t Autopilot::steer(float dt) {
   int32_t cx = roundEven(head.x), cy = roundEven(head.y);
   float step = thePlayer.speed * dt * timeScale;
   // Turns are taken where the head passes a cell's centre, so it stays on the cell lines.
-  float offset = (head.x - cx) * stepX[direction] + (head.y - cy) * stepY[direction];
+  float offset = (head.x - cx) * stepX(direction) + (head.y - cy) * stepY(direction);
   bool atCentre = offset >= -step / 2 && offset < step / 2;
   bool canTurn = atCentre && thePlayer.turnTime >= 200;
   // Cells to travel after a turn before the next one is allowed.
@@ -123,7 +123,7 @@ uint32_t Autopilot::steer(float dt) {
   // First moves from the current cell: straight on, or a turn when one is allowed now.
   for (int d = 1; d <= 4; ++d) {
     if (d != direction && !(canTurn && perpendicular(d, direction))) continue;
-    int32_t nx = cx + stepX[d], ny = cy + stepY[d];
+    int32_t nx = cx + stepX(d), ny = cy + stepY(d);
     if (!cells.open(nx, ny, 1)) continue;
     int run = d == direction ? minRun : 1;
     int k = key(nx, ny, d, std::min(run, minRun));
@@ -151,7 +151,7 @@ uint32_t Autopilot::steer(float dt) {
     for (int d = 1; d <= 4; ++d) {
       bool straight = d == s.direction;
       if (!straight && !(perpendicular(d, s.direction) && s.run >= minRun)) continue;
-      int32_t nx = s.x + stepX[d], ny = s.y + stepY[d];
+      int32_t nx = s.x + stepX(d), ny = s.y + stepY(d);
       if (!cells.open(nx, ny, static_cast<float>(distance[k] + 1))) continue;
       int run = straight ? std::min(s.run + 1, minRun) : 1;
       int nk = key(nx, ny, d, run);
@@ -166,7 +166,7 @@ uint32_t Autopilot::steer(float dt) {
     // No safe way to the target: take the move into the most room.
     for (int d = 1; d <= 4; ++d) {
       if (d != direction && !(canTurn && perpendicular(d, direction))) continue;
-      int32_t nx = cx + stepX[d], ny = cy + stepY[d];
+      int32_t nx = cx + stepX(d), ny = cy + stepY(d);
       if (!cells.open(nx, ny, 1)) continue;
       float room = static_cast<float>(reachableArea(cells, nx, ny, 1, 2000)) + (d == direction ? 0.5f : 0);
       if (room > best) {
@@ -176,5 +176,5 @@ uint32_t Autopilot::steer(float dt) {
     }
   }
   if (chosen == -1 || chosen == direction) return 0;
-  return directionKey[chosen];
+  return directionOf(static_cast<uint16_t>(chosen)).arrowKey;
 }
