@@ -61,11 +61,50 @@ bool headHitsBody(const std::vector<RSegment>& segments, float segmentSize) {
   }
   return false;
 }
+
+// Every segment moves step along its own direction; turns come after, so a turn takes effect next frame.
+void moveSegments(std::vector<RSegment>& segments, float step) {
+  for (RSegment& s : segments) {
+    const RDirection& way = directionOf(s.direction);
+    s.x += way.dx * step;
+    s.y += way.dy * step;
+  }
+}
+
+// A follower goes straight until it lies more than t to the side of the one ahead, then turns to it and
+// takes over its yaw. Front to back, so a turn passes down the body one segment per frame at most.
+void turnFollowers(std::vector<RSegment>& segments, float t) {
+  for (size_t k = 1; k < segments.size(); ++k) {
+    RSegment& s = segments[k];
+    const RSegment& ahead = segments[k - 1];
+    uint16_t before = s.direction;
+    if (sameAxis(s.direction, directionLeft)) {
+      float e = s.y - ahead.y;
+      if (e > t) s.direction = directionDown;
+      else if (e < -t) s.direction = directionUp;
+    } else if (sameAxis(s.direction, directionUp)) {
+      float e = s.x - ahead.x;
+      if (e > t) s.direction = directionLeft;
+      else if (e < -t) s.direction = directionRight;
+    }
+    if (s.direction != before) s.yaw = ahead.yaw;
+  }
+}
+
+// Followers running the same way as the one ahead are put on its line.
+void alignFollowers(std::vector<RSegment>& segments) {
+  for (size_t k = 1; k < segments.size(); ++k) {
+    RSegment& s = segments[k];
+    const RSegment& ahead = segments[k - 1];
+    if (s.direction != ahead.direction) continue;
+    if (sameAxis(s.direction, directionLeft)) s.y = ahead.y;
+    else if (sameAxis(s.direction, directionUp)) s.x = ahead.x;
+  }
+}
 }  // namespace
 
 void TPlayer::update(float dt) {
   turnTime += dt;
-  const RDirection& headStep = directionOf(segments[0].direction);
   segmentSize = 0.8f;
 
   // Probes use the position of the previous frame; a hit ends the frame at once.
@@ -75,42 +114,21 @@ void TPlayer::update(float dt) {
   }
 
   step = speed * dt;
-  segments[0].x += headStep.dx * step;
-  segments[0].y += headStep.dy * step;
-
-  // A follower goes straight until it lies more than t to the side of its predecessor, then turns to it.
-  const float t = 0.6f * segmentSize;
-  for (size_t k = 1; k < segments.size(); ++k) {
-    RSegment& s = segments[k];
-    const RSegment& ahead = segments[k - 1];
-    const RDirection& own = directionOf(s.direction);
-    s.x += own.dx * step;
-    s.y += own.dy * step;
-    uint16_t before = s.direction;
-    if (s.direction == 1 || s.direction == 2) {
-      float e = s.y - ahead.y;
-      if (e > t) s.direction = 4;
-      else if (e < -t) s.direction = 3;
-    } else if (s.direction == 3 || s.direction == 4) {
-      float e = s.x - ahead.x;
-      if (e > t) s.direction = 1;
-      else if (e < -t) s.direction = 2;
-    }
-    if (s.direction != before) s.yaw = ahead.yaw;
-  }
-
-  // Followers running the same way as their predecessor are put on its line.
-  for (size_t k = 1; k < segments.size(); ++k) {
-    RSegment& s = segments[k];
-    const RSegment& ahead = segments[k - 1];
-    if (s.direction != ahead.direction) continue;
-    if (s.direction == 1 || s.direction == 2) s.y = ahead.y;
-    else if (s.direction == 3 || s.direction == 4) s.x = ahead.x;
-  }
+  moveSegments(segments, step);
+  turnFollowers(segments, 0.6f * segmentSize);
+  alignFollowers(segments);
 
   pulseTime += dt;
   lightPulse = static_cast<float>(std::sin(pulseTime / 450.0) * 0.08 + 1.1);
+  aimArrow();
 
+  if (particlesEnabled) {
+    trail.origin = RVector3{-speed / (speed + 0.1f), 0, -0.5f};
+    trail.update(dt);
+  }
+}
+
+void TPlayer::aimArrow() {
   double tx = static_cast<double>(currentTarget.x) - segments[0].x;
   double ty = static_cast<double>(currentTarget.y) - segments[0].y;
   double d = std::sqrt(tx * tx + ty * ty);
@@ -118,11 +136,6 @@ void TPlayer::update(float dt) {
   if (d > 0) {
     double a = static_cast<double>(radToDeg(arcSin(tx / d)));
     arrowAngle = static_cast<float>(ty >= 0 ? a : 180 - a);
-  }
-
-  if (particlesEnabled) {
-    trail.origin = RVector3{-speed / (speed + 0.1f), 0, -0.5f};
-    trail.update(dt);
   }
 }
 

@@ -45,8 +45,10 @@ class TPlayer {
   float arrowAngle = 0;        // bearing of the current target, degrees clockwise from up
   float score = 0;
 
-  // One frame: probes, motion, turn rule, pulse, arrow and trail. dt is scaled ms.
+  // One frame: probes, move, followers' turns, alignment, then pulse, arrow and trail. dt is scaled ms.
   void update(float dt);
+  // Points arrowAngle at the current target.
+  void aimArrow();
   void addSpeed(int32_t n);
   // n > 0 adds segments at the tail, n < 0 removes them (never the head).
   void grow(int32_t n);

@@ -120,6 +120,32 @@ TEST_F(PlayerTest, FollowersTurnOnceTheyLieOffTheLineAndThenAlign) {
   }
 }
 
+TEST_F(PlayerTest, ATurningFollowerTakesTheYawOfTheSegmentAheadNotTheTables) {
+  // A zig-zag: the head has turned again before the follower reached the first corner, so the follower
+  // turns onto the first corner's direction with the head's present yaw.
+  struct Case {
+    const char* name;
+    RSegment ahead, follower;
+    uint16_t direction;  // the follower's after one frame
+    float yaw;
+  } cases[] = {
+      {"right, then up under a head gone right again", {2, 10, 10.6f, 180}, {2, 9.6f, 10, 180}, 3, 180},
+      {"up, then right beside a head gone up again", {3, 10.6f, 10, -90}, {3, 10, 9.6f, -90}, 2, -90},
+      {"left, then down under a head gone left again", {1, 10, 9.4f, 0}, {1, 10.4f, 10, 0}, 4, 0},
+      {"down, then left beside a head gone right", {2, 9.4f, 10, 180}, {4, 10, 10.4f, 90}, 1, 180},
+      {"a turn onto the head's own way shows the table's yaw", {3, 10.6f, 10, -90}, {2, 10, 9.4f, 180}, 3, -90},
+      {"within 0.48 of the line no turn, the own yaw kept", {3, 10.45f, 10, -90}, {3, 10, 9.6f, 90}, 3, 90},
+  };
+  for (const Case& c : cases) {
+    openField();
+    thePlayer.speed = 0;
+    thePlayer.segments = {c.ahead, c.follower};
+    thePlayer.update(10);
+    EXPECT_EQ(thePlayer.segments[1].direction, c.direction) << c.name;
+    EXPECT_FLOAT_EQ(thePlayer.segments[1].yaw, c.yaw) << c.name;
+  }
+}
+
 TEST_F(PlayerTest, GrowAndShrink) {
   struct Case {
     const char* name;
