@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "fixtures.h"
@@ -11,6 +12,7 @@
 #include "menu.h"
 #include "models.h"
 #include "modules.h"
+#include "objects.h"
 #include "player.h"
 #include "world.h"
 
@@ -58,6 +60,33 @@ class DrawingTest : public GameTest {
         }
       }
     return box;
+  }
+  // Triangles that draw sends through a flat projection that keeps every one of them (feedback mode).
+  int feedbackTriangles(const std::function<void()>& draw) {
+    std::vector<GLfloat> buffer(8 * 1024 * 1024);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glDisable(GL_CULL_FACE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    draw();
+    GLint used = glRenderMode(GL_RENDER);
+    glLoadIdentity();
+    int triangles = 0;
+    for (GLint i = 0; i < used;) {
+      GLfloat token = buffer[i];
+      if (token == GL_POLYGON_TOKEN) {
+        int corners = static_cast<int>(buffer[i + 1]);
+        triangles += 1;
+        i += 2 + corners * 3;
+      } else if (token == GL_PASS_THROUGH_TOKEN) {
+        i += 2;
+      } else {
+        i += 1 + 3;  // points and bitmaps carry one vertex
+      }
+    }
+    return triangles;
   }
 };
 }  // namespace
@@ -171,29 +200,25 @@ TEST_F(DrawingTest, OnlyTheCellsAroundTheHeadAreDrawn) {
   } cases[] = {{30, 30, 25 * 17}, {0, 61, 13 * 9}, {61, 0, 13 * 9}, {2.5f, 30, 15 * 17}, {3.5f, 30, 17 * 17}};
   for (const Case& c : cases) {
     thePlayer.segments.assign(1, RSegment{3, c.x, c.y, -90});
-    std::vector<GLfloat> buffer(8 * 1024 * 1024);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
-    drawField();
-    GLint used = glRenderMode(GL_RENDER);
-    int triangles = 0;
-    for (GLint i = 0; i < used;) {
-      GLfloat token = buffer[i];
-      if (token == GL_POLYGON_TOKEN) {
-        int corners = static_cast<int>(buffer[i + 1]);
-        triangles += 1;
-        i += 2 + corners * 3;
-      } else if (token == GL_PASS_THROUGH_TOKEN) {
-        i += 2;
-      } else {
-        i += 1 + 3;  // points and bitmaps carry one vertex
-      }
-    }
+    int triangles = feedbackTriangles(drawField);
     EXPECT_EQ(triangles, c.cells * cubeTriangles) << c.x << "," << c.y;
   }
-  glLoadIdentity();
+}
+
+TEST_F(DrawingTest, ObjectsAreDrawnWithinTwelveColumnsAndEightRowsOfTheHeadsCell) {
+  struct Case {
+    int32_t dx, dy;
+    bool drawn;
+  } cases[] = {
+      {12, 0, true},  {-12, 0, true}, {13, 0, false},  {-13, 0, false}, {0, 8, true},   {0, -8, true},
+      {0, 9, false},  {0, -9, false}, {12, 8, true},   {-12, -8, true},  {13, 8, false}, {12, -9, false},
+  };
+  const int32_t hx = 30, hy = 30;
+  for (const Case& c : cases) {
+    clearObjects();
+    spawnObject(hx + c.dx, hy + c.dy, 1);
+    int triangles = feedbackTriangles([&] { drawObjects(hx, hy); });
+    EXPECT_EQ(triangles > 0, c.drawn) << c.dx << "," << c.dy;
+  }
+  clearObjects();
 }
