@@ -72,7 +72,7 @@ void moveSegments(std::vector<RSegment>& segments, float step) {
 }
 
 // A follower goes straight until it lies more than t to the side of the one ahead, then turns to it and
-// takes over its yaw. Front to back, so a turn passes down the body one segment per frame at most.
+// takes over its yaw: front to back, so the yaw the one ahead has after its own turn this frame.
 void turnFollowers(std::vector<RSegment>& segments, float t) {
   for (size_t k = 1; k < segments.size(); ++k) {
     RSegment& s = segments[k];
