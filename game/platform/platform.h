@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "messages.h"
+
 union SDL_Event;
 
 // Starts SDL's video and events and installs the platform's services; on failure error names what failed.
@@ -43,13 +45,11 @@ using LayoutQuery = bool (*)(int32_t keycode);
 // (P and C on Dvorak or AZERTY), or by position where the layout has no key labelled with it (Russian).
 // layoutHas defaults to SDL's current keymap.
 uint32_t virtualKeyOf(int scancode, int32_t keycode, LayoutQuery layoutHas = nullptr);
-// Gamepad buttons the game reads by screen (Windows' codes for them): A and Start choose in the intro and
-// the menu, Start pauses in play. The d-pad and the left stick give the arrows, B and Back Escape.
-constexpr uint32_t gamepadKeyA = 0xC3, gamepadKeyStart = 0xCF;
 // Opens a gamepad as it is plugged in (or found at start) and closes it as it goes; true for those events.
 bool gamepadDeviceEvent(const SDL_Event& event);
 // The virtual-key code a gamepad event stands for, or 0: a button press, or a new push of the left stick
-// past half way (it must come back near the middle before it pushes again).
+// past half way (it must come back near the middle before it pushes again). The d-pad and the stick give
+// the arrows, B and Back Escape, A and Start their own codes (keyGamepadA, keyGamepadStart).
 uint32_t gamepadKeyOf(const SDL_Event& event);
 // Gamepads open now.
 int openGamepads();
