@@ -19,14 +19,15 @@ bool startPlatform(std::string& error);
 // The services alone (tick, shell, display modes, release, swap), for a process that started SDL itself.
 void installPlatformServices();
 
-// Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused).
+// Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused),
+// and gives it the icon from "vorlix.bmp" when present.
 bool createGameWindow(int32_t width, int32_t height, std::string& error);
 // Creates the compatibility-profile context for the game window, makes it current and asks for vsync.
 bool createGLContext(std::string& error);
 // Makes no context current, deletes the context, destroys the window; a second call does nothing.
 void releaseGLContext();
 // Shows and raises the game window (completing a full-screen switch asked for while it was hidden) and
-// hides the cursor. The icon comes from "vorlix.bmp" when present.
+// hides the cursor.
 void showGameWindow();
 
 // A window message: what the game's window procedure receives.

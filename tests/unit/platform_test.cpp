@@ -467,6 +467,7 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0) << SDL_GetError();
   bool switched = setDisplayMode(640, 480, 16);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) << "the switch leaves the window hidden until it shows";
   // As the game does: the switch asked for while the window is hidden completes as it shows and its
   // first frame is swapped.
   showGameWindow();
