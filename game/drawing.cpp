@@ -89,16 +89,9 @@ void drawField() {
   glPopMatrix();
 }
 
-void drawHud() {
-  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
-  const float b = hudBarHeight;
-  markStage(DrawStage::hudBars);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  beginOrtho();
-  glDisable(GL_BLEND);
-
+namespace {
+// The top and the bottom bar: smooth-shaded quads from black at the picture's side to a dark tint at the edge.
+void drawHudBars(float w, float h, float b) {
   glBegin(GL_QUADS);
   glColor4f(0, 0.1f, 0.2f, 1);
   glVertex2f(0, 0);
@@ -119,7 +112,11 @@ void drawHud() {
   glColor4f(0, 0, 0, 1);
   glVertex2f(w, h - b);
   glEnd();
+}
 
+// The white lines along the bars' inner edges, and the slow-motion gauge above the bottom one: as long as the
+// picture is wide at full slow motion, nothing visible at none.
+void drawHudLinesAndGauge(float w, float h, float b) {
   glColor4f(1, 1, 1, 1);
   glLineWidth(2);
   glBegin(GL_LINES);
@@ -130,8 +127,11 @@ void drawHud() {
   glVertex2f(0, h - b - 3);
   glVertex2f(w * slowMotion, h - b - 3);
   glEnd();
+}
 
-  markStage(DrawStage::hudText);
+// The texts: the pause and pickup notes in mid-picture, the frame rate and the score in the top bar, the
+// title, time, targets and lives in the bottom one. A row's colour holds for the rows after it.
+void drawHudTexts(float w, float h, float b) {
   if (paused) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     printAt(50, screenHeight / 4, "game paused", 2);
@@ -155,8 +155,10 @@ void drawHud() {
            "targets:   " + intToText(thePlayer.targetsCollected) + "   of   " + intToText(levelTargets[levelInPlay]),
            1);
   printAtRounded(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
+}
 
-  markStage(DrawStage::hudBars);
+// The arrow towards the current target, in the bottom bar's middle, with a faint larger halo over it.
+void drawHudArrow(float w, float h, float b) {
   glEnable(GL_TEXTURE_2D);
   glPushMatrix();
   glTranslatef(w / 2, h - b / 1.5f, 0);
@@ -173,8 +175,26 @@ void drawHud() {
   glColor4f(1, 1, 1, 0.3f);
   drawModel(modelArrow, 0);
   glPopMatrix();
+}
+}  // namespace
 
+void drawHud() {
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  const float b = hudBarHeight;
+  markStage(DrawStage::hudBars);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  beginOrtho();
+  glDisable(GL_BLEND);
+  drawHudBars(w, h, b);
+  drawHudLinesAndGauge(w, h, b);
+  markStage(DrawStage::hudText);
+  drawHudTexts(w, h, b);
+  markStage(DrawStage::hudBars);
+  drawHudArrow(w, h, b);
   endOrtho();
+  // The states the next frame's world pass starts from.
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glEnable(GL_LIGHTING);

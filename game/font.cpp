@@ -141,8 +141,11 @@ void printText(const std::string& text, int32_t size) {
   glPopAttrib();
 }
 
+void (*printHook)(int32_t x, int32_t y, const std::string& text, int32_t size) = nullptr;
+
 void printAt(int32_t x, int32_t y, const std::string& text, int32_t size) {
   glRasterPos2i(x, y);
+  if (printHook) printHook(x, y, text, size);
   printText(text, size);
 }
 

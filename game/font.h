@@ -15,5 +15,8 @@ std::string matchFontFile(const std::string& faceName, int32_t* faceIndex = null
 // Draws text from the current raster position; an empty text draws nothing.
 void printText(const std::string& text, int32_t size);
 void printAt(int32_t x, int32_t y, const std::string& text, int32_t size);
+// Called by printAt with each text once its raster position is set, before it is drawn; null in the game.
+// Tests see through it what is printed, where and in which colour.
+extern void (*printHook)(int32_t x, int32_t y, const std::string& text, int32_t size);
 // printAt at a computed position, rounded to the nearest pixel with ties to even.
 void printAtRounded(float x, float y, const std::string& text, int32_t size);

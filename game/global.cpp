@@ -189,9 +189,12 @@ float lightFactor(float x, float y) {
   const RSegment& head = thePlayer.segments.front();
   float dx = head.x - x;
   float dy = y - head.y;
-  float d = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) /
-                               thePlayer.lightPulse);
-  return static_cast<float>(2000.0 / (static_cast<double>(d) * d * d * d));
+  // Worked in double, and each of the two rounded to a 32-bit float: the fades follow both roundings.
+  const float distance = static_cast<float>(
+      std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / thePlayer.lightPulse);
+  const float brightness =
+      static_cast<float>(2000.0 / (static_cast<double>(distance) * distance * distance * distance));
+  return brightness;
 }
 
 void bindTexture(uint32_t texture) { glBindTexture(GL_TEXTURE_2D, texture); }

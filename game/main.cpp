@@ -120,7 +120,7 @@ void restoreDisplay() {
 }
 
 void startGame() {
-  // Loading first: a full-screen switch shows the window, which must not stand there undrawn meanwhile.
+  // Loading first: once the display mode has switched, the player must not face a blank screen while it loads.
   initGame();
   if (fullscreenMode) setDisplayMode(screenWidth, screenHeight, colorDepth);
   clearColor = color4(0, 0, 0, 1);

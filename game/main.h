@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "messages.h"
 #include "records.h"
 
 extern uint32_t frameTick;      // tick read at the start of the current frame
@@ -11,19 +12,7 @@ extern uint32_t fpsTick;        // start of the current one-second window
 extern int32_t fpsFrames;       // frames counted since fpsTick
 extern RColor4 clearColor;      // colour each frame is cleared to; set by startGame
 
-// Window messages the procedure handles.
-constexpr uint32_t messageClose = 16;
-constexpr uint32_t messageEndSession = 17;
-constexpr uint32_t messageKeyDown = 256;
-
-// Virtual-key codes.
-constexpr uint32_t keyEnter = 13, keyEscape = 27, keySpace = 32, keyPause = 19;
-constexpr uint32_t keyLeft = 37, keyUp = 38, keyRight = 39, keyDown = 40;
-constexpr uint32_t keyA = 65, keyC = 67, keyD = 68, keyP = 80, keyS = 83, keyW = 87;
-// A gamepad's A and Start (its other buttons arrive as arrows and Escape).
-constexpr uint32_t keyGamepadA = 0xC3, keyGamepadStart = 0xCF;
-
-// The game window's procedure: close, end of session and key down; everything else returns 0.
+// The game window's procedure (messages.h): close, end of session and key down; everything else returns 0.
 intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Restores the display mode when full-screen was chosen; used on every way out.

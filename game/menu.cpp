@@ -44,23 +44,11 @@ const uint16_t itemModels[9] = {0, modelArrow, modelArrow, modelTarget, modelTim
                                 modelLife, modelUnknown, modelScore, modelLength};
 
 const char* const bottomCredit = "vorlix - steer with the arrows, catch the targets";
-}  // namespace
 
-void drawMenu() {
-  beginOrtho();
-  MenuLayout m;
-  m.cx = screenWidth / 2.0f;
-  m.row = screenHeight / 2.0f;
-  m.u = roundEven(screenWidth * 0.029296875);
+// The title, the credit and the address at the top, the hint at the bottom.
+void drawMenuHeading(const MenuLayout& m) {
   const float cx = m.cx;
   const float u = static_cast<float>(m.u);
-
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  setAdditiveBlend(true);
-  glEnable(GL_BLEND);
-  drawGradient(menuTime);
-
   glColor4f(1, 1, 1, 1);
   printAtRounded(cx - 8 * u, 0.2f * m.row, title, 2);
   glColor4f(0.3f, 0.3f, 0.3f, 1);
@@ -68,7 +56,13 @@ void drawMenu() {
   printAtRounded(cx - 6.2f * u, 0.3f * m.row, homePageAddress, 1);
   glColor4f(0.1f, 0.1f, 0.1f, 1);
   printAtRounded(cx - 8 * u, 1.97f * m.row, bottomCredit, 1);
+}
 
+// The level's targets and the levels passed, then the two choices: the level (marked when passed) and the
+// difficulty.
+void drawMenuChoices(MenuLayout& m) {
+  const float cx = m.cx;
+  const float u = static_cast<float>(m.u);
   m.row = m.row * 0.6f;
   glColor4f(0.3f, 0.3f, 0.3f, 1);
   printAtRounded(cx - 5 * u, 1.1f * m.row, intToText(levelTargets[currentLevel]) + " targets", 1);
@@ -84,7 +78,11 @@ void drawMenu() {
   m.row = m.row * 1.3f;
   m.setItemColor(2);
   printAtRounded(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
+}
 
+// The six commands in two rows of three; "play" is dark on a passed level and "continue" without a game.
+void drawMenuCommands(MenuLayout& m) {
+  const float cx = m.cx;
   m.row = m.row * 2.1f;
   m.setItemColor(3);
   if (levelPassed[currentLevel]) glColor4f(0.3f, 0.3f, 0.3f, 1);
@@ -102,7 +100,12 @@ void drawMenu() {
   printAtRounded(0.7f * cx, m.y, "homepage", 0);
   m.setItemColor(8);
   printAtRounded(1.4f * cx, m.y, "exit", 0);
+}
 
+// The selected item's showpiece, turning and breathing below the middle: dark solid, then a dark shell and
+// its wire frame.
+void drawMenuModel(const MenuLayout& m) {
+  const float u = static_cast<float>(m.u);
   glEnable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
   glTranslatef(screenWidth / 2.0f, screenHeight / 1.7f, 0);
@@ -122,5 +125,25 @@ void drawMenu() {
   drawModel(model, 0);
   glLineWidth(2);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+}  // namespace
+
+void drawMenu() {
+  beginOrtho();
+  MenuLayout m;
+  m.cx = screenWidth / 2.0f;
+  m.row = screenHeight / 2.0f;
+  m.u = roundEven(screenWidth * 0.029296875);
+
+  // The texts, additive over the moving gradient, then the model pass.
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  setAdditiveBlend(true);
+  glEnable(GL_BLEND);
+  drawGradient(menuTime);
+  drawMenuHeading(m);
+  drawMenuChoices(m);
+  drawMenuCommands(m);
+  drawMenuModel(m);
   endOrtho();
 }

@@ -34,31 +34,26 @@ class NumberReader {
     }
   }
 
-  int32_t readInt() {
+  int32_t readInt() { return readNumber<int32_t>(); }
+  float readReal() { return static_cast<float>(readNumber<double>()); }
+
+ private:
+  // One number in decimal notation: an optional '+' before an optional '-', then a digit (or the point of
+  // a real). from_chars alone would also take "inf" and "nan" as reals, which are no numbers here.
+  template <typename Number>
+  Number readNumber() {
     std::string_view token = nextToken();
     if (token.empty()) return 0;
     size_t start = token[0] == '+' && token.size() > 1 ? 1 : 0;
-    int32_t value = 0;
+    size_t digit = start + (token[start] == '-' ? 1 : 0);
+    if (digit >= token.size() || !(std::isdigit(static_cast<unsigned char>(token[digit])) || token[digit] == '.'))
+      fail(token);
+    Number value = 0;
     auto [end, error] = std::from_chars(token.data() + start, token.data() + token.size(), value);
     if (error != std::errc() || end != token.data() + token.size()) fail(token);
     return value;
   }
 
-  float readReal() {
-    std::string_view token = nextToken();
-    if (token.empty()) return 0;
-    size_t start = token[0] == '+' && token.size() > 1 ? 1 : 0;
-    // Only decimal notation: from_chars would also take "inf" and "nan", which are no numbers here.
-    size_t digit = start + (token[start] == '-' ? 1 : 0);
-    if (digit >= token.size() || !(std::isdigit(static_cast<unsigned char>(token[digit])) || token[digit] == '.'))
-      fail(token);
-    double value = 0;
-    auto [end, error] = std::from_chars(token.data() + start, token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size()) fail(token);
-    return static_cast<float>(value);
-  }
-
- private:
   std::string_view nextToken() {
     while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= 32) {
       if (text_[pos_] == '\n') ++line_;

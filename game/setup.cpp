@@ -12,8 +12,6 @@ const std::string setupCaption = "Vorlix - a snake in three dimensions";
 const std::string setupCredit = "a game by the Vorlix team";
 
 namespace {
-constexpr uint32_t keyEnter = 13, keyEscape = 27;
-
 // The pen position: the window keeps its drawing state, so the frame starts where the last one ended.
 int32_t penX, penY;
 // The close message asked the launcher's loop to end (the quit message it posts).
@@ -122,17 +120,17 @@ void drawSetup() {
 intptr_t setupWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     // Redrawn on paint too: a launcher uncovered by another window would otherwise stay blank.
-    case setupMove:
-    case setupActivate:
-    case setupPaint: drawSetup(); break;
-    case setupClose: quitPosted = true; break;
-    case setupKeyDown:
+    case messageMove:
+    case messageActivate:
+    case messagePaint: drawSetup(); break;
+    case messageClose: quitPosted = true; break;
+    case messageKeyDown:
       if (!decided && wParam < 256) keys[wParam] = true;
       break;
-    case setupKeyUp:
+    case messageKeyUp:
       if (!decided && wParam < 256) keys[wParam] = false;
       break;
-    case setupLeftButtonDown:
+    case messageLeftButtonDown:
       click(pointerY(lParam));
       drawSetup();
       break;

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "messages.h"
+
 extern bool runChosen;   // the player chose to run; reset by runSetup; selects the "loading" form
 extern bool keys[256];   // key-down state of the launcher window by virtual-key code (setupWindowProc)
 
-// Messages of the launcher window, as its procedure knows them.
-constexpr uint32_t setupMove = 3, setupActivate = 6, setupPaint = 15, setupClose = 16, setupKeyDown = 256,
-                   setupKeyUp = 257, setupLeftButtonDown = 513;
 // The pointer position of a click, packed as the window system does: x in the low 16 bits, y above.
 constexpr intptr_t clickAt(int32_t x, int32_t y) {
   return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF));

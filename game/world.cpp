@@ -76,7 +76,7 @@ class ValueReader {
 
 bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
   level = LevelData{};
-  // Six bytes is the shortest record, so the list never grows while reading.
+  // Six bytes is the shortest whole record, so the list grows at most once: for a last record cut short.
   level.records.reserve(text.size() / 6);
   ValueReader reader(text);
   if (!reader.next(level.width, error) || !reader.next(level.height, error)) return false;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "layer.h"
+#include "messages.h"
 #include "platform.h"
 
 namespace {
@@ -18,9 +19,6 @@ std::map<SDL_JoystickID, Pad> pads;  // by the joystick's instance id, as its ev
 // Past about half way the stick counts as pushed; it must come back under a quarter before the next push
 // counts, so a stick held near the edge gives one key-down, not a stream.
 constexpr int pushedAt = 16384, releasedAt = 8192;
-
-// Virtual-key codes of the arrows, Escape and the two gamepad buttons the game reads itself.
-constexpr uint32_t left = 37, up = 38, right = 39, down = 40, escape = 27, enter = 13;
 
 // A new push of the left stick on the event's axis: its arrow, or 0.
 uint32_t stickPush(const SDL_ControllerAxisEvent& motion) {
@@ -37,8 +35,8 @@ uint32_t stickPush(const SDL_ControllerAxisEvent& motion) {
   state = now;
   if (now == 0) return 0;
   // SDL's y axis grows downwards.
-  if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) return now < 0 ? left : right;
-  return now < 0 ? up : down;
+  if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) return now < 0 ? keyLeft : keyRight;
+  return now < 0 ? keyUp : keyDown;
 }
 }  // namespace
 
@@ -69,14 +67,14 @@ uint32_t gamepadKeyOf(const SDL_Event& event) {
   if (event.type == SDL_CONTROLLERAXISMOTION) return stickPush(event.caxis);
   if (event.type != SDL_CONTROLLERBUTTONDOWN || !pads.count(event.cbutton.which)) return 0;
   switch (event.cbutton.button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return left;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return up;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return right;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return down;
-    case SDL_CONTROLLER_BUTTON_A: return gamepadKeyA;
-    case SDL_CONTROLLER_BUTTON_START: return gamepadKeyStart;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return keyLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return keyUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return keyRight;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return keyDown;
+    case SDL_CONTROLLER_BUTTON_A: return keyGamepadA;
+    case SDL_CONTROLLER_BUTTON_START: return keyGamepadStart;
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK: return escape;
+    case SDL_CONTROLLER_BUTTON_BACK: return keyEscape;
     default: return 0;
   }
 }
@@ -86,8 +84,8 @@ bool launcherPadKey(const SDL_Event& event, uint32_t& key, bool& down) {
   if (!pads.count(event.cbutton.which)) return false;
   down = event.type == SDL_CONTROLLERBUTTONDOWN;
   // A runs, B exits: the launcher's Enter and Escape.
-  if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) key = enter;
-  else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B) key = escape;
+  if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) key = keyEnter;
+  else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B) key = keyEscape;
   else return false;
   return true;
 }

@@ -81,15 +81,15 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
   auto ours = [&](uint32_t windowId) { return windowId == id || (alone && windowId == 0); };
   message = SetupMessage{};
   switch (event.type) {
-    case SDL_QUIT: message.message = setupClose; return true;
+    case SDL_QUIT: message.message = messageClose; return true;
     case SDL_WINDOWEVENT:
       if (event.window.windowID != id) return false;
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_MOVED: message.message = setupMove; return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: message.message = setupActivate, message.wParam = 1; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: message.message = setupActivate; return true;
-        case SDL_WINDOWEVENT_EXPOSED: message.message = setupPaint; return true;
-        case SDL_WINDOWEVENT_CLOSE: message.message = setupClose; return true;
+        case SDL_WINDOWEVENT_MOVED: message.message = messageMove; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: message.message = messageActivate, message.wParam = 1; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: message.message = messageActivate; return true;
+        case SDL_WINDOWEVENT_EXPOSED: message.message = messagePaint; return true;
+        case SDL_WINDOWEVENT_CLOSE: message.message = messageClose; return true;
         default: return false;
       }
     case SDL_KEYDOWN:
@@ -97,7 +97,7 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
       if (!ours(event.key.windowID)) return false;
       const uint32_t key = virtualKeyOf(event.key.keysym.scancode, event.key.keysym.sym);
       if (key == 0) return false;
-      message.message = event.type == SDL_KEYDOWN ? setupKeyDown : setupKeyUp;
+      message.message = event.type == SDL_KEYDOWN ? messageKeyDown : messageKeyUp;
       message.wParam = key;
       message.lParam = 1;
       return true;
@@ -108,14 +108,14 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
       uint32_t key = 0;
       bool down = false;
       if (!alone || !launcherPadKey(event, key, down)) return false;
-      message.message = down ? setupKeyDown : setupKeyUp;
+      message.message = down ? messageKeyDown : messageKeyUp;
       message.wParam = key;
       message.lParam = 1;
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
       if (!ours(event.button.windowID) || event.button.button != SDL_BUTTON_LEFT) return false;
-      message.message = setupLeftButtonDown;
+      message.message = messageLeftButtonDown;
       message.lParam = clickAt(event.button.x, event.button.y);
       return true;
     default: return false;
@@ -155,7 +155,7 @@ bool nextMessage(SetupMessage& message, bool wait) {
   if (noScreen) {
     if (answered) return false;
     answered = true;
-    message = SetupMessage{setupKeyDown, 13, 1};
+    message = SetupMessage{messageKeyDown, keyEnter, 1};
     return true;
   }
   SDL_Event event;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "messages.h"
+
 union SDL_Event;
 
 // Starts SDL's video and events and installs the platform's services; on failure error names what failed.
@@ -17,14 +19,15 @@ bool startPlatform(std::string& error);
 // The services alone (tick, shell, display modes, release, swap), for a process that started SDL itself.
 void installPlatformServices();
 
-// Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused).
+// Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused),
+// and gives it the icon from "vorlix.bmp" when present.
 bool createGameWindow(int32_t width, int32_t height, std::string& error);
 // Creates the compatibility-profile context for the game window, makes it current and asks for vsync.
 bool createGLContext(std::string& error);
 // Makes no context current, deletes the context, destroys the window; a second call does nothing.
 void releaseGLContext();
 // Shows and raises the game window (completing a full-screen switch asked for while it was hidden) and
-// hides the cursor. The icon comes from "vorlix.bmp" when present.
+// hides the cursor.
 void showGameWindow();
 
 // A window message: what the game's window procedure receives.
@@ -43,13 +46,11 @@ using LayoutQuery = bool (*)(int32_t keycode);
 // (P and C on Dvorak or AZERTY), or by position where the layout has no key labelled with it (Russian).
 // layoutHas defaults to SDL's current keymap.
 uint32_t virtualKeyOf(int scancode, int32_t keycode, LayoutQuery layoutHas = nullptr);
-// Gamepad buttons the game reads by screen (Windows' codes for them): A and Start choose in the intro and
-// the menu, Start pauses in play. The d-pad and the left stick give the arrows, B and Back Escape.
-constexpr uint32_t gamepadKeyA = 0xC3, gamepadKeyStart = 0xCF;
 // Opens a gamepad as it is plugged in (or found at start) and closes it as it goes; true for those events.
 bool gamepadDeviceEvent(const SDL_Event& event);
 // The virtual-key code a gamepad event stands for, or 0: a button press, or a new push of the left stick
-// past half way (it must come back near the middle before it pushes again).
+// past half way (it must come back near the middle before it pushes again). The d-pad and the stick give
+// the arrows, B and Back Escape, A and Start their own codes (keyGamepadA, keyGamepadStart).
 uint32_t gamepadKeyOf(const SDL_Event& event);
 // Gamepads open now.
 int openGamepads();

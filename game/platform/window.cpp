@@ -31,7 +31,8 @@ SDL_Window* openWindow(int depth) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
   depthBits = depth;
-  // Hidden until start-up is done, so the player never sees an undrawn window.
+  // Hidden until showGameWindow, after the first frame is drawn, so the player never sees an undrawn window;
+  // a full-screen switch before that leaves it hidden.
   return SDL_CreateWindow(caption, 0, 0, chosenWidth, chosenHeight,
                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
 }

@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     resetGlobals();
     next = "launcher.png";
     createSetupWindow(170, 316);
-    setupWindowProc(setupLeftButtonDown, 0, clickAt(100, 88));
-    setupWindowProc(setupLeftButtonDown, 0, clickAt(100, 128));
+    setupWindowProc(messageLeftButtonDown, 0, clickAt(100, 88));
+    setupWindowProc(messageLeftButtonDown, 0, clickAt(100, 128));
     next = "launcher-choices.png";
-    setupWindowProc(setupLeftButtonDown, 0, clickAt(100, 245));
+    setupWindowProc(messageLeftButtonDown, 0, clickAt(100, 245));
     runChosen = true;
     next = "loading.png";
     drawSetup();

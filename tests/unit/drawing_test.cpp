@@ -3,11 +3,14 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "font.h"
 #include "global.h"
 #include "menu.h"
 #include "models.h"
@@ -22,6 +25,39 @@ struct Box {
   bool empty() const { return right < 0; }
 };
 
+using Colour = std::array<float, 4>;
+constexpr Colour white{1, 1, 1, 1}, grey{0.5f, 0.5f, 0.5f, 1}, dimGrey{0.5f, 0.5f, 0.5f, 0.5f},
+                 darkGrey{0.3f, 0.3f, 0.3f, 1};
+
+// One text as printAt placed it: where it was asked for, where GL put it and the colour its glyphs take.
+struct Printed {
+  std::string text;
+  int32_t x = 0, y = 0, size = 0;
+  Colour colour{};
+  float windowX = 0, windowY = 0;  // the raster position in window pixels, from the bottom-left
+};
+std::vector<Printed> printed;
+
+void recordPrint(int32_t x, int32_t y, const std::string& text, int32_t size) {
+  Printed p{text, x, y, size};
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, p.colour.data());
+  GLfloat position[4] = {};
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
+  p.windowX = position[0];
+  p.windowY = position[1];
+  printed.push_back(p);
+}
+
+const Printed* findPrinted(const std::string& text) {
+  for (const Printed& p : printed)
+    if (p.text == text) return &p;
+  return nullptr;
+}
+
+void expectColour(const Colour& actual, const Colour& expected, const std::string& what) {
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 0.002) << what << ", channel " << i;
+}
+
 class DrawingTest : public GameTest {
  protected:
   void SetUp() override {
@@ -30,6 +66,12 @@ class DrawingTest : public GameTest {
     initGame();
     seedRandom(5);
     glViewport(0, 0, screenWidth, screenHeight);
+    printed.clear();
+    printHook = recordPrint;
+  }
+  void TearDown() override {
+    printHook = nullptr;
+    GameTest::TearDown();
   }
   void clear() {
     glClearColor(0, 0, 0, 1);
@@ -221,4 +263,109 @@ TEST_F(DrawingTest, ObjectsAreDrawnWithinTwelveColumnsAndEightRowsOfTheHeadsCell
     EXPECT_EQ(triangles > 0, c.drawn) << c.dx << "," << c.dy;
   }
   clearObjects();
+}
+
+TEST_F(DrawingTest, EveryHudTextRowSitsAtItsPlaceInItsColour) {
+  struct Row {
+    std::string text;
+    int32_t x, y, size;
+    Colour colour;
+    bool conditional;  // shown only while paused, with a pickup message, with the frame rate on
+  };
+  struct Case {
+    int32_t width, height;
+    bool conditionalsOn;
+    std::vector<Row> rows;  // in drawing order
+  };
+  auto rowsAt = [](int32_t pausedY, int32_t messageY, int32_t titleY, int32_t scoreY, int32_t column, int32_t timeY,
+                   int32_t targetsY, int32_t lifesY) {
+    return std::vector<Row>{{"game paused", 50, pausedY, 2, grey, true},
+                            {"EXTRA LIFE!", 50, messageY, 2, grey, true},
+                            {"fps: 61", 20, 20, 1, white, true},
+                            {"Vorlix", 20, titleY, 2, dimGrey, false},
+                            {"SCORE: 12", 20, scoreY, 2, dimGrey, false},
+                            {"time:   6", column, timeY, 1, white, false},
+                            {"targets:   3   of   15", column, targetsY, 1, white, false},
+                            {"lifes:   2", column, lifesY, 1, white, false}};
+  };
+  const Case cases[] = {
+      {1024, 768, true, rowsAt(192, 256, 740, 57, 640, 704, 725, 747)},
+      {800, 600, true, rowsAt(150, 200, 578, 44, 500, 550, 567, 583)},
+      {1024, 768, false, rowsAt(192, 256, 740, 57, 640, 704, 725, 747)},
+  };
+  for (const Case& c : cases) {
+    const std::string screen = std::to_string(c.width) + " x " + std::to_string(c.height);
+    screenWidth = c.width;
+    screenHeight = c.height;
+    initGame();
+    glViewport(0, 0, screenWidth, screenHeight);
+    paused = c.conditionalsOn;
+    messageText = "EXTRA LIFE!";
+    messageTime = c.conditionalsOn ? 800 : 0;
+    drawFps = c.conditionalsOn;
+    fpsText = "fps: 61";
+    thePlayer.score = 12.5f;  // ties go to the even neighbour: 12
+    gameTime = 6500;          // 6.5 s shows as 6
+    thePlayer.targetsCollected = 3;
+    thePlayer.lives = 2;
+    levelInPlay = 1;  // 15 targets; the menu's line may show another level meanwhile
+    currentLevel = 3;
+    printed.clear();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    drawHud();
+
+    std::vector<Row> expected;
+    for (const Row& row : c.rows)
+      if (c.conditionalsOn || !row.conditional) expected.push_back(row);
+    ASSERT_EQ(printed.size(), expected.size()) << screen;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Row& row = expected[i];
+      const Printed& p = printed[i];
+      const std::string what = screen + ": " + row.text;
+      EXPECT_EQ(p.text, row.text) << screen << ", row " << i;
+      EXPECT_EQ(p.x, row.x) << what;
+      EXPECT_EQ(p.y, row.y) << what;
+      EXPECT_EQ(p.size, row.size) << what;
+      expectColour(p.colour, row.colour, what);
+      // On the screen: x from the left, the baseline y from the top.
+      EXPECT_NEAR(p.windowX, row.x, 0.01) << what;
+      EXPECT_NEAR(c.height - p.windowY, row.y, 0.01) << what;
+    }
+  }
+}
+
+TEST_F(DrawingTest, PlayIsDarkOnAPassedLevelAndContinueWithoutAGame) {
+  struct Case {
+    const char* what;
+    bool passed, inProgress;
+    int32_t selection;
+    const char* levelLine;
+    Colour play, resume;
+    int32_t playY;  // the selected item drops five pixels
+  } cases[] = {
+      {"fresh level, play selected", false, false, 3, "level: intro [1/5]", white, darkGrey, 634},
+      {"passed level, play selected", true, false, 3, "level: intro [1/5]  -  passed", darkGrey, darkGrey, 634},
+      {"during a level, continue selected", false, true, 4, "level: intro [1/5]", grey, white, 629},
+      {"passed level during a game, level selected", true, true, 1, "level: intro [1/5]  -  passed", darkGrey, grey,
+       629},
+  };
+  for (const Case& c : cases) {
+    currentLevel = 1;
+    levelPassed[1] = c.passed;
+    gameInProgress = c.inProgress;
+    menuSelection = c.selection;
+    printed.clear();
+    drawMenu();
+    const Printed* level = findPrinted(c.levelLine);
+    const Printed* play = findPrinted("play");
+    const Printed* resume = findPrinted("continue");
+    ASSERT_NE(level, nullptr) << c.what << ": no line \"" << c.levelLine << "\"";
+    ASSERT_NE(play, nullptr) << c.what;
+    ASSERT_NE(resume, nullptr) << c.what;
+    expectColour(level->colour, c.selection == 1 ? white : grey, std::string(c.what) + ": level line");
+    expectColour(play->colour, c.play, std::string(c.what) + ": play");
+    expectColour(resume->colour, c.resume, std::string(c.what) + ": continue");
+    EXPECT_EQ(play->y, c.playY) << c.what;
+  }
 }

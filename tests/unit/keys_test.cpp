@@ -27,7 +27,7 @@ class KeysTest : public GameTest {
 }  // namespace
 
 TEST_F(KeysTest, OnlyEscapeEnterAndSpaceLeaveTheIntro) {
-  for (uint32_t k : {keyW, keyP, keyC, keyLeft, 65u, 90u}) {
+  for (uint32_t k : {keyW, keyP, keyC, keyLeft, keyA, keyZ}) {
     EXPECT_EQ(windowProc(messageKeyDown, k, 0), 0);
     EXPECT_TRUE(introActive) << k;
   }
@@ -219,8 +219,8 @@ TEST_F(KeysTest, CloseAndEndOfSessionRestoreTheDisplayThenRelease) {
 }
 
 TEST_F(KeysTest, OtherMessagesAreLeftAlone) {
-  EXPECT_EQ(windowProc(15, 0, 0), 0);
-  EXPECT_EQ(windowProc(257, keyEscape, 0), 0);
+  EXPECT_EQ(windowProc(messagePaint, 0, 0), 0);
+  EXPECT_EQ(windowProc(messageKeyUp, keyEscape, 0), 0);
   EXPECT_TRUE(introActive);
   EXPECT_FALSE(quitRequested);
 }

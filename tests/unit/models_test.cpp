@@ -58,6 +58,9 @@ TEST(ModelReader, LayoutVariantsReadTheSame) {
                                       "0 0 1\r\n0 0 1\r\nanything at all 1 2 3\r\n0.5 1\r\n\r\n0 1 2 0 0 0\r\n"},
       {"numbers spread over lines", "a\r\nb\r\n1\r\n3 1\r\n1\r\nV\r\n0\r\n0 0\r\n2.5 0 0\r\n0 -10\t3\r\nVN\r\n"
                                     "0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0.5 1\r\nF\r\n0 1\r\n2 0 0 0\r\n"},
+      // Integers and reals share one sign rule: a '+' may stand before the number, and before its '-'.
+      {"signs", "a\nb\n+1 +3 +1 +1\nV\n-0 +0 0\n+2.5 -0 0\n0 +-10 +3.\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n"
+                "+.5 1\nF\n+0 +1 +2 -0 +-0 0\n"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +109,12 @@ TEST(ModelReaderDeathTest, TextWhereANumberBelongsEndsTheProgram) {
       {"line 6", "a\r\nb\r\n1 2 1 1\r\nV\r\n0 0 0\r\n0 zero 0\r\n"},
       {"line 3", "a\nb\n1 x 1 1\n"},
       {"line 6", "a\nb\n1 2 1 1\nV\n0 0 0\n0 inf 0\n"},
+      {"line 6", "a\nb\n1 2 1 1\nV\n0 0 0\n0 -nan 0\n"},
+      {"line 5", "a\nb\n1 2 1 1\nV\n0 - 0\n"},
+      {"line 3", "a\nb\n1 + 1 1\n"},
+      {"line 3", "a\nb\n1 -+2 1 1\n"},
+      {"line 3", "a\nb\n1 ++2 1 1\n"},
+      {"line 3", "a\nb\n1 2e0 1 1\n"},
       {"line 15", "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 1 2.0 0 0 0\n"},
   };
   for (const TextCase& c : cases) {
@@ -201,6 +210,38 @@ TEST_F(ModelLists, CubeListHoldsThirtySixCornersInReversedOrder) {
   EXPECT_NEAR(feedback[5], windowX(0.5f), 0.01);   // second corner (0.5, 0.1)
   EXPECT_NEAR(feedback[8], windowX(0.1f), 0.01);   // first corner (0.1, 0.1)
   EXPECT_NEAR(feedback[9], windowX(0.1f), 0.01);
+}
+
+TEST_F(ModelLists, EachOfTheTenFilesLoadsUnderItsOwnId) {
+  struct Case {
+    const char* file;
+    uint16_t id;
+  } cases[] = {{"cube.vfm", modelCube},     {"head.vfm", modelHead},   {"body.vfm", modelBody},
+               {"arrow.vfm", modelArrow},   {"target.vfm", modelTarget}, {"score.vfm", modelScore},
+               {"life.vfm", modelLife},     {"timescale.vfm", modelTimescale}, {"length.vfm", modelLength},
+               {"unknown.vfm", modelUnknown}};
+  // Each file tells itself apart by its number of triangles: the n-th of the table has n.
+  int triangles = 0;
+  for (const Case& c : cases) {
+    std::string text = "model\nn\n1 3 1 " + std::to_string(++triangles) + "\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n" +
+                       "0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n";
+    for (int i = 0; i < triangles; ++i) text += "0 1 2 0 0 0\n";
+    writeFile(std::string("models/") + c.file, text);
+  }
+  loadModels();
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(-2, 2, -2, 2, -2, 2);
+  glMatrixMode(GL_MODELVIEW);
+  triangles = 0;
+  for (const Case& c : cases) {
+    ++triangles;
+    std::vector<GLfloat> feedback(1024);
+    glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_2D, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    drawModel(c.id, 0);
+    GLint used = glRenderMode(GL_RENDER);
+    EXPECT_EQ(used, triangles * (2 + 3 * 2)) << c.file << " under id " << c.id;
+  }
 }
 
 TEST_F(ModelLists, DrawsItsTrianglesAndCullsTheFrontFaces) {

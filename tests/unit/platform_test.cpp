@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-SDL_Event keyDown(SDL_Scancode scancode, SDL_Keycode keycode, bool repeat = false) {
+SDL_Event keyPress(SDL_Scancode scancode, SDL_Keycode keycode, bool repeat = false) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
@@ -142,19 +142,19 @@ TEST(PlatformKeymap, PAndCFollowTheXServersLayout) {
 TEST(PlatformKeys, KeyDownIncludingAutoRepeatBecomesMessage256ByPosition) {
   WindowMessage message;
   // An AZERTY keyboard: the key where W sits on QWERTY types 'z' but still steers up.
-  ASSERT_TRUE(messageOf(keyDown(SDL_SCANCODE_W, SDLK_z), message));
+  ASSERT_TRUE(messageOf(keyPress(SDL_SCANCODE_W, SDLK_z), message));
   EXPECT_EQ(message.message, 256u);
   EXPECT_EQ(message.wParam, 87u);
   // Held keys repeat as the desktop repeats them, each one a key-down.
-  ASSERT_TRUE(messageOf(keyDown(SDL_SCANCODE_LEFT, SDLK_LEFT, true), message));
+  ASSERT_TRUE(messageOf(keyPress(SDL_SCANCODE_LEFT, SDLK_LEFT, true), message));
   EXPECT_EQ(message.message, 256u);
   EXPECT_EQ(message.wParam, 37u);
   EXPECT_NE(message.lParam & (intptr_t{1} << 30), 0) << "auto-repeat marks the key as already down";
 
-  SDL_Event up = keyDown(SDL_SCANCODE_W, SDLK_w);
+  SDL_Event up = keyPress(SDL_SCANCODE_W, SDLK_w);
   up.type = SDL_KEYUP;
   EXPECT_FALSE(messageOf(up, message));
-  EXPECT_FALSE(messageOf(keyDown(SDL_SCANCODE_F5, SDLK_F5), message));
+  EXPECT_FALSE(messageOf(keyPress(SDL_SCANCODE_F5, SDLK_F5), message));
 }
 
 TEST(PlatformEvents, CloseAndEndOfSessionBecomeTheirMessages) {
@@ -183,8 +183,8 @@ TEST(PlatformEvents, DrainHandsEveryPendingMessageOverInOrder) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   received.clear();
-  std::array<SDL_Event, 5> events = {keyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), ofType(SDL_MOUSEMOTION),
-                                     keyDown(SDL_SCANCODE_S, SDLK_s, true), keyDown(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER),
+  std::array<SDL_Event, 5> events = {keyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), ofType(SDL_MOUSEMOTION),
+                                     keyPress(SDL_SCANCODE_S, SDLK_s, true), keyPress(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER),
                                      ofType(SDL_QUIT)};
   for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   drainMessages(recordMessage);
@@ -272,7 +272,7 @@ TEST_F(GamepadTest, ButtonsAndTheDPadGiveTheirKeys) {
   } cases[] = {
       {SDL_CONTROLLER_BUTTON_DPAD_UP, 38}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40},
       {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
-      {SDL_CONTROLLER_BUTTON_A, gamepadKeyA}, {SDL_CONTROLLER_BUTTON_START, gamepadKeyStart},
+      {SDL_CONTROLLER_BUTTON_A, keyGamepadA}, {SDL_CONTROLLER_BUTTON_START, keyGamepadStart},
       {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_BACK, 27},
   };
   keys();
@@ -467,6 +467,7 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   SDL_DisplayMode desktop;
   ASSERT_EQ(SDL_GetDesktopDisplayMode(display, &desktop), 0) << SDL_GetError();
   bool switched = setDisplayMode(640, 480, 16);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) << "the switch leaves the window hidden until it shows";
   // As the game does: the switch asked for while the window is hidden completes as it shows and its
   // first frame is swapped.
   showGameWindow();

@@ -9,8 +9,6 @@
 #include "services.h"
 
 namespace {
-constexpr uint32_t keyEnter = 13, keyEscape = 27;
-
 // The launcher's settings as one comparable value.
 struct Settings {
   int32_t width, height, depth;
@@ -23,10 +21,10 @@ Settings currentSettings() {
           musicEnabled,     soundsEnabled};
 }
 
-SetupMessage clickMessage(int32_t x, int32_t y) { return {setupLeftButtonDown, 0, clickAt(x, y)}; }
-SetupMessage keyDown(uint32_t key) { return {setupKeyDown, key, 1}; }
-SetupMessage keyUp(uint32_t key) { return {setupKeyUp, key, 1}; }
-SetupMessage closeMessage() { return {setupClose, 0, 0}; }
+SetupMessage clickMessage(int32_t x, int32_t y) { return {messageLeftButtonDown, 0, clickAt(x, y)}; }
+SetupMessage press(uint32_t key) { return {messageKeyDown, key, 1}; }
+SetupMessage release(uint32_t key) { return {messageKeyUp, key, 1}; }
+SetupMessage closeMessage() { return {messageClose, 0, 0}; }
 
 bool hasText(const SetupPicture& picture, const std::string& text) {
   return std::any_of(picture.texts.begin(), picture.texts.end(), [&](const SetupText& t) { return t.text == text; });
@@ -146,16 +144,16 @@ TEST_F(SetupTest, KeysRunButtonsAndClose) {
     bool runs;
   };
   const Case cases[] = {
-      {"Escape", {keyDown(keyEscape)}, false},
-      {"Enter", {keyDown(keyEnter)}, true},
-      {"Escape released before anything else", {keyDown(keyEscape), keyUp(keyEscape)}, false},
-      {"Enter released, then Escape", {keyDown(13), keyUp(13), keyDown(keyEscape)}, true},
+      {"Escape", {press(keyEscape)}, false},
+      {"Enter", {press(keyEnter)}, true},
+      {"Escape released before anything else", {press(keyEscape), release(keyEscape)}, false},
+      {"Enter released, then Escape", {press(keyEnter), release(keyEnter), press(keyEscape)}, true},
       {"close", {closeMessage()}, false},
       {"run", {clickMessage(100, 270)}, true},
       {"run at its band's bottom", {clickMessage(100, 286)}, true},
       {"exit", {clickMessage(100, 300)}, false},
       {"between run and exit", {clickMessage(100, 287), closeMessage()}, false},
-      {"other keys then close", {keyDown(32), keyDown(65), closeMessage()}, false},
+      {"other keys then close", {press(keySpace), press(keyA), closeMessage()}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,20 +169,20 @@ TEST_F(SetupTest, KeysRunButtonsAndClose) {
 
 TEST_F(SetupTest, QuickTapsCountWhenPressAndReleaseArriveTogether) {
   // The tap of Escape decides; the Enter that comes after it is never read.
-  script = {{keyDown(keyEscape), keyUp(keyEscape)}, {keyDown(keyEnter)}};
+  script = {{press(keyEscape), release(keyEscape)}, {press(keyEnter)}};
   EXPECT_FALSE(runSetup());
   EXPECT_TRUE(log.midiFiles.empty());
   EXPECT_EQ(script.size(), 1u);
-  script = {{keyDown(keyEnter), keyUp(keyEnter)}, {keyDown(keyEscape)}};
+  script = {{press(keyEnter), release(keyEnter)}, {press(keyEscape)}};
   EXPECT_TRUE(runSetup());
   EXPECT_EQ(log.midiFiles.size(), 1u);
 }
 
 TEST_F(SetupTest, EnterAndEscapeHeldTogetherRun) {
-  EXPECT_TRUE(runTogether({keyDown(keyEscape), keyDown(keyEnter)}));
+  EXPECT_TRUE(runTogether({press(keyEscape), press(keyEnter)}));
   EXPECT_EQ(log.midiFiles.size(), 1u);
   // One after the other, the first decides and what follows is not read.
-  EXPECT_FALSE(run({keyDown(keyEscape), keyDown(keyEnter)}));
+  EXPECT_FALSE(run({press(keyEscape), press(keyEnter)}));
   EXPECT_EQ(script.size(), 1u);
   EXPECT_EQ(log.midiFiles.size(), 1u);
 }
@@ -196,15 +194,15 @@ TEST_F(SetupTest, MusicSwitchedOffBeforeRunStaysSilent) {
 }
 
 TEST_F(SetupTest, DepthTogglesBetween32And16) {
-  EXPECT_TRUE(run({clickMessage(40, 115), keyDown(keyEnter)}));
+  EXPECT_TRUE(run({clickMessage(40, 115), press(keyEnter)}));
   EXPECT_EQ(colorDepth, 16);
   resetGlobals();
-  EXPECT_TRUE(run({clickMessage(40, 115), clickMessage(40, 115), keyDown(keyEnter)}));
+  EXPECT_TRUE(run({clickMessage(40, 115), clickMessage(40, 115), press(keyEnter)}));
   EXPECT_EQ(colorDepth, 32);
 }
 
 TEST_F(SetupTest, HeightIsPairedWithTheWidthOnlyOnReturn) {
-  EXPECT_TRUE(run({clickMessage(40, 90), keyDown(32), keyDown(keyEnter)}));
+  EXPECT_TRUE(run({clickMessage(40, 90), press(keySpace), press(keyEnter)}));
   EXPECT_EQ(screenWidth, 800);
   EXPECT_EQ(screenHeight, 600);
   // Never changed while the window was open.
@@ -212,15 +210,15 @@ TEST_F(SetupTest, HeightIsPairedWithTheWidthOnlyOnReturn) {
   // A width the launcher does not offer leaves the height alone.
   screenWidth = 1280;
   screenHeight = 1000;
-  EXPECT_FALSE(run({keyDown(keyEscape)}));
+  EXPECT_FALSE(run({press(keyEscape)}));
   EXPECT_EQ(screenHeight, 1000);
-  EXPECT_TRUE(run({clickMessage(40, 72), keyDown(keyEnter)}));
+  EXPECT_TRUE(run({clickMessage(40, 72), press(keyEnter)}));
   EXPECT_EQ(screenHeight, 480);
 }
 
 TEST_F(SetupTest, NoWindowMeansNoGame) {
   createSucceeds = false;
-  EXPECT_FALSE(run({keyDown(keyEnter)}));
+  EXPECT_FALSE(run({press(keyEnter)}));
   EXPECT_TRUE(log.midiFiles.empty());
   setupWindow = SetupWindowServices{};
   EXPECT_FALSE(runSetup());
@@ -250,24 +248,24 @@ TEST_F(SetupTest, PictureOfTheOptionsAndOfLoading) {
 }
 
 TEST_F(SetupTest, EnterDoesNotRedraw) {
-  EXPECT_TRUE(run({keyDown(keyEnter)}));
+  EXPECT_TRUE(run({press(keyEnter)}));
   EXPECT_EQ(drawn.size(), 1u);
   // The next redraw of the window that stays open behind the game shows the "loading" form.
-  setupWindowProc(setupActivate, 1, 0);
+  setupWindowProc(messageActivate, 1, 0);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_TRUE(hasText(drawn[1], "loading"));
 }
 
 TEST_F(SetupTest, TheWindowLeftBehindTheGameChangesNoSetting) {
-  EXPECT_TRUE(run({clickMessage(50, 88), keyDown(keyEnter)}));
+  EXPECT_TRUE(run({clickMessage(50, 88), press(keyEnter)}));
   Settings chosen = currentSettings();
   // The "loading" form shows no options; blind clicks and keys there must not reach the running game.
-  for (int32_t y : {75, 115, 128, 150, 245, 275, 300}) setupWindowProc(setupLeftButtonDown, 0, clickAt(9, y));
-  setupWindowProc(setupKeyDown, keyEscape, 1);
+  for (int32_t y : {75, 115, 128, 150, 245, 275, 300}) setupWindowProc(messageLeftButtonDown, 0, clickAt(9, y));
+  setupWindowProc(messageKeyDown, keyEscape, 1);
   EXPECT_EQ(currentSettings(), chosen);
   EXPECT_EQ(log.midiFiles.size(), 1u);
   EXPECT_FALSE(keys[keyEscape]);
   // The title, still shown, still opens the home page.
-  setupWindowProc(setupLeftButtonDown, 0, clickAt(9, 20));
+  setupWindowProc(messageLeftButtonDown, 0, clickAt(9, 20));
   EXPECT_EQ(log.shellRequests, std::vector<std::string>{homePageAddress});
 }
