@@ -205,12 +205,13 @@ void bindCellTexture(int16_t kind) {
 }
 
 void setAdditiveBlend(bool on) {
-  glBlendFunc(GL_SRC_ALPHA, on ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-  // "Depth test off" as a passing test that writes nothing: the same pixels, and llvmpipe switches it far
-  // more cheaply than the test itself, which the snake does twice per segment.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(on ? GL_ALWAYS : GL_LESS);
-  glDepthMask(on ? GL_FALSE : GL_TRUE);
+  if (on) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+  } else {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+  }
 }
 
 void drawGradient(float t) {

@@ -94,8 +94,7 @@ float lightFactor(float x, float y);
 void bindTexture(uint32_t texture);
 // Binds the texture of a cell's texture kind 1..6; any other kind leaves the binding as it was.
 void bindCellTexture(int16_t kind);
-// On: additive blend, every fragment passes the depth test and none writes depth. Off: alpha blend, depth test
-// less-than with depth writes. Never toggles GL_BLEND itself.
+// On: additive blend, depth test off. Off: alpha blend, depth test on. Never toggles GL_BLEND itself.
 void setAdditiveBlend(bool on);
 // The animated full-screen quad behind the intro and the menu; expects beginOrtho.
 void drawGradient(float t);

@@ -157,8 +157,6 @@ void beginFrame() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-  // The clear obeys the depth mask, which additive drawing leaves off.
-  glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

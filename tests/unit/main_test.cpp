@@ -1,8 +1,6 @@
 // The frame clock, fed by the fixture's tick, turned by hand.
 #include "main.h"
 
-#include <GL/gl.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -191,17 +189,4 @@ TEST_F(FrameClockTest, DrawnAndUndrawnFramesKeepOneRandomSequence) {
   EXPECT_FLOAT_EQ(drawn.headX, undrawn.headX);
   EXPECT_FLOAT_EQ(drawn.headY, undrawn.headY);
   EXPECT_FLOAT_EQ(drawn.cubeX, undrawn.cubeX);
-}
-
-TEST_F(FrameClockTest, AFrameAfterAdditiveDrawingStartsOnAClearedDepthBuffer) {
-  // The last draw of a frame is additive, which leaves depth writes off; the next clear must still clear depth.
-  glDepthMask(GL_TRUE);
-  glClearDepth(0.25);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glClearDepth(1);
-  setAdditiveBlend(true);
-  beginFrame();
-  float depth = 0;
-  glReadPixels(1, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  EXPECT_FLOAT_EQ(depth, 1.0f);
 }
