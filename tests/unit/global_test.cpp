@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -89,12 +90,60 @@ TEST_F(GlobalTest, BlendSwitchesLeaveBlendingItselfAlone) {
   GLint dst = 0;
   glGetIntegerv(GL_BLEND_DST, &dst);
   EXPECT_EQ(dst, GL_ONE);
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   setAdditiveBlend(false);
   glGetIntegerv(GL_BLEND_DST, &dst);
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+namespace {
+// Draws a full-viewport quad at normalised depth z (-1 near, 1 far) and returns the colour of its centre.
+std::array<int, 3> drawAtDepth(float z, float r, float g, float b) {
+  glColor4f(r, g, b, 1);
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, z);
+  glVertex3f(1, -1, z);
+  glVertex3f(1, 1, z);
+  glVertex3f(-1, 1, z);
+  glEnd();
+  uint8_t rgb[3] = {};
+  glReadPixels(4, 4, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+}  // namespace
+
+// Additive drawing must act as if the depth test were off: it passes behind anything and leaves no depth.
+TEST_F(GlobalTest, AdditiveDrawsPassEveryDepthAndWriteNone) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glViewport(0, 0, 8, 8);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  struct Step {
+    const char* what;
+    bool additive;
+    float z, r, g, b;
+    std::array<int, 3> expected;
+  } steps[] = {
+      {"additive, near: adds and leaves the depth cleared", true, -0.5f, 0, 0.5f, 0, {0, 128, 0}},
+      {"alpha, behind the additive one: passes", false, 0, 1, 0, 0, {255, 0, 0}},
+      {"additive, behind the alpha one: still adds", true, 0.5f, 0, 0, 1, {255, 0, 255}},
+      {"alpha, behind the alpha one: hidden", false, 0.25f, 0, 1, 0, {255, 0, 255}},
+      {"alpha, in front: drawn", false, -0.25f, 0, 1, 0, {0, 255, 0}},
+  };
+  for (const Step& s : steps) {
+    setAdditiveBlend(s.additive);
+    EXPECT_EQ(drawAtDepth(s.z, s.r, s.g, s.b), s.expected) << s.what;
+  }
+  glPopAttrib();
 }
 
 TEST_F(GlobalTest, CellTexturesBindByKindAndOtherKindsKeepTheBinding) {
