@@ -1,4 +1,6 @@
 // The game program: start-up, the main loop and the way out.
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
 
@@ -21,6 +23,11 @@ int fail(const std::string& what) {
 }  // namespace
 
 int main() {
+  // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
+  if (char* folder = SDL_GetBasePath()) {
+    enterDataFolder(folder);
+    SDL_free(folder);
+  }
   std::string error;
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "audio.h"
 #include "layer.h"
@@ -18,6 +19,16 @@ void stopPlatform() {
   SDL_Quit();
 }
 }  // namespace
+
+bool enterDataFolder(const std::string& programFolder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A working folder with levels is the game's data on purpose: the editor plays its board from one.
+  if (programFolder.empty() || fs::is_directory("levels", error)) return false;
+  if (!fs::is_directory(fs::path(programFolder) / "levels", error)) return false;
+  fs::current_path(programFolder, error);
+  return !error;
+}
 
 bool startPlatform(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -505,3 +505,31 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   restoreDisplayMode();  // restoring twice, as several ways out may, changes nothing
   EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
 }
+
+// A start from a folder without levels moves to the program's folder when that has them; a folder with levels,
+// such as the editor's play folder, is kept.
+TEST(PlatformDataFolder, TheGameMovesBesideItsDataOnlyWhereItsWorkingFolderHasNone) {
+  char pattern[] = "/tmp/vorlix data-XXXXXX";
+  const std::string root = mkdtemp(pattern);
+  const std::string program = root + "/program", other = root + "/elsewhere", play = root + "/play";
+  for (const std::string& folder : {program + "/levels", other, play + "/levels"}) fs::create_directories(folder);
+  const fs::path before = fs::current_path();
+  struct Case {
+    const char* name;
+    std::string start, programFolder;
+    bool moves;
+    std::string endsIn;
+  } cases[] = {
+      {"no levels here, levels beside the program", other, program, true, program},
+      {"levels here: the editor's play folder", play, program, false, play},
+      {"levels nowhere", other, root + "/missing", false, other},
+      {"no program folder known", other, "", false, other},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(c.start);
+    EXPECT_EQ(enterDataFolder(c.programFolder), c.moves) << c.name;
+    EXPECT_EQ(fs::current_path(), fs::path(c.endsIn)) << c.name;
+  }
+  fs::current_path(before);
+  fs::remove_all(root);
+}
