@@ -6,7 +6,7 @@
 
 #include "drawing.h"
 #include "global.h"
-#include "main.h"
+#include "messages.h"
 #include "models.h"
 #include "modules.h"
 #include "objects.h"
@@ -26,7 +26,6 @@ const RDirection directionTable[5] = {
 const RDirection& directionOf(uint16_t d) { return directionTable[d <= directionDown ? d : 0]; }
 
 uint16_t directionForKey(uint32_t key) {
-  if (key == 0) return 0;
   for (uint16_t d = directionLeft; d <= directionDown; ++d)
     if (key == directionTable[d].letterKey || key == directionTable[d].arrowKey) return d;
   return 0;

@@ -1,6 +1,4 @@
 // The game program: start-up, the main loop and the way out.
-#include <SDL.h>
-
 #include <cstdio>
 #include <string>
 
@@ -24,10 +22,7 @@ int fail(const std::string& what) {
 
 int main() {
   // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
-  if (char* folder = SDL_GetBasePath()) {
-    enterDataFolder(folder);
-    SDL_free(folder);
-  }
+  enterDataFolder(programFolder());
   std::string error;
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.

@@ -30,6 +30,15 @@ bool enterDataFolder(const std::string& programFolder) {
   return !error;
 }
 
+std::string programFolder() {
+  std::string folder;
+  if (char* path = SDL_GetBasePath()) {
+    folder = path;
+    SDL_free(path);
+  }
+  return folder;
+}
+
 bool startPlatform(std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();

@@ -16,6 +16,8 @@ union SDL_Event;
 // The data lies beside the program: started from a folder without levels, the game moves to the program's folder
 // when that has them. True when it moved.
 bool enterDataFolder(const std::string& programFolder);
+// The folder the running program lies in, ending in '/', or empty when unknown.
+std::string programFolder();
 
 // Starts SDL's video and events and installs the platform's services; on failure error names what failed.
 // Registers an exit handler that restores the display mode and shuts SDL down on every way out.
