@@ -4,7 +4,8 @@
 //   e.g. under Xvfb: xvfb-run -a -s '-screen 0 1024x768x24' build/bench/frame_bench build/data 600 --stages
 // Prints, per screen, frames per second and the median and 99th-percentile frame times.
 //   --stages        then plays FRAMES more frames with glFinish between the drawing stages and prints the
-//                   median time of each stage (the sum exceeds a plain frame: every stage ends in a flush)
+//                   median time of each stage (the sum exceeds a plain frame: every stage ends in a flush),
+//                   with the fragments it drew past the depth test and the time each fragment took
 //   --segments N    then plays FRAMES frames with the snake held at N segments and K objects (default 10)
 //                   lying in view, for each N of the list
 //   --shots DIR     writes every 25th play frame to DIR as a PPM picture, to compare two builds' pictures
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
@@ -81,14 +83,43 @@ const char* const stageNames[stageCount] = {"background cubes", "field",     "sn
                                             "objects",          "HUD bars and arrow", "HUD texts",
                                             "clear and update", "buffer swap"};
 std::array<double, stageCount> stageTime;
+std::array<double, stageCount> stageFragments;  // fragments past the depth test, from an occlusion query
 size_t currentStage = stageUpdate;
 Clock::time_point stageStart;
+
+// The occlusion query's entry points; null where the driver has none, and then no fragment counts.
+PFNGLGENQUERIESPROC genQueries;
+PFNGLBEGINQUERYPROC beginQuery;
+PFNGLENDQUERYPROC endQuery;
+PFNGLGETQUERYOBJECTUIVPROC queryResult;
+GLuint fragmentQuery;
+bool counting = false;
+
+void loadQueries() {
+  genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+  beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+  endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+  queryResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+  if (genQueries && beginQuery && endQuery && queryResult) genQueries(1, &fragmentQuery);
+}
 
 void enterStage(size_t stage) {
   glFinish();
   auto now = Clock::now();
   stageTime[currentStage] += std::chrono::duration<double, std::milli>(now - stageStart).count();
-  stageStart = now;
+  if (counting) {
+    endQuery(GL_SAMPLES_PASSED);
+    GLuint fragments = 0;
+    queryResult(fragmentQuery, GL_QUERY_RESULT, &fragments);
+    stageFragments[currentStage] += fragments;
+    counting = false;
+  }
+  // The swap and the clear lie outside the query: a query may not span the end of a frame.
+  if (fragmentQuery != 0 && stage != stageSwap && stage != stageUpdate) {
+    beginQuery(GL_SAMPLES_PASSED, fragmentQuery);
+    counting = true;
+  }
+  stageStart = Clock::now();
   currentStage = stage;
 }
 
@@ -226,7 +257,7 @@ std::vector<double> play(int frames, Before before, After after) {
 }
 // Plays `frames` more frames with glFinish between the stages and prints each stage's median time.
 void stageTable(int frames, const std::string& label, const std::function<void()>& load) {
-  std::array<std::vector<double>, stageCount> stages;
+  std::array<std::vector<double>, stageCount> stages, fragments;
   drawStageHook = [](DrawStage stage) { enterStage(static_cast<size_t>(stage)); };
   std::string dir = shotDir;
   shotDir.clear();  // the stage run draws the same pictures; keep its timing clean
@@ -235,12 +266,16 @@ void stageTable(int frames, const std::string& label, const std::function<void()
       [&load] {
         load();
         stageTime.fill(0);
+        stageFragments.fill(0);
         currentStage = stageUpdate;
         stageStart = Clock::now();
       },
-      [&stages] {
+      [&stages, &fragments] {
         enterStage(stageUpdate);  // closes the buffer swap
-        for (size_t s = 0; s < stageCount; ++s) stages[s].push_back(stageTime[s]);
+        for (size_t s = 0; s < stageCount; ++s) {
+          stages[s].push_back(stageTime[s]);
+          fragments[s].push_back(stageFragments[s]);
+        }
       });
   drawStageHook = nullptr;
   frameCpu.clear();
@@ -251,7 +286,11 @@ void stageTable(int frames, const std::string& label, const std::function<void()
                    stageSwap}) {
     double m = median(stages[s]);
     sum += m;
-    std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
+    double f = median(fragments[s]) / 1000;
+    if (fragmentQuery != 0 && f > 0)
+      std::printf("  %-20s %7.2f ms  %7.0f k fragments  %5.1f ns each\n", stageNames[s], m, f, m * 1000 / f);
+    else
+      std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
   }
   std::printf("  %-20s %7.2f ms  (frame median with the flushes %.2f ms)\n", "sum of medians", sum, median(times));
 }
@@ -290,6 +329,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SDL_GL_SetSwapInterval(0);  // measure drawing, not the display's refresh
+  loadQueries();
   std::printf("driver %s, renderer %s, %dx%d\n", SDL_GetCurrentVideoDriver(),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), screenWidth, screenHeight);
   services.tick = [] { return gameClock; };
