@@ -37,6 +37,8 @@ void drawWorld() {
   drawBackground();
   markStage(DrawStage::field);
   drawField();
+  // Hands the field to a software rasterizer's threads while the snake's many small draws are set up.
+  glFlush();
   const RSegment& head = thePlayer.segments[0];
   int32_t hx = roundEven(head.x), hy = roundEven(head.y);
   markStage(DrawStage::snake);
