@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
@@ -28,11 +24,5 @@ int main(int argc, char** argv) {
   }
   // The context stays until the process ends: unloading the GL driver first would turn its own
   // bookkeeping into leak reports from a module that is no longer there.
-  const int result = RUN_ALL_TESTS();
-#ifdef __SANITIZE_ADDRESS__
-  // Look for leaks now, while the driver's threads sit idle: at exit its queues are torn down while the
-  // checker stops and reads every thread, and once in CI the checker crashed there.
-  __lsan_do_leak_check();
-#endif
-  return result;
+  return RUN_ALL_TESTS();
 }
