@@ -162,7 +162,8 @@ long double radToDeg(long double radians) { return radians * 57.2957795130823208
 int32_t roundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 bool fileExists(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a named pipe for reading would otherwise wait for a writer that may never come.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
   bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -78,10 +79,19 @@ TEST_F(GlobalTest, LightFallsWithTheFourthPowerOfDistance) {
 TEST_F(GlobalTest, FileExistsOnlyForReadableFiles) {
   writeFile("present.txt", "x");
   mkdir("folder", 0755);
+  ASSERT_EQ(mkfifo("pipe.lvl", 0644), 0);
   EXPECT_TRUE(fileExists("present.txt"));
   EXPECT_FALSE(fileExists("absent.txt"));
   EXPECT_FALSE(fileExists("folder"));
   EXPECT_FALSE(fileExists(""));
+  // A named pipe is no file to load, and looking at it must not wait for a writer: the alarm ends a child
+  // that waits.
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        _exit(fileExists("pipe.lvl") ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlobalTest, BlendSwitchesLeaveBlendingItselfAlone) {
