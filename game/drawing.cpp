@@ -167,7 +167,9 @@ void drawHudArrow(float w, float h, float b) {
   float s = static_cast<float>(screenWidth * 140) / 1024;
   glScalef(s, s, 0.5f);
   glRotatef(40, 1, 0, 0);
-  glRotatef(thePlayer.arrowAngle, 0, 0, 1);
+  // A turn about z goes clockwise in this y-down view, as the bearing does; the model's tip lies on its +y,
+  // which is down here, so a half turn more brings it up at bearing 0.
+  glRotatef(thePlayer.arrowAngle + 180, 0, 0, 1);
   setAdditiveBlend(true);
   glEnable(GL_BLEND);
   bindTexture(texHead);
