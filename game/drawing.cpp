@@ -142,7 +142,6 @@ void drawHudTexts(float w, float h, float b) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     printAt(50, screenHeight / 3, messageText, 2);
   }
-  glDisable(GL_DEPTH_TEST);
   if (drawFps) {
     glColor4f(1, 1, 1, 1);
     printAt(20, 20, fpsText, 1);
@@ -189,6 +188,8 @@ void drawHud() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
+  // The overlay lies over all of the world: whatever depth the world pass left, none of it hides the HUD.
+  glDisable(GL_DEPTH_TEST);
   beginOrtho();
   glDisable(GL_BLEND);
   drawHudBars(w, h, b);

@@ -445,3 +445,42 @@ TEST_F(DrawingTest, TheHudArrowPointsAtTheTarget) {
                        << bearing * 180 / M_PI;
   }
 }
+
+TEST_F(DrawingTest, HudTextsStayOnTopOfWhatTheWorldLeftInTheDepthBuffer) {
+  // Walls nearer than any depth the HUD's flat projection gives, and the depth test left on by the world pass.
+  currentLevel = 1;
+  startLevel();
+  paused = true;
+  messageText = "target";
+  messageTime = 3000;
+  struct Case {
+    const char* text;
+    int top, bottom;  // rows the text's ink lies in
+  } cases[] = {{"game paused", 150, 200}, {"target", 215, 262}};
+  auto drawOver = [&](bool walls) {
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(walls ? 0 : 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    drawHud();
+    return grab();
+  };
+  const std::vector<unsigned char> open = drawOver(false), covered = drawOver(true);
+  for (const Case& c : cases) {
+    int ink = 0, kept = 0;
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = 40; x < 700; ++x) {
+        size_t i = (static_cast<size_t>(y) * screenWidth + x) * 3;
+        if (open[i] < 100) continue;
+        ink += 1;
+        kept += covered[i] == open[i] && covered[i + 1] == open[i + 1] && covered[i + 2] == open[i + 2];
+      }
+    EXPECT_GT(ink, 500) << c.text;
+    EXPECT_EQ(kept, ink) << c.text << ": ink lost to the depth buffer";
+  }
+  glDisable(GL_DEPTH_TEST);
+}
