@@ -142,7 +142,6 @@ void drawHudTexts(float w, float h, float b) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     printAt(50, screenHeight / 3, messageText, 2);
   }
-  glDisable(GL_DEPTH_TEST);
   if (drawFps) {
     glColor4f(1, 1, 1, 1);
     printAt(20, 20, fpsText, 1);
@@ -167,7 +166,9 @@ void drawHudArrow(float w, float h, float b) {
   float s = static_cast<float>(screenWidth * 140) / 1024;
   glScalef(s, s, 0.5f);
   glRotatef(40, 1, 0, 0);
-  glRotatef(thePlayer.arrowAngle, 0, 0, 1);
+  // A turn about z goes clockwise in this y-down view, as the bearing does; the model's tip lies on its +y,
+  // which is down here, so a half turn more brings it up at bearing 0.
+  glRotatef(thePlayer.arrowAngle + 180, 0, 0, 1);
   setAdditiveBlend(true);
   glEnable(GL_BLEND);
   bindTexture(texHead);
@@ -187,6 +188,8 @@ void drawHud() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
+  // The overlay lies over all of the world: whatever depth the world pass left, none of it hides the HUD.
+  glDisable(GL_DEPTH_TEST);
   beginOrtho();
   glDisable(GL_BLEND);
   drawHudBars(w, h, b);

@@ -3,7 +3,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -368,4 +370,117 @@ TEST_F(DrawingTest, PlayIsDarkOnAPassedLevelAndContinueWithoutAGame) {
     expectColour(resume->colour, c.resume, std::string(c.what) + ": continue");
     EXPECT_EQ(play->y, c.playY) << c.what;
   }
+}
+
+TEST_F(DrawingTest, TheHudArrowPointsAtTheTarget) {
+  // The arrow's tip is its narrow end: along the arrow's long axis, the end with fewer lit pixels near it.
+  currentLevel = 1;
+  startLevel();
+  clearObjects();
+  slowMotion = 0;
+  const int lineRow = roundEven(screenHeight - hudBarHeight);
+  struct Case {
+    const char* where;
+    int32_t dx, dy;  // the target's cell from the head's, world y upwards
+  } cases[] = {{"above", 0, 5}, {"right", 7, 0}, {"below", 0, -4}, {"left", -6, 0},
+               {"upper left", -5, 5}, {"lower right", 3, -3}};
+  for (const Case& c : cases) {
+    thePlayer.segments.assign(1, RSegment{3, 30, 30, -90});
+    currentTarget = RCell{30 + c.dx, 30 + c.dy};
+    thePlayer.aimArrow();
+    clear();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    drawHud();
+    std::vector<unsigned char> screen = grab();
+    // The arrow's pixels around the bottom bar's middle, without the white line along the bar's edge.
+    std::vector<std::array<double, 2>> lit;
+    const int cx0 = screenWidth / 2;
+    for (int y = screenHeight - 200; y < screenHeight; ++y) {
+      if (std::abs(y - lineRow) <= 2) continue;
+      for (int x = cx0 - 120; x <= cx0 + 120; ++x) {
+        const unsigned char* p = &screen[(static_cast<size_t>(y) * screenWidth + x) * 3];
+        if (std::max({p[0], p[1], p[2]}) > 60) lit.push_back({double(x), double(y)});
+      }
+    }
+    ASSERT_GT(lit.size(), 1000u) << c.where << ": no arrow drawn";
+    double mx = 0, my = 0;
+    for (auto& p : lit) mx += p[0], my += p[1];
+    mx /= lit.size();
+    my /= lit.size();
+    double sxx = 0, sxy = 0, syy = 0;
+    for (auto& p : lit) {
+      sxx += (p[0] - mx) * (p[0] - mx);
+      sxy += (p[0] - mx) * (p[1] - my);
+      syy += (p[1] - my) * (p[1] - my);
+    }
+    const double axis = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double ux = std::cos(axis), uy = std::sin(axis);
+    double lo = 1e9, hi = -1e9;
+    for (auto& p : lit) {
+      double t = (p[0] - mx) * ux + (p[1] - my) * uy;
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+    const double band = (hi - lo) / 8;
+    int nearHi = 0, nearLo = 0;
+    for (auto& p : lit) {
+      double t = (p[0] - mx) * ux + (p[1] - my) * uy;
+      nearHi += t >= hi - band;
+      nearLo += t <= lo + band;
+    }
+    const double sign = nearHi < nearLo ? 1 : -1;
+    // The tip: the pixel farthest out along the axis on the narrow end; the centre: the middle of the extent.
+    const std::array<double, 2>* tip = &lit[0];
+    for (auto& p : lit)
+      if (sign * ((p[0] - mx) * ux + (p[1] - my) * uy) > sign * (((*tip)[0] - mx) * ux + ((*tip)[1] - my) * uy))
+        tip = &p;
+    const double centreX = mx + ux * (lo + hi) / 2, centreY = my + uy * (lo + hi) / 2;
+    // On the screen: right is world +x, up is world +y. The arrow is tilted back, which shortens its up-down
+    // reach, so a diagonal may lean a few degrees towards the sides.
+    const double pointing = std::atan2((*tip)[0] - centreX, centreY - (*tip)[1]);
+    const double bearing = std::atan2(c.dx, c.dy);
+    double off = std::abs(std::remainder(pointing - bearing, 2 * M_PI)) * 180 / M_PI;
+    EXPECT_LT(off, 15) << c.where << ": the arrow points " << pointing * 180 / M_PI << " degrees from up, the target lies at "
+                       << bearing * 180 / M_PI;
+  }
+}
+
+TEST_F(DrawingTest, HudTextsStayOnTopOfWhatTheWorldLeftInTheDepthBuffer) {
+  // Walls nearer than any depth the HUD's flat projection gives, and the depth test left on by the world pass.
+  currentLevel = 1;
+  startLevel();
+  paused = true;
+  messageText = "target";
+  messageTime = 3000;
+  struct Case {
+    const char* text;
+    int top, bottom;  // rows the text's ink lies in
+  } cases[] = {{"game paused", 150, 200}, {"target", 215, 262}};
+  auto drawOver = [&](bool walls) {
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(walls ? 0 : 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    drawHud();
+    return grab();
+  };
+  const std::vector<unsigned char> open = drawOver(false), covered = drawOver(true);
+  for (const Case& c : cases) {
+    int ink = 0, kept = 0;
+    for (int y = c.top; y <= c.bottom; ++y)
+      for (int x = 40; x < 700; ++x) {
+        size_t i = (static_cast<size_t>(y) * screenWidth + x) * 3;
+        if (open[i] < 100) continue;
+        ink += 1;
+        kept += covered[i] == open[i] && covered[i + 1] == open[i + 1] && covered[i + 2] == open[i + 2];
+      }
+    EXPECT_GT(ink, 500) << c.text;
+    EXPECT_EQ(kept, ink) << c.text << ": ink lost to the depth buffer";
+  }
+  glDisable(GL_DEPTH_TEST);
 }
