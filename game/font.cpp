@@ -7,7 +7,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "global.h"
@@ -76,12 +75,11 @@ std::string matchFontFile(const std::string& faceName, int32_t* faceIndex) {
   std::string file;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return file;
-  // fontconfig takes a relative name as relative to its own folder; ours is relative to the working directory.
-  if (fileExists(fontRulesFile)) {
-    std::error_code error;
-    std::string rules = std::filesystem::absolute(fontRulesFile, error).string();
-    FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
-  }
+  // Read like every data file and handed over as text: without the file the system's fonts serve, but a
+  // pipe, a device or a huge file there is a data error.
+  std::string rules;
+  if (readOptionalFile(fontRulesFile, rules))
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -263,28 +264,49 @@ int32_t ioErrorOf(int errorNumber) {
   }
 }
 
-int readFileText(const std::string& fileName, std::string& text) {
+int readFileText(const std::string& fileName, std::string& text, size_t limit) {
   text.clear();
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe would otherwise wait for a writer; only a regular file is read at all.
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
-  // One buffer sized from the file: a 500 x 500 level is megabytes of text.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+  int failure = 0;
+  if (::fstat(fd, &info) != 0) failure = errno;
+  else if (S_ISDIR(info.st_mode)) failure = EISDIR;
+  else if (!S_ISREG(info.st_mode)) failure = fileNotRegular;
+  else if (static_cast<uint64_t>(info.st_size) > limit) failure = fileTooLarge;
+  if (failure != 0) {
+    ::close(fd);
+    return failure;
+  }
+  // One buffer sized from the file: a 500 x 500 level is megabytes of text.
+  text.reserve(static_cast<size_t>(info.st_size));
   char chunk[65536];
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    // One byte past the limit tells a file that grew while being read from one that ends there.
+    const size_t room = limit + 1 - text.size();
+    ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, room));
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      int failure = errno;
-      ::close(fd);
-      text.clear();
-      return failure;
+      failure = errno;
+      break;
     }
     text.append(chunk, static_cast<size_t>(got));
+    if (text.size() > limit) {
+      failure = fileTooLarge;
+      break;
+    }
   }
   ::close(fd);
-  return 0;
+  if (failure != 0) text.clear();
+  return failure;
+}
+
+std::string fileFailureText(int failure) {
+  if (failure == fileNotRegular) return "not a regular file (a pipe, device or socket)";
+  if (failure == fileTooLarge) return "larger than " + intToText(static_cast<int32_t>(dataFileLimit >> 20)) + " MiB";
+  return std::strerror(failure);
 }
 
 namespace {
@@ -313,6 +335,22 @@ void fatalDataError(const std::string& fileName, int32_t line, const std::string
 }
 
 void fatalFileError(const std::string& fileName, int errorNumber) {
-  endOnDataError(RDataError{fileName, 0, std::string("cannot be read: ") + std::strerror(errorNumber),
-                            ioErrorOf(errorNumber)});
+  endOnDataError(RDataError{fileName, 0, "cannot be read: " + fileFailureText(errorNumber), ioErrorOf(errorNumber)});
+}
+
+void fatalError(const RDataError& error) { endOnDataError(error); }
+
+bool readOptionalFile(const std::string& fileName, std::string& text) {
+  switch (const int failure = readFileText(fileName, text)) {
+    case 0: return true;
+    // What a file that is not there, or not for this user, fails with.
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return false;
+    default: fatalFileError(fileName, failure);
+  }
 }

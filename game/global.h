@@ -2,6 +2,7 @@
 // global: the game's shared state, its settings, the level table and the small routines every module uses.
 // Every global here is written only on the main thread; the comment says who writes it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -116,13 +117,26 @@ struct RDataError {
 std::string dataErrorText(const RDataError& error);
 // Input/output error number of a failed open or read: 2 missing, 5 access denied, 100 any other failure.
 int32_t ioErrorOf(int errorNumber);
-// Reads a whole file into text; 0, or the errno of the failed open or read (a folder fails with EISDIR).
-int readFileText(const std::string& fileName, std::string& text);
+// The most any data file may hold: a 4096 x 4096 texture fits, a 500 x 500 level several times over.
+constexpr size_t dataFileLimit = size_t{64} << 20;
+// readFileText's own failures, beside the errno values: a pipe, device or socket, and a file over the limit.
+constexpr int fileNotRegular = -1;
+constexpr int fileTooLarge = -2;
+// Reads a whole regular file of at most limit bytes into text, without waiting on a pipe or device; 0, the
+// errno of the failed open or read (a folder fails with EISDIR), fileNotRegular or fileTooLarge.
+int readFileText(const std::string& fileName, std::string& text, size_t limit = dataFileLimit);
+// Why readFileText failed, as the player reads it.
+std::string fileFailureText(int failure);
 
 // Ends the program for a value in a data file that is not a number (error 106).
 [[noreturn]] void fatalDataError(const std::string& fileName, int32_t line, const std::string& found);
-// Ends the program for a data file that cannot be opened or read; errorNumber is the failure's errno.
+// Ends the program for a data file that cannot be opened or read; errorNumber is readFileText's failure.
 [[noreturn]] void fatalFileError(const std::string& fileName, int errorNumber);
+// Reads a file the game can do without: false when it is missing, a folder or not for this user to open; a
+// pipe, a device, a file over the limit or a failed read is a fatal data error all the same.
+bool readOptionalFile(const std::string& fileName, std::string& text);
+// Ends the program for any other fatal data error.
+[[noreturn]] void fatalError(const RDataError& error);
 // What a fatal data error does: restores the display, prints the error text on stderr, shows it in a
 // message window where there is a screen (services.showError) and exits with its code once dismissed.
 // Fuzzing replaces it.

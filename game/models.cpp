@@ -123,8 +123,9 @@ bool parseModel(const std::string& text, const std::string& fileName, RModel& mo
 
 bool loadModelFile(const std::string& path, RModel& model) {
   std::string text;
-  // A file that fails while being read is no shorter model: half a model would be drawn as if whole.
-  if (int failure = readFileText(path, text)) fatalFileError(path, failure);
+  // A missing model is left out; a pipe, a device or a huge file there is a data error, and a file that fails
+  // while being read is no shorter model: half a model would be drawn as if whole.
+  if (!readOptionalFile(path, text)) return false;
   return parseModel(text, path, model);
 }
 
@@ -134,7 +135,6 @@ void loadModel(const std::string& fileName, uint16_t id, int32_t variant) {
   if (modelLists.size() < static_cast<size_t>(id) + 1) modelLists.resize(static_cast<size_t>(id) + 1);
   std::vector<uint32_t>& variants = modelLists[id];
   if (variants.size() < static_cast<size_t>(variant) + 1) variants.resize(static_cast<size_t>(variant) + 1, 0);
-  if (!fileExists(path)) return;
   if (!loadModelFile(path, scratchModel)) return;
 
   const RModel& m = scratchModel;

@@ -25,7 +25,7 @@ extern std::string modelPath;                          // folder prefix, "models
 void loadModels();
 void loadModel(const std::string& fileName, uint16_t id, int32_t variant);
 // Reads one VFM file; false when it lies outside the format (too many entries, an index out of range).
-// A file that cannot be opened or read ends the program (fatalFileError); the caller tests it opens first.
+// A missing file is false too; a pipe, a device, a huge file or a failed read ends the program (fatalFileError).
 bool loadModelFile(const std::string& path, RModel& model);
 // Reads VFM text held in memory; fileName names the file in the fatal report for a value that is no number.
 bool parseModel(const std::string& text, const std::string& fileName, RModel& model);

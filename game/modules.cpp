@@ -76,18 +76,15 @@ std::string levelFileName(int32_t level) { return "levels/" + levelNames[level] 
 
 void startLevel() {
   if (levelPassed[currentLevel]) return;
-  std::string fileName = levelFileName(currentLevel);
-  if (!fileExists(fileName)) return;
   // The fifth level stays locked until four levels are passed.
   if (currentLevel == 5 && levelsPassed < 4) return;
-  beginLevel(currentLevel, fileName);
+  // A level file missing or unreadable is a data error that names it, never a "play" that does nothing.
+  beginLevel(currentLevel, levelFileName(currentLevel));
 }
 
 void restartLevel() {
   // The level in play was allowed when it started; the menu's line or a reset since then does not undo that.
-  std::string fileName = levelFileName(levelInPlay);
-  if (!fileExists(fileName)) return;
-  beginLevel(levelInPlay, fileName);
+  beginLevel(levelInPlay, levelFileName(levelInPlay));
 }
 
 void resetProgress() {

@@ -29,6 +29,27 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+bool readBitmapHeader(const uint8_t* data, size_t size, RBitmapHeader& header) {
+  if (size < fileHeaderSize + 12) return false;
+  if (readU32(data + 14) == 12) {
+    header = {readU16(data + 18), readU16(data + 20), readU16(data + 24)};
+    return true;
+  }
+  if (size < fileHeaderSize + 16) return false;
+  const int64_t height = readI32(data + 22);
+  header = {readI32(data + 18), height < 0 ? -height : height, readU16(data + 28)};
+  return true;
+}
+
+bool bitmapFits(const uint8_t* data, size_t size, int32_t maxSide) {
+  RBitmapHeader header;
+  if (!readBitmapHeader(data, size, header)) return false;
+  if (header.width <= 0 || header.width > maxSide || header.height <= 0 || header.height > maxSide) return false;
+  if (header.bitsPerPixel <= 0 || header.bitsPerPixel > 32) return false;
+  const int64_t stride = (header.width * header.bitsPerPixel + 31) / 32 * 4;
+  return stride * header.height <= static_cast<int64_t>(size);
+}
+
 RBitmap parseBitmap(const uint8_t* data, size_t size) {
   RBitmap result;
   if (size < fileHeaderSize + coreInfoSize) return result;
@@ -91,8 +112,16 @@ void loadTextures() {
 }
 
 uint32_t loadBitmapTexture(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return 0;
+  std::string text;
+  if (!readOptionalFile(path, text)) return 0;
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  RBitmapHeader header;
+  if (readBitmapHeader(bytes.data(), bytes.size(), header) &&
+      (header.width > textureSideLimit || header.height > textureSideLimit))
+    fatalError(RDataError{path, 0,
+                          "is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                              " pixels; a texture may be at most " + intToText(textureSideLimit) + " on a side",
+                          100});
   RBitmap bitmap = parseBitmap(bytes.data(), bytes.size());
   if (bitmap.pixels.empty()) return 0;
   return createTexture(static_cast<uint16_t>(bitmap.width), static_cast<uint16_t>(bitmap.height),

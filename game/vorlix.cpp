@@ -48,6 +48,12 @@ int main() {
       restoreDisplay();
       break;
     }
+    if (gameWindowOutOfSight()) {
+      // Minimised: the clock and the play go on as ever, but nothing is drawn and the processor is given back.
+      runUndrawnFrame();
+      waitForMessages(10);
+      continue;
+    }
     runFrame();
     // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.
     paceFrame();

@@ -20,32 +20,56 @@ class ValueReader {
   // Reads one value into value; 0 when the text ends first. False when the run is not a decimal integer.
   bool next(int32_t& value, LevelError& error) {
     value = 0;
-    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= 32) advance();
+    while (pos_ < text_.size() && isBlank(text_[pos_])) advance();
+    hadValue_ = !atEnd();
     if (atEnd()) {
       valueLine_ = line_;
       return true;
     }
     valueLine_ = line_;
     size_t start = pos_;
-    while (pos_ < text_.size() && pos_ - start < 32 && static_cast<unsigned char>(text_[pos_]) > 32) ++pos_;
+    while (pos_ < text_.size() && pos_ - start < 32 && !isBlank(text_[pos_])) ++pos_;
     std::string_view run(text_.data() + start, pos_ - start);
     // The rest of the line, its line end included, is discarded.
     while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
     if (pos_ < text_.size()) advance();
     if (!parseInteger(run, value)) {
       error.line = valueLine_;
-      error.found = std::string(run);
+      error.found = shown(run);
       return false;
     }
     return true;
   }
 
   int32_t valueLine() const { return valueLine_; }
+  int32_t line() const { return line_; }
+  // Whether the last next() found a value rather than the end of the text.
+  bool lastHadValue() const { return hadValue_; }
 
  private:
   void advance() {
     if (text_[pos_] == '\n') ++line_;
     ++pos_;
+  }
+
+  // Spaces, tabs and line ends; a NUL byte is none, so a file of zeros is no empty level but a wrong value.
+  static bool isBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; }
+
+  // Control bytes written out, so a message shows them instead of ending at the first NUL.
+  static std::string shown(std::string_view run) {
+    std::string text;
+    for (char c : run) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 32 && byte != 127) {
+        text += c;
+        continue;
+      }
+      const char digits[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+    return text;
   }
 
   static bool parseInteger(std::string_view run, int32_t& value) {
@@ -71,6 +95,7 @@ class ValueReader {
   size_t pos_ = 0;
   int32_t line_ = 1;
   int32_t valueLine_ = 0;
+  bool hadValue_ = false;
 };
 }  // namespace
 
@@ -80,6 +105,8 @@ bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
   level.records.reserve(text.size() / 6);
   ValueReader reader(text);
   if (!reader.next(level.width, error) || !reader.next(level.height, error)) return false;
+  // The height read a value only when the text had not ended before it, so the width did too.
+  level.sizeWritten = reader.lastHadValue();
   while (!reader.atEnd()) {
     LevelRecord record;
     if (!reader.next(record.a, error)) return false;
@@ -87,6 +114,7 @@ bool parseLevel(const std::string& text, LevelData& level, LevelError& error) {
     if (!reader.next(record.b, error) || !reader.next(record.kind, error)) return false;
     level.records.push_back(record);
   }
+  level.endLine = reader.line();
   return true;
 }
 
@@ -124,11 +152,14 @@ RStartPosition applyLevel(const LevelData& level) {
 
 RStartPosition loadLevel(const std::string& fileName) {
   std::string text;
-  // The caller has seen the file open; failing now (gone, locked, a read error) is fatal all the same.
+  // Missing, locked, a pipe or device, too large or a read error: fatal, and the message names the file.
   if (int failure = readFileText(fileName, text)) fatalFileError(fileName, failure);
   LevelData level;
   LevelError error;
   if (!parseLevel(text, level, error)) fatalDataError(fileName, error.line, error.found);
+  // An empty or blank file would play as a field of nothing and end at once.
+  if (!level.sizeWritten)
+    fatalError(RDataError{fileName, level.endLine, "holds no level: the text ends before the width and height", 100});
   return applyLevel(level);
 }
 

@@ -24,6 +24,8 @@ struct LevelRecord {
 // A level file as read, before it touches the grid.
 struct LevelData {
   int32_t width = 0, height = 0;   // W and H as written
+  bool sizeWritten = false;        // both W and H were there: text without them is no level at all
+  int32_t endLine = 0;             // the line the text ends on
   std::vector<LevelRecord> records;
 };
 

@@ -4,10 +4,12 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "global.h"
 #include "services.h"
 
 namespace {
@@ -27,6 +29,15 @@ bool deviceOpen = false;
 std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
 // Tracks stay loaded while they may be playing: the game never stops or frees its music.
 std::vector<std::unique_ptr<Mix_Music, MusicFree>> tracks;
+// The bytes a track is decoded from while it plays; a deque never moves what it already holds.
+std::deque<std::string> trackBytes;
+
+// A sound file in memory, read like every data file: regular, bounded, never waiting on a pipe.
+// Null when it cannot be read, which the game takes as a missing sound.
+SDL_RWops* readSound(const std::string& path, std::string& bytes) {
+  if (readFileText(path, bytes) != 0) return nullptr;
+  return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 // The General MIDI fonts Debian installs, best first; the user's own SDL_SOUNDFONTS wins over them.
 void chooseSoundFont() {
@@ -65,6 +76,7 @@ void closeAudio() {
   Mix_HaltMusic();
   chunks.clear();
   tracks.clear();
+  trackBytes.clear();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -77,7 +89,11 @@ namespace {
 // The kept effect of path, decoding it on first use; null when the file could not be read.
 Mix_Chunk* chunkOf(const std::string& path) {
   auto found = chunks.find(path);
-  if (found == chunks.end()) found = chunks.emplace(path, Mix_LoadWAV(path.c_str())).first;
+  if (found == chunks.end()) {
+    std::string bytes;
+    SDL_RWops* file = readSound(path, bytes);
+    found = chunks.emplace(path, file ? Mix_LoadWAV_RW(file, 1) : nullptr).first;
+  }
   return found->second.get();
 }
 }  // namespace
@@ -96,8 +112,12 @@ void playWaveFile(const std::string& path) {
 bool playMidiFile(const std::string& path) {
   if (!deviceOpen) return false;
   // No MIDI decoder or no sound font: the load fails and the game goes on without music.
-  Mix_Music* music = Mix_LoadMUS(path.c_str());
-  if (!music) return false;
+  SDL_RWops* file = readSound(path, trackBytes.emplace_back());
+  Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+  if (!music) {
+    trackBytes.pop_back();
+    return false;
+  }
   tracks.emplace_back(music);
   // Once through, never looped.
   return Mix_PlayMusic(music, 1) == 0;

@@ -196,8 +196,8 @@ LauncherArt::LauncherArt(SDL_Renderer* renderer) : resources(new Resources) {
   }
   const char* boxFiles[2] = {"files/unchecked.bmp", "files/checked.bmp"};
   for (int i = 0; i < 2; ++i) {
-    // A missing image is not reported; its boxes are then simply not drawn.
-    if (SDL_Surface* image = SDL_LoadBMP(boxFiles[i])) {
+    // A missing or refused image is not reported; its boxes are then simply not drawn.
+    if (SDL_Surface* image = loadPicture(boxFiles[i])) {
       resources->boxes[i] = SDL_CreateTextureFromSurface(renderer, image);
       resources->boxWidth[i] = image->w;
       resources->boxHeight[i] = image->h;

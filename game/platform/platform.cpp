@@ -65,12 +65,11 @@ bool videoHasScreen() {
 
 void paceFrame() {
   Uint64 now = SDL_GetPerformanceCounter();
-  if (gameWindowIsMinimised()) {
-    // A minimised window's swaps do not wait; a slow turn costs nothing while nobody watches.
-    SDL_Delay(10);
-  } else if (lastTurnEnd != 0 && now - lastTurnEnd < SDL_GetPerformanceFrequency() / 1000) {
+  if (lastTurnEnd != 0 && now - lastTurnEnd < SDL_GetPerformanceFrequency() / 1000) {
     // Swaps that do not wait for the display (no vsync) would spin the loop; give the core back.
     SDL_Delay(1);
   }
   lastTurnEnd = SDL_GetPerformanceCounter();
 }
+
+void waitForMessages(uint32_t milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }

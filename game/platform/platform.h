@@ -65,9 +65,13 @@ int openGamepads();
 bool messageOf(const SDL_Event& event, WindowMessage& message);
 // Hands every pending event's message to procedure until none is left.
 void drainMessages(WindowProcedure procedure);
-// Called once per loop turn after the frame: sleeps 1 ms when the frame took under 1 ms (no vsync, as
-// under the offscreen driver) and longer while the window is minimised, so the loop never spins idle.
+// Called once per loop turn after a drawn frame: sleeps 1 ms when the frame took under 1 ms (no vsync, as
+// under the offscreen driver), so the loop never spins idle.
 void paceFrame();
+// True while the game window is minimised or hidden: nobody sees a frame drawn then.
+bool gameWindowOutOfSight();
+// Sleeps until an event arrives or milliseconds pass, leaving the event for drainMessages.
+void waitForMessages(uint32_t milliseconds);
 
 // The URL the shell opens for target, relative to workingDir: addresses with a scheme as they are, a plain
 // file name in workingDir as an absolute file:// URL; empty (refused) for anything else.

@@ -38,8 +38,8 @@ SDL_Window* openWindow(int depth) {
 }
 
 void setWindowIcon() {
-  SDL_Surface* icon = SDL_LoadBMP("vorlix.bmp");
-  if (!icon) return;  // a missing icon leaves the desktop's default
+  SDL_Surface* icon = loadPicture("vorlix.bmp");
+  if (!icon) return;  // a missing or refused icon leaves the desktop's default
   SDL_SetWindowIcon(gameWindow, icon);
   SDL_FreeSurface(icon);
 }
@@ -211,7 +211,9 @@ void placeGamePicture() {
   if (glContext) setGameViewport();
 }
 
-bool gameWindowIsMinimised() { return gameWindow && (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_MINIMIZED); }
+bool gameWindowOutOfSight() {
+  return gameWindow && (SDL_GetWindowFlags(gameWindow) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
 
 namespace {
 void showErrorWindow(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +19,18 @@
 #include "world.h"
 
 namespace fs = std::filesystem;
+
+void limitChild(unsigned seconds) {
+  alarm(seconds);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return;
+#endif
+  long pages = 0;
+  if (std::ifstream statm("/proc/self/statm"); !(statm >> pages)) return;
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  rlimit limit{cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+}
 
 std::string levelsDir() { return std::string(VORLIX_SOURCE_DIR) + "/data/levels"; }
 

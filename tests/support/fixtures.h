@@ -36,5 +36,10 @@ class GameTest : public ::testing::Test {
   std::string previousDir;
 };
 
+// For a reader run in a death-test child: an alarm ends one that waits on a pipe, and outside the sanitizers
+// (whose shadow memory takes terabytes of address space) a cap of one more gigabyte ends one that reads a
+// device without end, or sizes a picture from a header that lies.
+void limitChild(unsigned seconds = 10);
+
 // The repository's data/levels folder.
 std::string levelsDir();

@@ -1,6 +1,10 @@
 // The course of a game: level start and its guards, the end of a level, progress and the play frame.
 #include "modules.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "fixtures.h"
 #include "global.h"
 #include "main.h"
@@ -44,17 +48,14 @@ TEST_F(ModulesTest, StartLevelRefusesSilently) {
     int32_t level;
     bool passed;
     int32_t levelsPassed;
-    bool removeFile;
   } cases[] = {
-      {"passed level", 2, true, 1, false},
-      {"missing file", 1, false, 0, true},
-      {"fifth level locked with three passed", 5, false, 3, false},
+      {"passed level", 2, true, 1},
+      {"fifth level locked with three passed", 5, false, 3},
   };
   for (const Case& c : cases) {
     TearDown();
     SetUp();
     levelNames[5] = "right now!";
-    if (c.removeFile) std::remove("levels/intro.lvl");
     currentLevel = c.level;
     levelPassed[c.level] = c.passed;
     levelsPassed = c.levelsPassed;
@@ -255,4 +256,48 @@ TEST_F(ModulesTest, ALostLifeAfterAResetStillRestartsTheLockedFifthLevel) {
   EXPECT_TRUE(gameInProgress);
   EXPECT_EQ(thePlayer.lives, 1);
   EXPECT_EQ(levelInPlay, 5);
+}
+
+// "play" on a level that is not there, or is no level, says so and ends the game, as any data error does.
+TEST_F(ModulesTest, PlayOnAMissingOrEmptyLevelIsADataError) {
+  enum Make { text, missing, sparseGigabyte };
+  struct Case {
+    const char* name;
+    Make make;
+    std::string text;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"missing", missing, "", 2, "levels/intro.lvl: cannot be read: No such file or directory \\(I/O error 2\\)"},
+      {"empty", text, "", 100,
+       "levels/intro.lvl, line 1: holds no level: the text ends before the width and height \\(I/O error 100\\)"},
+      {"blank lines only", text, "\r\n \r\n\r\n", 100, "levels/intro.lvl, line 4: holds no level"},
+      {"width without height", text, "12\r\n", 100, "levels/intro.lvl, line 2: holds no level"},
+      {"a page of NUL bytes", text, std::string(4096, '\0'), 106,
+       "levels/intro.lvl, line 1: \"(\\\\x00){32}\" is not a number \\(I/O error 106\\)"},
+      {"a gigabyte of NUL bytes", sparseGigabyte, "", 100,
+       "levels/intro.lvl: cannot be read: larger than 64 MiB \\(I/O error 100\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("levels/intro.lvl", c.text);
+    if (c.make == missing) std::remove("levels/intro.lvl");
+    if (c.make == sparseGigabyte) ASSERT_EQ(truncate("levels/intro.lvl", off_t{1} << 30), 0);
+    for (void (*play)() : {startLevel, restartLevel}) {
+      EXPECT_EXIT(
+          {
+            limitChild();
+            play();
+          },
+          ::testing::ExitedWithCode(c.code), c.message);
+    }
+  }
+}
+
+TEST_F(ModulesTest, TheLockedLevelHasNoFileAndStaysSilent) {
+  currentLevel = 5;
+  ASSERT_EQ(levelNames[5], "<locked>");
+  startLevel();
+  EXPECT_FALSE(gameInProgress);
+  EXPECT_TRUE(menuActive);
 }

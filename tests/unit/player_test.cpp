@@ -45,7 +45,7 @@ TEST_F(PlayerTest, TheWallProbeCoversTheHeadsSquare) {
     openField(10, c.y);
     thePlayer.lives = 3;
     currentLevel = 1;
-    levelNames[1] = "missing";  // a restart finds no file, so the snake stays where the hit happened
+    // A hit restarts the shipped level; each case lays its own field again.
     thePlayer.update(0);
     EXPECT_EQ(thePlayer.lives, c.hit ? 2 : 3) << c.y;
   }
@@ -56,7 +56,6 @@ TEST_F(PlayerTest, AProbePointOnACellEdgeGoesToTheEvenCell) {
   openField(2.1f, 10);
   fieldCells[3][fieldMaxY - 10] = 1;
   thePlayer.lives = 3;
-  levelNames[1] = "missing";
   thePlayer.update(0);
   EXPECT_EQ(thePlayer.lives, 3);
   // At x 2.9 the probe 3.3 lies in column 3.
@@ -76,8 +75,7 @@ TEST_F(PlayerTest, TheBodyProbeSparesTheNeckAndAnythingAtSevenTenthsOfASegment) 
   for (const Case& c : cases) {
     openField();
     thePlayer.lives = 3;
-    levelNames[1] = "missing";
-    thePlayer.segments.resize(6, RSegment{3, 10, 5, -90});
+      thePlayer.segments.resize(6, RSegment{3, 10, 5, -90});
     thePlayer.segments[c.index] = RSegment{3, 10 - c.distance, 10, -90};
     thePlayer.update(0);
     EXPECT_EQ(thePlayer.lives, c.hit ? 2 : 3) << c.index << " at " << c.distance;

@@ -1,12 +1,19 @@
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
 #include "global.h"
+#include "launcher.h"
+#include "layer.h"
+#include "platform.h"
 #include "textures.h"
 
 namespace {
@@ -209,4 +216,121 @@ TEST_F(TextureFiles, MissingAndBrokenFilesGiveZeroAndTheOthersStillLoad) {
   EXPECT_EQ(loadBitmapTexture("textures"), 0u) << "a folder is no file";
 }
 
+}  // namespace
+
+namespace {
+// A 64-byte file whose header claims width x height at 24 bits: the pixels it promises are not there.
+std::string claimingHeader(int32_t width, int32_t height) {
+  BmpSpec spec;
+  spec.width = 1;
+  spec.height = 1;
+  std::vector<uint8_t> bytes = spec.bytes();
+  bytes.resize(64, 0);
+  for (int i = 0; i < 4; ++i) {
+    bytes[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
+    bytes[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string bmpOf(int32_t width, int32_t height) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  std::vector<uint8_t> bytes = spec.bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(TextureFiles, ATextureOverTheSideLimitIsADataError) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* size;
+  } cases[] = {
+      {"65535 x 65535 claimed in 64 bytes", claimingHeader(65535, 65535), "65535 x 65535"},
+      {"4097 wide, every pixel there", bmpOf(4097, 1), "4097 x 1"},
+      {"4097 high, top-down", bmpOf(1, -4097), "1 x 4097"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("textures/free1.bmp", c.bytes);
+    EXPECT_EXIT(
+        {
+          limitChild();
+          loadTextures();
+        },
+        ::testing::ExitedWithCode(100),
+        std::string("textures/free1.bmp: is ") + c.size + " pixels; a texture may be at most 4096 on a side");
+  }
+  writeFile("textures/free1.bmp", bmpOf(4096, 1));
+  EXPECT_NE(loadBitmapTexture("textures/free1.bmp"), 0u) << "4096 a side is still a texture";
+}
+
+// The window icon and the launcher's boxes are read by SDL, which sizes its picture from the header before it
+// reads a pixel. Under a one-gigabyte cap a header that lies must not make it run out of memory: the picture
+// is left out, as a missing one is.
+TEST_F(TextureFiles, ADesktopPictureWhoseHeaderLiesIsLeftOut) {
+  struct Case {
+    const char* name;
+    const char* path;
+    void (*open)();
+  } cases[] = {
+      {"window icon", "vorlix.bmp",
+       [] {
+         std::string error;
+         if (!createGameWindow(64, 64, error)) _exit(2);
+       }},
+      {"launcher box, checked", "files/checked.bmp",
+       [] {
+         SDL_Renderer* renderer =
+             SDL_CreateSoftwareRenderer(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA8888));
+         LauncherArt art(renderer);
+       }},
+      {"launcher box, unchecked", "files/unchecked.bmp",
+       [] {
+         SDL_Renderer* renderer =
+             SDL_CreateSoftwareRenderer(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA8888));
+         LauncherArt art(renderer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.path, claimingHeader(65535, 65535));
+    EXPECT_EXIT(
+        {
+          limitChild();
+          SDL_ClearError();
+          c.open();
+          _exit(std::strstr(SDL_GetError(), "Out of memory") ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::remove(c.path);
+  }
+}
+
+TEST(DesktopPictures, OnlyBitmapsWithinTheirBoundsLoad) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"a 16 x 16 box", bmpOf(16, 16), true},
+      {"top-down", bmpOf(16, -16), true},
+      {"1024 wide", bmpOf(1024, 1), true},
+      {"1025 wide", bmpOf(1025, 1), false},
+      {"65535 x 65535 claimed in 64 bytes", claimingHeader(65535, 65535), false},
+      {"rows cut short", bmpOf(16, 16).substr(0, 54 + 48 * 15), false},
+      {"empty", "", false},
+  };
+  const std::string path = testing::TempDir() + "picture.bmp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    SDL_Surface* picture = loadPicture(path);
+    EXPECT_EQ(picture != nullptr, c.loads);
+    if (picture) SDL_FreeSurface(picture);
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(loadPicture(path), nullptr) << "a missing picture";
+}
 }  // namespace
