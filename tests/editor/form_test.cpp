@@ -794,6 +794,8 @@ class FormTest : public QObject {
     QVERIFY(form->loadMapFrom(good));
     form->board->place(kindTailer, 2, 2);  // unsaved work on good.snm's board
     QVERIFY(form->loadMapFrom(other));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("good.snm*")), qPrintable(form->windowHandle()->title()));
     QVERIFY(form->save());
