@@ -273,14 +273,16 @@ class FormTest : public QObject {
     const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
     bytes.insert(bytes.end(), odd.begin(), odd.end());
     writeBytes(path, bytes);
-    QString title;
+    QString title, note;
     answer(QMessageBox::Discard);  // the two placed elements are unsaved work
     whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
       typeFileName(dialog, path);
+      answer(QMessageBox::Ok, &note);  // what was left out is told
     });
     form->N3->trigger();
     QCOMPARE(title, QStringLiteral("Загрузка карты"));
+    QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
     QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
     QCOMPARE(childPositions(form->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
     QCOMPARE(childPositions(form->jumpers), (std::vector<osg::Vec3>{{2, 0, 3}}));
