@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "files.h"
 #include "levelmap.h"
 #include "play.h"
 #include "scene/raycast.h"
@@ -28,12 +29,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -343,6 +344,7 @@ void TForm1::buildMenuAndViews() {
   connect(board, &Board::changed, this, [this] {
     syncScene();
     updateStatus();
+    updateCaption();  // the file the board belongs to follows undo and redo
   });
 
   StatusCell = new QLabel(this);
@@ -506,7 +508,7 @@ void TForm1::AsyncTimer1Timer() {
 
 void TForm1::updateCaption() {
   // The file, a mark while the board differs from it, then the frame rate once there is one.
-  const QString name = currentFile.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(currentFile).fileName();
+  const QString name = board->file().isEmpty() ? QStringLiteral("Без имени") : QFileInfo(board->file()).fileName();
   setWindowModified(!board->isClean());
   setWindowTitle(fpsText_.isEmpty() ? name + QStringLiteral("[*]") : name + QStringLiteral("[*] — ") + fpsText_);
 }
@@ -783,55 +785,49 @@ std::vector<MapRecord> TForm1::boardRecords() const {
   return records;
 }
 
-void TForm1::showFileError(const QString& title, const QString& path, const QString& reason) {
-  QMessageBox::warning(this, title, QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(path), reason));
+void TForm1::showFileError(const QString& title, const QString& message) {
+  // Also on stderr, for whoever started the editor from a terminal or a script.
+  std::fprintf(stderr, "plotwick: %s\n", message.toLocal8Bit().constData());
+  QMessageBox::warning(this, title, message);
 }
 
 bool TForm1::saveMapTo(const QString& path) {
   const std::vector<uint8_t> bytes = writeMap(boardRecords());
-  // Written beside the target and moved over it, so a failed save leaves any old file whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    showFileError(QStringLiteral("Не удалось сохранить карту"), path, file.errorString());
+  const QString why = writeFileAtomically(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (!why.isEmpty()) {
+    // The old file is as it was and the work unsaved: the caption keeps its mark.
+    showFileError(QStringLiteral("Не удалось сохранить карту"),
+                  QStringLiteral("%1\n\n%2\n\nПрежний файл не изменён; карта не сохранена.")
+                      .arg(QDir::toNativeSeparators(path), why));
     return false;
   }
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-  if (!file.commit()) {
-    showFileError(QStringLiteral("Не удалось сохранить карту"), path, file.errorString());
-    return false;
-  }
-  currentFile = QFileInfo(path).absoluteFilePath();
+  board->setFile(QFileInfo(path).absoluteFilePath());
   board->setClean();
   updateCaption();
   return true;
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    showFileError(QStringLiteral("Не удалось загрузить карту"), path, file.errorString());
+  const MapLoad load = loadMapFile(path);
+  if (!load.ok) {
+    showFileError(QStringLiteral("Не удалось загрузить карту"), load.error);
     return false;
   }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    showFileError(QStringLiteral("Не удалось загрузить карту"), path, file.errorString());
-    return false;
-  }
-  const std::vector<MapRecord> records =
-      readMap(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
   // The element in hand goes with the board; placing ends so it is never touched again.
   endPlacing();
-  board->replace(records, QStringLiteral("загрузить"));
-  currentFile = QFileInfo(path).absoluteFilePath();
+  board->replace(load.records, QStringLiteral("загрузить"), QFileInfo(path).absoluteFilePath());
   board->setClean();
   updateCaption();
+  if (!load.notes.isEmpty())
+    QMessageBox::information(this, QStringLiteral("Карта загружена не вся"),
+                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + load.notes.join(QChar('\n')));
   return true;
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
   const LevelExport result = exportLevel(boardRecords(), path);
   if (!result.written) {
-    QMessageBox::warning(this, QStringLiteral("Не удалось экспортировать уровень"), result.error);
+    showFileError(QStringLiteral("Не удалось экспортировать уровень"), result.error);
     return false;
   }
   if (!result.warnings.isEmpty()) {
@@ -846,14 +842,12 @@ bool TForm1::exportLevelTo(const QString& path) {
 bool TForm1::importLevelFrom(const QString& path) {
   const LevelImport result = importLevel(path);
   if (!result.ok) {
-    QMessageBox::warning(this, QStringLiteral("Не удалось импортировать уровень"), result.error);
+    showFileError(QStringLiteral("Не удалось импортировать уровень"), result.error);
     return false;
   }
   endPlacing();
-  board->replace(result.records, QStringLiteral("импорт уровня"));
   // The board is no longer the map file's: saving asks for a name.
-  currentFile.clear();
-  updateCaption();
+  board->replace(result.records, QStringLiteral("импорт уровня"), QString());
   if (!result.notes.isEmpty())
     QMessageBox::information(this, QStringLiteral("Уровень импортирован"), result.notes.join(QChar('\n')));
   return true;
@@ -884,7 +878,7 @@ QString TForm1::chooseFile(QFileDialog* dialog) {
   return chosen;
 }
 
-bool TForm1::save() { return currentFile.isEmpty() ? saveAs() : saveMapTo(currentFile); }
+bool TForm1::save() { return board->file().isEmpty() ? saveAs() : saveMapTo(board->file()); }
 
 bool TForm1::saveAs() {
   const QString path = chooseFile(SaveDialog1);
@@ -904,7 +898,6 @@ void TForm1::NNewClick() {
   endPlacing();
   board->clear();
   board->setClean();
-  currentFile.clear();
   updateCaption();
 }
 
@@ -944,10 +937,24 @@ bool TForm1::play() {
   }
   QString error;
   const QString folder = preparePlayFolder(*game, boardRecords(), QDir::tempPath(), &error);
-  if (folder.isEmpty() || !startGame(*game, folder, &error)) {
+  GameRun* run = folder.isEmpty() ? nullptr : GameRun::start(*game, folder, this, &error);
+  if (!run) {
     QMessageBox::warning(this, QStringLiteral("Не удалось запустить игру"), error);
     return false;
   }
+  connect(run, &GameRun::ended, this, [this, run](bool failed, const QString& message) {
+    run->deleteLater();
+    if (!failed) {
+      statusBar()->showMessage(message, 5000);
+      return;
+    }
+    // Kept in the status bar until the next message, and shown without holding up the editor.
+    statusBar()->showMessage(message);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Игра завершилась с ошибкой"), message,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
   statusBar()->showMessage(QStringLiteral("Игра запущена на этой карте"), 5000);
   return true;
 }

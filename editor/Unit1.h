@@ -81,14 +81,14 @@ class TForm1 : public QMainWindow {
   // Saves to the current file, or through the dialog for a board never saved.
   bool save();
   bool saveAs();
-  // Starts the game on the board; a message when the game cannot be found or started.
+  // Starts the game on the board; a message when the game cannot be found or started, and when it
+  // ends with an error or a crash.
   bool play();
   // The board cell under a pixel of the board view, if the mouse ray meets the board there.
   std::optional<CellCoords> boardCellAt(int x, int y) const;
 
-  // The board model, and the current file (empty for a board never saved).
+  // The board model; the file it belongs to is the board's own, as it follows undo and redo.
   Board* board;
-  QString currentFile;
 
   // Menu, views and timers, named as the form names them.
   QMenuBar* MainMenu1;
@@ -179,7 +179,7 @@ class TForm1 : public QMainWindow {
   void buildMenuAndViews();
   void turnSnake();
   void sceneProgress(double deltaTime, double newTime);
-  void showFileError(const QString& title, const QString& path, const QString& reason);
+  void showFileError(const QString& title, const QString& message);
   // Makes the scene's proxies match the board: kept by element id, created or dropped as needed.
   void syncScene();
   // Leaves placing, removing the element in hand.

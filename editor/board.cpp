@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
-// One edit: the board before and after it. The board is small (400 cells), so whole lists are the
-// simplest state that undoes exactly, order and ids included.
+// One edit: the board before and after it, and for a load, an import or a new map the file it belongs
+// to before and after. The board is small (400 cells), so whole lists are the simplest state that
+// undoes exactly, order and ids included. Other edits leave the file alone, so one saved under a new
+// name keeps that name through their undo.
 class BoardEdit : public QUndoCommand {
  public:
-  BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after, const QString& text)
-      : QUndoCommand(text), board_(board), before_(std::move(before)), after_(std::move(after)) {}
-  void undo() override { board_->set(before_); }
-  void redo() override { board_->set(after_); }
+  BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after,
+            std::optional<QString> fileBefore, std::optional<QString> fileAfter, const QString& text)
+      : QUndoCommand(text),
+        board_(board),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        fileBefore_(std::move(fileBefore)),
+        fileAfter_(std::move(fileAfter)) {}
+  void undo() override { board_->set(before_, fileBefore_); }
+  void redo() override { board_->set(after_, fileAfter_); }
 
  private:
   Board* board_;
   std::vector<BoardElement> before_;
   std::vector<BoardElement> after_;
+  std::optional<QString> fileBefore_;
+  std::optional<QString> fileAfter_;
 };
 
 int32_t snapToBoard(float local) {
@@ -79,11 +89,11 @@ bool Board::move(int32_t id, int32_t x, int32_t z) {
 }
 
 void Board::clear() {
-  if (elements_.empty()) return;
-  push({}, QStringLiteral("новая карта"));
+  if (elements_.empty() && file_.isEmpty()) return;
+  push({}, QStringLiteral("новая карта"), QString());
 }
 
-void Board::replace(const std::vector<MapRecord>& records, const QString& what) {
+void Board::replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file) {
   std::vector<BoardElement> after;
   after.reserve(records.size());
   for (const MapRecord& r : records) {
@@ -91,14 +101,23 @@ void Board::replace(const std::vector<MapRecord>& records, const QString& what) 
     const CellCoords cell = cellCoords(r.cell);
     after.push_back({nextId_++, r.kind, cell.x, cell.z});
   }
-  push(std::move(after), what);
+  push(std::move(after), what, file);
 }
 
-void Board::push(std::vector<BoardElement> after, const QString& text) {
-  stack_.push(new BoardEdit(this, elements_, std::move(after), text));
+void Board::setFile(const QString& file) {
+  if (file == file_) return;
+  file_ = file;
+  emit changed();
 }
 
-void Board::set(const std::vector<BoardElement>& elements) {
+void Board::push(std::vector<BoardElement> after, const QString& text, std::optional<QString> fileAfter) {
+  std::optional<QString> fileBefore;
+  if (fileAfter) fileBefore = file_;
+  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(fileBefore), std::move(fileAfter), text));
+}
+
+void Board::set(const std::vector<BoardElement>& elements, const std::optional<QString>& file) {
   elements_ = elements;
+  if (file) file_ = *file;
   emit changed();
 }

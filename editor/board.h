@@ -47,11 +47,18 @@ class Board : public QObject {
   bool remove(int32_t id);
   // Moves an element to (x, z), replacing whatever stood there.
   bool move(int32_t id, int32_t x, int32_t z);
-  // Empties the board (a new map).
+  // Empties the board (a new map), which then belongs to no file.
   void clear();
   // Replaces the board with the records of a map file (load) or a level (import); unknown kinds place
-  // nothing, several elements in one cell are all kept.
-  void replace(const std::vector<MapRecord>& records, const QString& what);
+  // nothing, several elements in one cell are all kept. With `file` the board then belongs to that file
+  // (empty for none); without, it stays with its own.
+  void replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file = std::nullopt);
+
+  // The map file the board belongs to, absolute, or empty for a board never saved. It follows undo and
+  // redo, so a save always writes a board to the file it came from.
+  const QString& file() const { return file_; }
+  // Names the file the board now belongs to (a save) without an undo step.
+  void setFile(const QString& file);
 
   QUndoStack* undoStack() { return &stack_; }
   bool isClean() const { return stack_.isClean(); }
@@ -66,10 +73,12 @@ class Board : public QObject {
 
  private:
   friend class BoardEdit;
-  void push(std::vector<BoardElement> after, const QString& text);
-  void set(const std::vector<BoardElement>& elements);
+  // `fileAfter`: the file the board belongs to after the edit, for the edits that change it.
+  void push(std::vector<BoardElement> after, const QString& text, std::optional<QString> fileAfter = std::nullopt);
+  void set(const std::vector<BoardElement>& elements, const std::optional<QString>& file);
 
   std::vector<BoardElement> elements_;
+  QString file_;
   int32_t nextId_ = 1;
   QUndoStack stack_;
 };

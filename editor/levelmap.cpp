@@ -1,11 +1,14 @@
 #include "levelmap.h"
 
+#include "files.h"
 #include "levelchecks.h"
 #include "world.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,8 +27,8 @@ int32_t levelKindOf(int32_t kind) {
 
 QString named(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Levels of a few megabytes are the largest that make sense (500 x 500 cells); anything bigger is no level.
-constexpr qint64 largestLevelBytes = 64 << 20;
+// A level that fits the 20 x 20 board is a few kilobytes; a megabyte leaves room for any overrides.
+constexpr qint64 largestLevelBytes = 1 << 20;
 
 }  // namespace
 
@@ -65,15 +68,9 @@ QStringList exportNotes(const LevelText& level) {
 LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& path) {
   LevelExport result;
   const LevelText level = levelTextOf(records);
-  // Written beside the target and moved over it, so a failed export leaves any old file whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    result.error = QStringLiteral("%1: %2").arg(named(path), file.errorString());
-    return result;
-  }
-  file.write(level.text.data(), static_cast<qint64>(level.text.size()));
-  if (!file.commit()) {
-    result.error = QStringLiteral("%1: %2").arg(named(path), file.errorString());
+  if (const QString why = writeFileAtomically(path, QByteArrayView(level.text.data(), static_cast<qsizetype>(level.text.size())));
+      !why.isEmpty()) {
+    result.error = QStringLiteral("%1: %2").arg(named(path), why);
     return result;
   }
   result.written = true;
@@ -82,6 +79,63 @@ LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& pa
   for (const std::string& e : check.errors) result.warnings << QString::fromStdString(e);
   for (const std::string& w : check.warnings) result.warnings << QString::fromStdString(w);
   return result;
+}
+
+namespace {
+
+bool isMapFileName(const QString& path) { return path.endsWith(QStringLiteral(".snm"), Qt::CaseInsensitive); }
+
+// A non-empty run of whole records of the three kinds, and nothing else.
+bool isStrictMap(const QByteArray& bytes, QString* why) {
+  if (bytes.size() % qsizetype(mapRecordSize) != 0) {
+    *why = QStringLiteral("длина %1 байт не кратна 8").arg(bytes.size());
+    return false;
+  }
+  const std::vector<MapRecord> records =
+      readMap(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].kind < kindTailer || records[i].kind > kindJumper) {
+      *why = QStringLiteral("запись %1 вида %2, а в картах бывают только 1, 2 и 3").arg(i + 1).arg(records[i].kind);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+  struct stat first {}, second {};
+  return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath) {
+  ExportRun run;
+  const auto refuse = [&](const QString& why) {
+    run.err << why;
+    return run;
+  };
+  const FileRead map = readRegularFile(mapPath, largestMapFileBytes);
+  if (!map.ok) return refuse(mapReadError(mapPath, map));
+  QString why;
+  if (!isStrictMap(map.bytes, &why))
+    return refuse(QStringLiteral("%1: это не файл карты: %2. Порядок: --export-level КАРТА.snm УРОВЕНЬ.lvl")
+                      .arg(named(mapPath), why));
+  if (sameFile(mapPath, levelPath))
+    return refuse(QStringLiteral("%1: это сам файл карты %2; уровень поверх карты не пишется.").arg(named(levelPath), named(mapPath)));
+  if (QFileInfo::exists(levelPath)) {
+    const FileRead old = readRegularFile(levelPath, largestMapFileBytes);
+    if (isMapFileName(levelPath) || (old.ok && !old.bytes.isEmpty() && isStrictMap(old.bytes, &why)))
+      return refuse(QStringLiteral("%1: это существующий файл карты; уровень поверх карты не пишется.").arg(named(levelPath)));
+  }
+  const MapContents contents =
+      boardContentsOf(std::span(reinterpret_cast<const uint8_t*>(map.bytes.constData()), static_cast<std::size_t>(map.bytes.size())));
+  const LevelExport result = exportLevel(contents.records, levelPath);
+  if (!result.written) return refuse(result.error);
+  run.out = mapNotes(contents) + result.warnings;
+  run.code = run.out.isEmpty() ? 0 : 1;
+  return run;
 }
 
 LevelImport importLevelText(const std::string& text, const QString& name) {
@@ -128,19 +182,13 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
 
 LevelImport importLevel(const QString& path) {
   LevelImport result;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.error = QStringLiteral("%1: %2").arg(named(path), file.errorString());
+  const FileRead read = readRegularFile(path, largestLevelBytes);
+  if (!read.ok) {
+    result.error = read.tooLarge ? QStringLiteral("%1: файл больше %2 КиБ — слишком велик для уровня доски 20 x 20.")
+                                       .arg(named(path))
+                                       .arg(largestLevelBytes / 1024)
+                                 : QStringLiteral("%1: %2").arg(named(path), read.error);
     return result;
   }
-  if (file.size() > largestLevelBytes) {
-    result.error = QStringLiteral("%1: файл слишком велик для уровня.").arg(named(path));
-    return result;
-  }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    result.error = QStringLiteral("%1: %2").arg(named(path), file.errorString());
-    return result;
-  }
-  return importLevelText(data.toStdString(), path);
+  return importLevelText(read.bytes.toStdString(), path);
 }

@@ -37,6 +37,17 @@ struct LevelExport {
 };
 LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& path);
 
+// The command line's export. The map is read strictly: whole records of kinds 1..3 only, so a level or
+// any other file given first by mistake is refused. The level is not written over the map itself
+// (whatever the path) nor over any other map file. Exit code 0 written, 1 written with notes (`out`),
+// 2 nothing written (`err`).
+struct ExportRun {
+  int code = 2;
+  QStringList out;
+  QStringList err;
+};
+ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath);
+
 // A level file read back onto the board: walls and blocks become bricks, kind 2 tailers, the start a
 // jumper, floor nothing. Only levels whose interior fits 20 x 20 are taken.
 struct LevelImport {

@@ -53,3 +53,26 @@ std::vector<MapRecord> readMap(std::span<const uint8_t> bytes) {
   }
   return records;
 }
+
+MapContents boardContentsOf(std::span<const uint8_t> bytes) {
+  MapContents contents;
+  contents.trailingBytes = bytes.size() % mapRecordSize;
+  constexpr int32_t cells = boardSize * boardSize;
+  // Walked from the end, so the last of several equal records is the one kept.
+  std::vector<bool> taken(3 * cells, false);
+  for (std::size_t at = bytes.size() - contents.trailingBytes; at >= mapRecordSize; at -= mapRecordSize) {
+    const MapRecord r{getInt32(bytes.subspan(at - mapRecordSize, 4)), getInt32(bytes.subspan(at - 4, 4))};
+    if (r.kind < kindTailer || r.kind > kindJumper) {
+      ++contents.unknownKinds;
+    } else if (r.cell < 0 || r.cell >= cells) {
+      ++contents.offBoard;
+    } else if (taken[(r.kind - 1) * cells + r.cell]) {
+      ++contents.repeated;
+    } else {
+      taken[(r.kind - 1) * cells + r.cell] = true;
+      contents.records.push_back(r);
+    }
+  }
+  std::reverse(contents.records.begin(), contents.records.end());
+  return contents;
+}

@@ -40,3 +40,16 @@ std::vector<uint8_t> writeMap(std::span<const MapRecord> records);
 // Decodes every whole record in file order, unknown kinds included (placing skips them); the
 // bytes of an incomplete last record are ignored.
 std::vector<MapRecord> readMap(std::span<const uint8_t> bytes);
+
+// What of a map file the board takes: records of kinds 1..3 in cells 0..399, at most one of each kind
+// per cell (a brick and a tailer may share a cell, as the file allows). Of repeats the last is kept,
+// so the last jumper in the file stays the start. In file order, so at most 1200 records whatever the
+// file's length.
+struct MapContents {
+  std::vector<MapRecord> records;
+  std::size_t offBoard = 0;       // known kinds outside the 20 x 20 board
+  std::size_t repeated = 0;       // a kind again in a cell that already holds it
+  std::size_t unknownKinds = 0;   // kinds other than 1..3
+  std::size_t trailingBytes = 0;  // an incomplete last record
+};
+MapContents boardContentsOf(std::span<const uint8_t> bytes);

@@ -1,5 +1,6 @@
 #include "play.h"
 
+#include "files.h"
 #include "levelmap.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <cstring>
 
 std::optional<GameLocation> findGame(const QString& editorFolder, QStringList* looked) {
   const QDir here(editorFolder);
@@ -58,24 +62,69 @@ QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>
   if (!linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {QStringLiteral("intro.lvl")}, error))
     return {};
   const std::string text = levelTextOf(records).text;
-  QFile level(levels.absoluteFilePath(QStringLiteral("intro.lvl")));
-  if (!level.open(QIODevice::WriteOnly) || level.write(text.data(), static_cast<qint64>(text.size())) != qint64(text.size()) ||
-      !level.flush()) {
-    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level.fileName()), level.errorString());
+  const QString level = levels.absoluteFilePath(QStringLiteral("intro.lvl"));
+  if (const QString why = writeFileAtomically(level, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+      !why.isEmpty()) {
+    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level), why);
     return {};
   }
   folder.setAutoRemove(false);
   return folder.path();
 }
 
-bool startGame(const GameLocation& game, const QString& folder, QString* error) {
-  // A shell waits for the game and then removes the folder, whether or not the editor still runs.
-  const QStringList arguments{QStringLiteral("-c"), QStringLiteral("cd \"$1\" && \"$2\"; rm -rf -- \"$1\""),
-                              QStringLiteral("plotwick-play"), folder, game.program};
-  if (!QProcess::startDetached(QStringLiteral("/bin/sh"), arguments, folder)) {
-    *error = QStringLiteral("%1: не удалось запустить").arg(QDir::toNativeSeparators(game.program));
+namespace {
+
+// The shell's exit code for a program ended by a signal.
+constexpr int signalExitBase = 128;
+
+}  // namespace
+
+GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)) {}
+
+GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject* parent, QString* error) {
+  auto* run = new GameRun(parent);
+  QProcess* process = run->process_;
+  // The shell waits for the game, removes the folder, then ends with the game's status.
+  process->setProgram(QStringLiteral("/bin/sh"));
+  process->setArguments({QStringLiteral("-c"), QStringLiteral("cd \"$1\" && \"$2\"; status=$?; rm -rf -- \"$1\"; exit $status"),
+                         QStringLiteral("plotwick-play"), folder, game.program});
+  process->setWorkingDirectory(folder);
+  // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a
+  // pipe the editor no longer reads.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  connect(process, &QProcess::finished, run, [run](int exitCode, QProcess::ExitStatus status) {
+    const bool killed = status == QProcess::CrashExit;
+    const int code = killed ? signalExitBase + SIGKILL : exitCode;
+    emit run->ended(code != 0, describeEnd(code));
+  });
+  process->start();
+  if (!process->waitForStarted()) {
+    *error = QStringLiteral("%1: не удалось запустить: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
     QDir(folder).removeRecursively();
-    return false;
+    delete run;
+    return nullptr;
   }
-  return true;
+  return run;
+}
+
+GameRun::~GameRun() {
+  if (process_->state() == QProcess::NotRunning) return;
+  // Deleting the process would kill the game: it is let go instead, and kept where a leak checker
+  // sees it, for the rest of the editor's life.
+  static std::vector<QProcess*> released;
+  process_->disconnect(this);
+  process_->setParent(nullptr);
+  released.push_back(process_);
+}
+
+QString GameRun::describeEnd(int shellExitCode) {
+  if (shellExitCode == 0) return QStringLiteral("Игра завершена.");
+  if (shellExitCode > signalExitBase && shellExitCode < signalExitBase + 65) {
+    const int signal = shellExitCode - signalExitBase;
+    return QStringLiteral("Игра завершилась аварийно: сигнал %1 (%2).")
+        .arg(signal)
+        .arg(QString::fromLocal8Bit(::strsignal(signal)));
+  }
+  return QStringLiteral("Игра завершилась с ошибкой: код выхода %1.").arg(shellExitCode);
 }

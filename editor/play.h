@@ -4,6 +4,7 @@
 
 #include "mapfile.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,26 @@ std::optional<GameLocation> findGame(const QString& editorFolder, QStringList* l
 QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent,
                           QString* error);
 
-// Starts the game in the folder, detached from the editor; the folder is removed when the game ends.
-bool startGame(const GameLocation& game, const QString& folder, QString* error);
+class QProcess;
+
+// The game started on a board. A shell runs it in its folder and removes the folder when it ends, even
+// after the editor has gone; while the editor runs, this tells how the game ended.
+class GameRun : public QObject {
+  Q_OBJECT
+ public:
+  // Starts the game in `folder`; none, with `error` set and the folder removed, when it cannot start.
+  static GameRun* start(const GameLocation& game, const QString& folder, QObject* parent, QString* error);
+  // A game still running goes on by itself: it is never ended with the editor.
+  ~GameRun() override;
+
+  // What to tell the user of the shell's exit code: 0, a signal (128 + its number) or another code.
+  static QString describeEnd(int shellExitCode);
+
+ signals:
+  // The game has ended and its folder is gone; `failed` for a crash or an exit code other than 0.
+  void ended(bool failed, const QString& message);
+
+ private:
+  explicit GameRun(QObject* parent);
+  QProcess* process_;
+};

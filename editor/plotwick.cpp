@@ -8,9 +8,11 @@
 //                                         write the map as a game level: exit 0 written, 1 written
 //                                         with warnings, 2 nothing written
 #include "Unit1.h"
+#include "files.h"
 #include "levelmap.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -40,26 +42,10 @@ void placeSampleBoard(TForm1& form) {
 
 // The export of the command line: no application object, no display, no GL.
 int exportLevelCommand(const char* mapArg, const char* levelArg) {
-  const QString mapPath = QFile::decodeName(mapArg), levelPath = QFile::decodeName(levelArg);
-  QFile map(mapPath);
-  if (!map.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "plotwick: %s: %s\n", mapArg, qPrintable(map.errorString()));
-    return 2;
-  }
-  const QByteArray data = map.readAll();
-  if (map.error() != QFileDevice::NoError) {
-    std::fprintf(stderr, "plotwick: %s: %s\n", mapArg, qPrintable(map.errorString()));
-    return 2;
-  }
-  const std::vector<MapRecord> records =
-      readMap(std::span(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
-  const LevelExport result = exportLevel(records, levelPath);
-  if (!result.written) {
-    std::fprintf(stderr, "plotwick: %s\n", qPrintable(result.error));
-    return 2;
-  }
-  for (const QString& warning : result.warnings) std::printf("warning: %s\n", qPrintable(warning));
-  return result.warnings.isEmpty() ? 0 : 1;
+  const ExportRun run = exportLevelCommand(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
+  for (const QString& line : run.err) std::fprintf(stderr, "plotwick: %s\n", line.toLocal8Bit().constData());
+  for (const QString& line : run.out) std::printf("warning: %s\n", line.toLocal8Bit().constData());
+  return run.code;
 }
 
 }  // namespace
@@ -104,8 +90,13 @@ int main(int argc, char** argv) {
   if (!screenshot.isEmpty()) {
     if (mapFile.isEmpty()) placeSampleBoard(form);
     QTimer::singleShot(screenshotDelayMs, &form, [&] {
-      if (!form.grab().save(screenshot, "PNG")) {
-        std::fprintf(stderr, "plotwick: cannot write %s\n", qPrintable(screenshot));
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      const QString why = form.grab().save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
+                                                           : QStringLiteral("the picture could not be encoded");
+      if (!why.isEmpty()) {
+        std::fprintf(stderr, "plotwick: cannot write %s: %s\n", qPrintable(screenshot), qPrintable(why));
         result = 1;
       }
       form.close();

@@ -1,19 +1,24 @@
 // The board model without widgets: edits and their undo, the level export checked against the game's
 // own loader, the import back, and the folder the game is played in.
 #include "board.h"
+#include "files.h"
 #include "levelmap.h"
 #include "play.h"
 #include "world.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,6 +131,38 @@ TEST(Board, CleanStateFollowsSaveAndUndo) {
   EXPECT_FALSE(board.isClean());
   board.undoStack()->undo();
   EXPECT_TRUE(board.isClean());
+}
+
+TEST(Board, TheFileFollowsUndoAndRedo) {
+  // Open good, edit, load other, then undo and redo: each board keeps the file it came from, and the
+  // name given by a save stays through undoing plain edits.
+  Board board;
+  board.replace({{kindBrick, 1}}, "load", QStringLiteral("/maps/good.snm"));
+  board.place(kindTailer, 5, 5);
+  board.replace({{kindJumper, 2}}, "load", QStringLiteral("/maps/other.snm"));
+  board.replace({{kindJumper, 3}}, "import", QString());
+  const struct {
+    const char* step;
+    bool undo;
+    QString file;
+  } steps[] = {{"undo the import", true, "/maps/other.snm"}, {"undo the load", true, "/maps/good.snm"},
+               {"undo the edit", true, "/maps/good.snm"},    {"undo the first load", true, ""},
+               {"redo the first load", false, "/maps/good.snm"}, {"redo the edit", false, "/maps/good.snm"},
+               {"redo the load", false, "/maps/other.snm"},  {"redo the import", false, ""}};
+  for (const auto& s : steps) {
+    if (s.undo) board.undoStack()->undo();
+    else board.undoStack()->redo();
+    EXPECT_EQ(board.file(), s.file) << s.step;
+  }
+  board.setFile(QStringLiteral("/maps/saved.snm"));
+  board.place(kindBrick, 9, 9);
+  board.undoStack()->undo();
+  EXPECT_EQ(board.file(), QStringLiteral("/maps/saved.snm"));
+  // A new map belongs to no file, and undoing it gives the name back.
+  board.clear();
+  EXPECT_TRUE(board.file().isEmpty());
+  board.undoStack()->undo();
+  EXPECT_EQ(board.file(), QStringLiteral("/maps/saved.snm"));
 }
 
 TEST(Board, SnappingHoldsTheCellOnTheBoard) {
@@ -305,4 +342,99 @@ TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
   const QString missing = root.filePath("no/such/place");
   EXPECT_TRUE(preparePlayFolder(game, records, missing, &error).isEmpty());
   EXPECT_TRUE(error.contains(QDir::toNativeSeparators(missing))) << error.toStdString();
+}
+
+TEST(Files, TheReaderReadsAtMostTheLimit) {
+  QTemporaryDir temp;
+  const struct {
+    qint64 size, limit;
+    bool ok;
+  } cases[] = {{0, 10, true}, {10, 10, true}, {11, 10, false}, {5000, 4999, false}, {5000, 100000, true}};
+  for (const auto& c : cases) {
+    const QString path = temp.filePath(QStringLiteral("f%1-%2").arg(c.size).arg(c.limit));
+    writeText(path, std::string(static_cast<std::size_t>(c.size), 'x'));
+    const FileRead read = readRegularFile(path, c.limit);
+    EXPECT_EQ(read.ok, c.ok) << c.size << " of " << c.limit;
+    EXPECT_EQ(read.tooLarge, !c.ok);
+    if (c.ok) EXPECT_EQ(read.bytes.size(), c.size);
+    else EXPECT_TRUE(read.bytes.isEmpty());
+  }
+}
+
+TEST(Files, TheWriterReplacesWholeAndKeepsLinksAndPermissions) {
+  QTemporaryDir temp;
+  const QString real = temp.filePath("real.snm"), link = temp.filePath("link.snm");
+  writeText(real, "old");
+  ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(real, link));
+  EXPECT_TRUE(writeFileAtomically(link, "new bytes").isEmpty());
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readText(real), "new bytes");
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(real).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // A folder or a device is not replaced; a missing folder is named as such.
+  EXPECT_FALSE(writeFileAtomically(temp.path(), "x").isEmpty());
+  EXPECT_FALSE(writeFileAtomically(QStringLiteral("/dev/null"), "x").isEmpty());
+  EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists() && !QFileInfo(QStringLiteral("/dev/null")).isFile());
+  EXPECT_FALSE(writeFileAtomically(temp.filePath("no/such/file"), "x").isEmpty());
+  // Only the two files: nothing half-written left behind.
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+TEST(Play, TheEditorHearsHowTheGameEnded) {
+  int argc = 1;
+  char name[] = "board_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QTemporaryDir temp;
+  const struct {
+    const char* game;
+    bool failed;
+    QString says;
+  } cases[] = {{"exit 0", false, "завершена"},
+               {"exit 3", true, "код выхода 3"},
+               {"kill -SEGV $$", true, "сигнал 11"},
+               {"kill -ABRT $$", true, "сигнал 6"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString program = temp.filePath(QStringLiteral("game%1").arg(n));
+    const QString folder = temp.filePath(QStringLiteral("play%1").arg(n++));
+    writeText(program, std::string("#!/bin/sh\n") + c.game + "\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString error;
+    GameRun* run = GameRun::start({program, temp.path()}, folder, &app, &error);
+    ASSERT_TRUE(run) << error.toStdString();
+    bool ended = false, failed = false;
+    QString message;
+    QEventLoop loop;
+    QObject::connect(run, &GameRun::ended, [&](bool f, const QString& m) {
+      ended = true, failed = f, message = m;
+      loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(ended) << c.game;
+    EXPECT_EQ(failed, c.failed) << c.game;
+    EXPECT_TRUE(message.contains(c.says)) << c.game << ": " << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << c.game;
+    delete run;
+  }
+  // A game that cannot start: the message names it and the folder goes.
+  const QString folder = temp.filePath("never");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QString error;
+  GameRun* run = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, &app, &error);
+  ASSERT_TRUE(run);  // the shell starts; the game's absence is its exit code
+  QEventLoop loop;
+  QString message;
+  QObject::connect(run, &GameRun::ended, [&](bool, const QString& m) {
+    message = m;
+    loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_TRUE(message.contains("код выхода 127")) << message.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }

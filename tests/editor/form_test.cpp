@@ -1,5 +1,6 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "fullfolder.h"
 #include "levelmap.h"
 #include "world.h"
 
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,14 +273,16 @@ class FormTest : public QObject {
     const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
     bytes.insert(bytes.end(), odd.begin(), odd.end());
     writeBytes(path, bytes);
-    QString title;
+    QString title, note;
     answer(QMessageBox::Discard);  // the two placed elements are unsaved work
     whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
       typeFileName(dialog, path);
+      answer(QMessageBox::Ok, &note);  // what was left out is told
     });
     form->N3->trigger();
     QCOMPARE(title, QStringLiteral("Загрузка карты"));
+    QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
     QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
     QCOMPARE(childPositions(form->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
     QCOMPARE(childPositions(form->jumpers), (std::vector<osg::Vec3>{{2, 0, 3}}));
@@ -754,6 +758,130 @@ class FormTest : public QObject {
     QVERIFY(!form->play());
     QVERIFY2(shown.contains(QStringLiteral("/data/vorlix")) && shown.contains(QStringLiteral("/libexec/vorlix/vorlix")),
              qPrintable(shown));
+  }
+
+  void saveOnAFullDiskKeepsTheOldFileAndTheMark() {
+    const QString folder = temp->filePath("full");
+    QVERIFY(QDir().mkdir(folder));
+    FullFolder full(folder);
+    const QString path = full.filePath("garden.snm");
+    const std::vector<uint8_t> old = writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}});
+    writeBytes(path, old);
+    QVERIFY(form->loadMapFrom(path));
+    for (int x = 0; x < 20; ++x) form->board->place(kindTailer, x, 7);
+    QVERIFY(full.fill());
+    // Ctrl+S, as the user saves.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QString shown;
+    answer(QMessageBox::Ok, &shown);
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
+    full.empty();
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(path)) && shown.contains(QStringLiteral("не изменён")), qPrintable(shown));
+    QCOMPARE(fileBytes(path), old);
+    QVERIFY(form->isWindowModified());
+    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("garden.snm*")), qPrintable(form->windowHandle()->title()));
+    // With room again the same save goes through.
+    QVERIFY(form->save());
+    QCOMPARE(fileBytes(path), writeMap(form->board->records()));
+    QVERIFY(!form->isWindowModified());
+  }
+
+  void undoOfALoadGivesTheBoardBackItsFile() {
+    const QString good = temp->filePath("good.snm"), other = temp->filePath("other.snm");
+    const std::vector<uint8_t> otherBytes = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(9, 9)}});
+    writeBytes(good, writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
+    writeBytes(other, otherBytes);
+    QVERIFY(form->loadMapFrom(good));
+    form->board->place(kindTailer, 2, 2);  // unsaved work on good.snm's board
+    QVERIFY(form->loadMapFrom(other));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("good.snm*")), qPrintable(form->windowHandle()->title()));
+    QVERIFY(form->save());
+    QCOMPARE(fileBytes(good), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}, {kindTailer, cellOf(2, 2)}}));
+    QCOMPARE(fileBytes(other), otherBytes);
+    // Redo: other.snm's board, under its own name again.
+    QTest::keyClick(form, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("other.snm")), qPrintable(form->windowHandle()->title()));
+  }
+
+  void devicesAndPipesAreRefusedByLoadAndImport() {
+    place(form->brick, 4, 4);
+    const QString fifo = temp->filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const auto before = boardContents();
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
+      for (const bool load : {true, false}) {
+        QString shown;
+        answer(QMessageBox::Ok, &shown);
+        // A reader that waits or grows without end is ended by the alarm, failing the test.
+        alarm(60);
+        const bool read = load ? form->loadMapFrom(path) : form->importLevelFrom(path);
+        alarm(0);
+        QVERIFY(!read);
+        QVERIFY2(shown.contains(path), qPrintable(shown));
+        QCOMPARE(boardContents(), before);
+      }
+    }
+  }
+
+  void overlongAndOverfullMapsLoadBoundedWithANote() {
+    // A sparse gigabyte: refused at once, the board kept.
+    const QString huge = temp->filePath("huge.snm");
+    {
+      QFile file(huge);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.resize(qint64(1) << 30));
+    }
+    place(form->brick, 4, 4);
+    QString shown;
+    answer(QMessageBox::Ok, &shown);
+    QVERIFY(!form->loadMapFrom(huge));
+    QVERIFY2(shown.contains(huge) && shown.contains(QStringLiteral("КиБ")), qPrintable(shown));
+    QCOMPARE(form->bricks->getNumChildren(), 1u);
+    // 50,000 tailers over 1000 cells and a brick off the board: the 400 on it load, the rest is told.
+    std::vector<MapRecord> many;
+    for (int i = 0; i < 50000; ++i) many.push_back({kindTailer, i % 1000});
+    many.push_back({kindBrick, cellOf(0, 25)});
+    const QString path = temp->filePath("many.snm");
+    writeBytes(path, writeMap(many));
+    shown.clear();
+    answer(QMessageBox::Ok, &shown);
+    QVERIFY(form->loadMapFrom(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
+    QVERIFY2(shown.contains(QStringLiteral("30001")) && shown.contains(QStringLiteral("19600")), qPrintable(shown));
+    QCOMPARE(form->board->elements().size(), 400u);
+    QCOMPARE(form->tailers->getNumChildren(), 400u);
+    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 0   Тейлеры: 400   Джамперы: 0"));
+    // Still a window that answers: frames keep coming and the next edit draws.
+    waitSteps(5);
+    place(form->brick, 3, 3);
+  }
+
+  void commandLineFilesThatAreNoMapLeaveTheEditorRunning() {
+    const QString fifo = temp->filePath("fifo.snm");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo, temp->path(), temp->filePath("missing.snm")}) {
+      QProcess run;
+      run.start(QStringLiteral(PLOTWICK_BINARY), {path});
+      QVERIFY(run.waitForStarted());
+      // The message is on stderr as it shows; the editor is still there after it.
+      QString err;
+      QElapsedTimer clock;
+      clock.start();
+      while (!err.contains(path) && run.state() == QProcess::Running && clock.elapsed() < 60000) {
+        run.waitForReadyRead(200);
+        err += QString::fromLocal8Bit(run.readAllStandardError());
+      }
+      QVERIFY2(err.contains(path), qPrintable(path + QStringLiteral(": ") + err));
+      QTest::qWait(500);
+      QVERIFY2(run.state() == QProcess::Running, qPrintable(path + QStringLiteral(": ") + err));
+      run.kill();
+      run.waitForFinished();
+    }
   }
 
   void exitMenuItemClosesTheForm() {

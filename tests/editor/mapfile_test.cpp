@@ -114,4 +114,49 @@ TEST(MapFile, PositionsRoundHalfToEven) {
   for (const PositionCase& c : cases) EXPECT_EQ(cellOfPosition(c.x, c.z), c.cell) << c.x << ", " << c.z;
 }
 
+struct ContentsCase {
+  const char* name;
+  Bytes bytes;
+  std::vector<MapRecord> kept;
+  std::size_t offBoard, repeated, unknownKinds, trailingBytes;
+};
+
+TEST(MapFile, BoardContentsTakeWhatTheBoardCanHold) {
+  const ContentsCase cases[] = {
+      {"a brick and a tailer share a cell", concat({record(kindBrick, 42), record(kindTailer, 42)}),
+       {{kindBrick, 42}, {kindTailer, 42}}, 0, 0, 0, 0},
+      {"the same brick twice", concat({record(kindBrick, 42), record(kindBrick, 42)}), {{kindBrick, 42}}, 0, 1, 0, 0},
+      {"of repeated jumpers the last stays the start",
+       concat({record(kindJumper, 1), record(kindJumper, 2), record(kindJumper, 1)}),
+       {{kindJumper, 2}, {kindJumper, 1}}, 0, 1, 0, 0},
+      {"cells off the board", concat({record(kindBrick, -1), record(kindBrick, 400), record(kindTailer, 399)}),
+       {{kindTailer, 399}}, 2, 0, 0, 0},
+      {"unknown kinds and a tail", concat({Bytes{0, 0, 0, 0, 1, 0, 0, 0}, Bytes{9, 0, 0, 0, 1, 0, 0, 0}, record(kindBrick, 0), Bytes{2, 0, 0}}),
+       {{kindBrick, 0}}, 0, 0, 2, 3},
+      {"an empty file", {}, {}, 0, 0, 0, 0},
+  };
+  for (const ContentsCase& c : cases) {
+    const MapContents contents = boardContentsOf(c.bytes);
+    EXPECT_EQ(contents.records, c.kept) << c.name;
+    EXPECT_EQ(contents.offBoard, c.offBoard) << c.name;
+    EXPECT_EQ(contents.repeated, c.repeated) << c.name;
+    EXPECT_EQ(contents.unknownKinds, c.unknownKinds) << c.name;
+    EXPECT_EQ(contents.trailingBytes, c.trailingBytes) << c.name;
+  }
+}
+
+TEST(MapFile, BoardContentsAreBoundedWhateverTheFileHolds) {
+  // Every kind in every cell ten times over: the board takes each kind once per cell.
+  std::vector<MapRecord> all;
+  for (int copy = 0; copy < 10; ++copy)
+    for (int32_t cell = -100; cell < 500; ++cell)
+      for (int32_t kind : {kindTailer, kindBrick, kindJumper}) all.push_back({kind, cell});
+  const MapContents contents = boardContentsOf(writeMap(all));
+  EXPECT_EQ(contents.records.size(), 1200u);
+  EXPECT_EQ(contents.offBoard, 10u * 200 * 3);
+  EXPECT_EQ(contents.repeated, 9u * 400 * 3);
+  // What was taken saves and loads again unchanged.
+  EXPECT_EQ(boardContentsOf(writeMap(contents.records)).records, contents.records);
+}
+
 }  // namespace
