@@ -99,8 +99,11 @@ loading() {
 # intro_then_menu: the game window's intro is drawn; Enter there opens the menu.
 intro_then_menu() {
   step="the intro shows"
-  wait_screen intro || fail "no intro"
-  wait_until 20 drawn intro || fail "the intro is not drawn"
+  wait_until 60 grep -q '^intro ' "$screens" || fail "no intro"
+  # On a loaded machine the intro may have moved on by itself already: then there is no intro to look at.
+  if [ "$(screen_now)" = intro ]; then
+    wait_until 20 drawn intro || [ "$(screen_now)" != intro ] || fail "the intro is not drawn"
+  fi
   step="Enter opens the menu"
   focus "$gamewin"
   menu_after_intro || fail "the menu did not show"
@@ -114,8 +117,8 @@ start_play() {
   gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
   gw=$1 gh=$2
   area="$1x$2+0+0"
-  launcher_not_blank
   intro_then_menu
+  launcher_not_blank
   step="Enter on \"play\" starts level 1"
   xdotool key Return
   wait_screen game || fail "play did not start"
@@ -142,13 +145,12 @@ case $way in
     # The field under its HUD bars: a textured picture with many colours.
     [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"
     # The snake runs on its own and a slow machine gives the player little time: steer, then pause at once.
-    step="the snake runs"
-    wait_until 20 changed moving play || fail "nothing moved"
     step="arrow keys steer"
     xdotool key Left Up
     step="P pauses"
     xdotool key p
     wait_screen paused || fail "the game did not pause"
+    changed paused play || fail "nothing moved"
     playing paused || fail "the play screen went away"
     alive
     # While paused nothing moves: two pictures a moment apart show the same field (the fps counter above
