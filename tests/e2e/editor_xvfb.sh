@@ -125,13 +125,31 @@ case $way in
     step="the close button asks about the unsaved work"
     wmctrl -i -c "$win"
     question=$(WAIT_SECONDS=20 wait_for_window "$pid" 'Несохранённые изменения') || fail "no question"
-    shot question
+    # The question takes keys once it has drawn itself: most of it then wears the face colour of the
+    # editor's own window (its menu bar's), not the board that shows through before.
+    asked() {
+      local face
+      shot question || return 1
+      face=$(convert "$shots/question.png" -format "%[pixel:p{$((wx + 3)),$((wy + 3))}]" info:)
+      eval "$(xdotool getwindowgeometry --shell "$question")"
+      convert "$shots/question.png" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage -fuzz 3% -fill black +opaque "$face" \
+        -fill white -opaque "$face" -format '%[fx:mean]' info: | awk '{ exit !($1 >= 0.4) }'
+    }
+    wait_until 20 asked || fail "the question is not drawn"
     alive
     step="Escape answers \"Отмена\": the editor stays with its board"
     focus "$question"
+    xdotool windowfocus --sync "$question" >/dev/null 2>&1
     xdotool key Escape
-    gone() { ! xdotool search --onlyvisible --pid "$pid" --name 'Несохранённые изменения' >/dev/null 2>&1; }
-    wait_until 20 gone || fail "the question stayed after Escape"
+    gone() { ! xwininfo -id "$question" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+    # A key that came while the window manager still handed over the focus went elsewhere: it is pressed
+    # again while the question stays.
+    for _ in 1 2 3; do
+      wait_until 8 gone && break
+      xdotool windowfocus --sync "$question" >/dev/null 2>&1
+      xdotool key Escape
+    done
+    gone || { shot stayed; fail "the question stayed after Escape"; }
     alive
     xdotool getwindowname "$win" | grep -q '\*' || fail "the board lost its mark: $(title)"
     ;;
