@@ -1,5 +1,8 @@
 // The game program: start-up, the main loop and the way out.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "audio.h"
@@ -18,9 +21,76 @@ int fail(const std::string& what) {
   if (services.showError) services.showError(what);
   return 1;
 }
+
+const char* const usage = "usage: vorlix [--help | --version]";
+
+// --help and --version answer and end the program; anything else on the command line is refused.
+// Returns the exit code, or -1 when the game is to start.
+int commandLine(int argc, char** argv) {
+  if (argc <= 1) return -1;
+  const std::string option = argv[1];
+  if (argc == 2 && option == "--help") {
+    std::printf("%s\nStarts the game's launcher, then the game. See vorlix(6).\n", usage);
+    return 0;
+  }
+  if (argc == 2 && option == "--version") {
+    std::printf("vorlix %s\n", VORLIX_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "vorlix: unknown %s \"%s\"\n%s\n", argc == 2 ? "option" : "arguments", option.c_str(), usage);
+  return 2;
+}
+
+// VORLIX_TRACE_SCREENS=FILE: a line is appended to FILE each time another screen shows ("intro", "menu",
+// "game" or "paused"), once its first frame is on screen, followed by what brought it: "start", "key" (a key
+// or gamepad button) or "self" (the game moved on by itself, as the intro does after a few seconds).
+// Scripts that drive the game wait for these lines instead of guessing with pauses.
+class ScreenTrace {
+ public:
+  ScreenTrace() {
+    const char* path = std::getenv("VORLIX_TRACE_SCREENS");
+    if (!path || !*path) return;
+    file = std::fopen(path, "a");
+    if (!file) std::fprintf(stderr, "vorlix: cannot write the screen trace %s: %s\n", path, std::strerror(errno));
+  }
+  ~ScreenTrace() {
+    if (file) std::fclose(file);
+  }
+  ScreenTrace(const ScreenTrace&) = delete;
+  ScreenTrace& operator=(const ScreenTrace&) = delete;
+
+  // Before the messages are handled: a change from here to the frame's screen came from a key.
+  void beforeMessages() { beforeKeys = current(); }
+  // Before the frame: the screen it draws (an update within the frame shows only in the next one).
+  void beforeFrame() { drawn = current(); }
+  // After that frame has been swapped.
+  void shown() {
+    if (!file || drawn == last) return;
+    const char* cause = !last ? "start" : drawn != beforeKeys ? "key" : "self";
+    last = drawn;
+    if (std::fprintf(file, "%s %s\n", drawn, cause) < 0 || std::fflush(file) != 0) {
+      std::fprintf(stderr, "vorlix: cannot write the screen trace: %s\n", std::strerror(errno));
+      std::fclose(file);
+      file = nullptr;
+    }
+  }
+
+ private:
+  // The screen the next frame draws; the same rule as updateScreen's, with a paused game told apart.
+  static const char* current() {
+    if (introActive) return "intro";
+    if (menuActive) return "menu";
+    return paused ? "paused" : "game";
+  }
+  std::FILE* file = nullptr;
+  const char* last = nullptr;
+  const char* beforeKeys = nullptr;
+  const char* drawn = nullptr;
+};
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int code = commandLine(argc, argv); code >= 0) return code;
   // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
   enterDataFolder(programFolder());
   std::string error;
@@ -37,11 +107,16 @@ int main() {
   if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);
   if (!createGLContext(error)) return fail(error);
   startGame();
+  ScreenTrace trace;
   // The first frame is drawn while the window is hidden and shown the moment it maps: never an empty window.
+  trace.beforeMessages();
+  trace.beforeFrame();
   drawFrame();
   showGameWindow();
   endFrame();
+  trace.shown();
   while (!quitRequested) {
+    trace.beforeMessages();
     // Key presses and the close message reach the window procedure here, never during a frame.
     drainMessages(windowProc);
     if (quitRequested) {
@@ -54,7 +129,9 @@ int main() {
       waitForMessages(10);
       continue;
     }
+    trace.beforeFrame();
     runFrame();
+    trace.shown();
     // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.
     paceFrame();
   }

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -52,12 +56,51 @@ void chooseSoundFont() {
   }
 }
 
+// ALSA prints a line for every step of its search for a sound card (eight without one). While the device is
+// looked for they are held back, the last one kept; afterwards ALSA reports through its own handler again.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+std::string alsaLastError;
+
+void holdAlsaError(const char*, int, const char*, int, const char* format, ...) {
+  char text[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  alsaLastError = text;
+}
+
+class AlsaErrorsHeld {
+ public:
+  // SDL loads ALSA by this name when it tries it; loaded here first, the handler is in place by then.
+  AlsaErrorsHeld() : library(dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    alsaLastError.clear();
+    if (library) setHandler = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(holdAlsaError);
+  }
+  ~AlsaErrorsHeld() {
+    if (setHandler) setHandler(nullptr);
+    if (library) dlclose(library);
+  }
+  AlsaErrorsHeld(const AlsaErrorsHeld&) = delete;
+  AlsaErrorsHeld& operator=(const AlsaErrorsHeld&) = delete;
+
+ private:
+  void* library;
+  AlsaSetErrorHandler setHandler = nullptr;
+};
+
 }  // namespace
 
 bool openAudio() {
   if (deviceOpen) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  AlsaErrorsHeld alsaErrors;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // One line: the game goes on silent.
+    std::string why = SDL_GetError();
+    if (!alsaLastError.empty()) why += " (ALSA: " + alsaLastError + ")";
+    std::fprintf(stderr, "vorlix: no sound: %s\n", why.c_str());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

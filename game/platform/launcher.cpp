@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "font.h"
 #include "layer.h"
 #include "platform.h"
+#include "services.h"
 
 namespace {
 SDL_Window* launcherWindow;      // open from runSetup until the program ends, behind the game window
@@ -166,6 +168,28 @@ bool nextMessage(SetupMessage& message, bool wait) {
   return false;
 }
 
+std::function<void(const std::string&)> platformShowError;
+
+// The message window runs a loop of its own, in which the launcher's paint requests wait until it is
+// dismissed: the game window is put out of the way first and the launcher it uncovers drawn at once.
+void showErrorOverLauncher(const std::string& text) {
+  if (SDL_Window* game = SDL_GL_GetCurrentWindow(); game && launcherWindow) {
+    SDL_HideWindow(game);
+    // The window manager takes the game window's frame away a moment later: drawn before that, the launcher
+    // would stay covered. Its exposure says it is uncovered; the game ends after the message anyway.
+    const uint32_t end = SDL_GetTicks() + 1000;
+    SDL_Event event;
+    for (int32_t left = 1000; left > 0; left = static_cast<int32_t>(end - SDL_GetTicks())) {
+      if (!SDL_WaitEventTimeout(&event, left)) break;
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED &&
+          event.window.windowID == launcherWindowId())
+        break;
+    }
+  }
+  if (launcherWindow) drawSetup();
+  platformShowError(text);
+}
+
 void closeLauncher() {
   delete launcherArt;
   launcherArt = nullptr;
@@ -267,6 +291,10 @@ void installLauncherServices() {
   setupWindow.create = createWindow;
   setupWindow.draw = drawWindow;
   setupWindow.nextMessage = nextMessage;
+  if (services.showError && !platformShowError) {
+    platformShowError = services.showError;
+    services.showError = showErrorOverLauncher;
+  }
   // Registered after the platform's own exit handler, so it runs before SDL shuts down.
   std::atexit(closeLauncher);
 }

@@ -18,6 +18,8 @@ mkdir -p "$shots/tmp"
 # The play folder goes into a temporary folder of this run's own.
 export TMPDIR="$shots/tmp"
 export SDL_AUDIODRIVER=dummy
+# The game the editor starts writes its screens here.
+trace_screens "$shots/screens.txt"
 screen=1280x1024
 start_xsession $screen || exit 1
 
@@ -47,7 +49,7 @@ focus() {
 }
 # Yellow pixels in the palette: the element under the mouse turns yellow.
 yellow() {
-  shot palette
+  shot palette >/dev/null
   convert "$shots/palette.png" -crop "128x300+$px+$py" +repage -fx 'b<0.06 && r>0.2 && g>0.2 ? 1 : 0' \
     -format '%[fx:round(mean*w*h)]' info:
 }
@@ -82,20 +84,21 @@ wait_until 30 bash -c "xdotool getwindowname $win | grep -q ' — [0-9]'" || fai
 place_brick() {
   step="the brick in the palette lights up under the mouse"
   local y found=
+  lit() { [ "$(yellow)" -ge 100 ]; }
   for y in 80 70 90 60 100 110 50; do
     xdotool mousemove $((px + 64)) $((py + y))
-    sleep 0.4
     xdotool mousemove $((px + 65)) $((py + y))
-    sleep 0.3
-    if [ "$(yellow)" -ge 100 ]; then found=$y; break; fi
+    if wait_until 3 lit; then found=$y; break; fi
   done
   [ -n "$found" ] || fail "no palette element lit up"
   xdotool click 1
   step="the brick follows the mouse onto the board and stays there on a click"
+  shot board-before
   xdotool mousemove "$board_x" "$board_y"
-  sleep 1
   xdotool mousemove $((board_x + 1)) "$board_y"
-  sleep 1
+  # The brick is drawn under the mouse once the board has seen it move there.
+  follows() { shot board-moved && [ "$(pixels_differ "$shots/board-before.png" "$shots/board-moved.png")" -gt 200 ]; }
+  wait_until 20 follows || fail "nothing follows the mouse onto the board"
   xdotool click 1
   wait_until 10 bash -c "xdotool getwindowname $win | grep -q '\\*'" || fail "the caption shows no unsaved mark: $(title)"
   shot placed
@@ -122,13 +125,31 @@ case $way in
     step="the close button asks about the unsaved work"
     wmctrl -i -c "$win"
     question=$(WAIT_SECONDS=20 wait_for_window "$pid" 'Несохранённые изменения') || fail "no question"
-    sleep 0.5
-    shot question
+    # The question takes keys once it has drawn itself: most of it then wears the face colour of the
+    # editor's own window (its menu bar's), not the board that shows through before.
+    asked() {
+      local face
+      shot question || return 1
+      face=$(convert "$shots/question.png" -format "%[pixel:p{$((wx + 3)),$((wy + 3))}]" info:)
+      eval "$(xdotool getwindowgeometry --shell "$question")"
+      convert "$shots/question.png" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage -fuzz 3% -fill black +opaque "$face" \
+        -fill white -opaque "$face" -format '%[fx:mean]' info: | awk '{ exit !($1 >= 0.4) }'
+    }
+    wait_until 20 asked || fail "the question is not drawn"
     alive
     step="Escape answers \"Отмена\": the editor stays with its board"
     focus "$question"
+    xdotool windowfocus --sync "$question" >/dev/null 2>&1
     xdotool key Escape
-    sleep 1
+    gone() { ! xwininfo -id "$question" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+    # A key that came while the window manager still handed over the focus went elsewhere: it is pressed
+    # again while the question stays.
+    for _ in 1 2 3; do
+      wait_until 8 gone && break
+      xdotool windowfocus --sync "$question" >/dev/null 2>&1
+      xdotool key Escape
+    done
+    gone || { shot stayed; fail "the question stayed after Escape"; }
     alive
     xdotool getwindowname "$win" | grep -q '\*' || fail "the board lost its mark: $(title)"
     ;;
@@ -143,19 +164,17 @@ case $way in
     eval "$(xdotool getwindowgeometry --shell "$launcher")"
     lx=$X ly=$Y
     xdotool windowactivate --sync "$launcher" >/dev/null 2>&1
-    sleep 0.5
     shot launcher
     step="\"run\", then Enter twice: the board is the first level"
     xdotool mousemove $((lx + 80)) $((ly + 275)) click 1
     game=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix$') || fail "no game window"
-    sleep 3
-    xdotool windowactivate --sync "$game" >/dev/null 2>&1
+    wait_screen intro || fail "no intro"
+    focus "$game"
+    menu_after_intro || fail "no menu after Enter"
     xdotool key Return
-    sleep 2
-    xdotool key Return
-    sleep 1.5
+    wait_screen game || fail "Enter in the menu did not start play"
     xdotool key p
-    sleep 1
+    wait_screen paused || fail "P did not pause"
     shot play
     convert "$shots/play.png" -crop 1024x768+0+0 +repage "$shots/play-area.png"
     [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"

@@ -3,7 +3,8 @@
 # Usage: game_error_xvfb.sh GAME SHOTDIR
 # A copy of the data folder whose levels/intro.lvl holds a value that is not a number: "run", Enter on the
 # intro, Enter on "play"; a message window of dialog type names the file, the line and error 106, Enter
-# dismisses it, and the game exits 106 with the same line on stderr.
+# dismisses it, and the game exits 106 with the same line on stderr. The launcher the game window uncovers
+# shows its "loading" picture below the message, not a stale piece of the game's.
 set -u
 game=$(realpath "$1")
 shots=$2
@@ -18,6 +19,7 @@ cp -r "$(dirname "$game")/." "$copy"
 printf '22\r\n15\r\n9\r\n4x\r\n-1\r\n' >"$copy/levels/intro.lvl"
 cd "$copy"
 export SDL_AUDIODRIVER=dummy
+trace_screens "$shots/screens.txt"
 SDL_VIDEODRIVER=x11 ./vorlix 2>"$shots/stderr.txt" &
 pid=$!
 
@@ -34,18 +36,23 @@ dialog_of() {
 
 step="run in the launcher"
 wid=$(run_from_launcher "$pid") || fail "no launcher, or no game window after run"
+launcher=$(wait_for_window "$pid" '^Vorlix - ')
+eval "$(xdotool getwindowgeometry --shell "$launcher")"
+lx=$X ly=$Y
 step="Enter on the intro, Enter on \"play\""
 focus "$wid"
-sleep 0.5
-xdotool key Return
-sleep 1
-xdotool key Return
+# Where the intro moved on by itself before the key, that Enter already chose "play".
+by=$(key_at_intro Return) || fail "the menu did not show"
+[ "$by" = self ] || xdotool key Return
 step="the message window"
 dialog=""
 wait_until 20 dialog_of >/dev/null || { import -window root "$shots/no-dialog.png"; fail "no window of dialog type"; }
 dialog=$(dialog_of)
 kill -0 "$pid" 2>/dev/null || fail "the game ended before the message was dismissed"
 import -window root "$shots/dialog.png"
+step="the launcher below the message"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+launcher_drawn "$shots/dialog.png" "$lx" "$ly" $((Y + HEIGHT + 40 - ly)) || fail "the launcher is not drawn below the message"
 grep -q 'levels/intro.lvl, line 4: "4x" is not a number (I/O error 106)' "$shots/stderr.txt" ||
   fail "stderr does not name the error before the message is dismissed"
 # The game window stood on top of everything; it must not cover the message.

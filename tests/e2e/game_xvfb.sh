@@ -18,40 +18,55 @@ game_area() { convert "$1" -crop 1024x768+0+0 +repage "$2"; }
 cd "$(dirname "$game")"
 # Sound runs on SDL's silent dummy device, so no machine's sound card (or lack of one) shows here.
 export SDL_AUDIODRIVER=dummy
-SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
-pid=$!
-# The launcher comes first; Enter there runs the game with the start-up settings.
-wid=$(run_from_launcher "$pid") || fail "the game showed no launcher, or no window after run"
-sleep 1.5
-kill -0 "$pid" 2>/dev/null || fail "the game ended on its own"
-import -window root "$shots/intro.png"
-game_area "$shots/intro.png" "$shots/intro-area.png"
-# The intro's backdrop is a gradient: a black or single-colour picture means nothing was drawn.
-colours=$(distinct_colours "$shots/intro-area.png")
-[ "$colours" -ge 50 ] || fail "intro shows $colours colours only"
+trace_screens "$shots/screens.txt"
+
+# start_game: the launcher, Enter there (the start-up settings), then the game window with its intro.
+start_game() {
+  : >"$screens"
+  SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
+  pid=$!
+  wid=$(run_from_launcher "$pid") || fail "the game showed no launcher, or no window after run"
+  wait_screen intro || fail "no intro"
+  focus "$wid"
+}
+# drawn NAME: a shot of a picture, not a blank or single colour (the intro's backdrop is a gradient).
+drawn() {
+  shot "$1"
+  colours=$(distinct_colours "$shots/$1-area.png")
+  [ "$colours" -ge 50 ] || fail "$1 shows $colours colours only"
+}
+shot() { import -window root "$shots/$1.png" && game_area "$shots/$1.png" "$shots/$1-area.png"; }
+differ() {
+  local n
+  n=$(pixels_differ "$shots/$1-area.png" "$shots/$2-area.png")
+  [ "$n" -gt 1000 ] || fail "$3 ($n pixels differ)"
+}
 
 case $way in
   keys)
-    xdotool windowactivate --sync "$wid"
-    xdotool key Escape
-    sleep 1
+    # The intro moves on by itself after a few seconds; where it did so before the Escape came, that Escape
+    # ended the game from the menu, and the game starts again.
+    for try in 1 2 3; do
+      start_game
+      by=$(key_at_intro Escape) || fail "the intro stayed after Escape"
+      [ "$by" = key ] && break
+      wait_exit "$pid" 20
+      [ "$try" -lt 3 ] || fail "the intro moved on by itself before the key came, three times"
+    done
     kill -0 "$pid" 2>/dev/null || fail "the game ended on the first Escape (the intro's)"
-    import -window root "$shots/menu.png"
-    game_area "$shots/menu.png" "$shots/menu-area.png"
-    changed=$(compare -metric AE -fuzz 2% "$shots/intro-area.png" "$shots/menu-area.png" null: 2>&1)
-    [ "${changed%%.*}" -gt 1000 ] || fail "the menu looks like the intro ($changed pixels differ)"
+    drawn menu
     xdotool key Return
-    sleep 1.5
-    import -window root "$shots/play.png"
-    game_area "$shots/play.png" "$shots/play-area.png"
-    changed=$(compare -metric AE -fuzz 2% "$shots/menu-area.png" "$shots/play-area.png" null: 2>&1)
-    [ "${changed%%.*}" -gt 1000 ] || fail "Enter in the menu did not start play ($changed pixels differ)"
+    wait_screen game || fail "Enter in the menu did not start play"
+    shot play
+    differ menu play "the play screen looks like the menu"
     xdotool key Escape
-    sleep 0.5
+    wait_screen menu || fail "Escape in play did not open the menu"
     kill -0 "$pid" 2>/dev/null || fail "Escape in play ended the game instead of opening the menu"
     xdotool key Escape
     ;;
   close)
+    start_game
+    drawn intro
     wmctrl -i -c "$wid"
     ;;
   *) fail "unknown way $way" ;;

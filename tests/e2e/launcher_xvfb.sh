@@ -5,7 +5,8 @@
 #   play:       "800 x 600" and "run" clicked; the 800 x 600 game window shows the intro, Enter the menu,
 #               Enter plays level 1, arrows steer, P pauses ("game paused"), Escape returns to the menu,
 #               "exit" ends the program with exit code 0.
-#   close:      the window manager's close request during play ends the program with exit code 0.
+#   close:      with the game window minimised during play the launcher shows its "loading" picture; the
+#               window manager's close request then ends the program with exit code 0.
 #   fullscreen: with "fullscreen" checked the screen shows the chosen mode during play (or, where the X
 #               server cannot switch modes, the game window covers the screen); the mode is the original
 #               one after the exit.
@@ -52,6 +53,7 @@ current_mode() { xrandr 2>/dev/null | awk '/\*/ {print $1; exit}'; }
 
 cd "$(dirname "$game")"
 export SDL_AUDIODRIVER=dummy
+trace_screens "$shots/screens.txt"
 if [ "$way" = help ]; then
   # The desktop's opener, as SDL runs it: our stand-in records what it was asked to open.
   mkdir -p "$shots/bin"
@@ -76,6 +78,38 @@ focus "$launcher"
 # click Y: a click at the launcher's y, x across its width.
 click() { xdotool mousemove $((lx + 80)) $((ly + $1)) click 1; }
 
+# launcher_not_blank: once the game window shows, the launcher's rows below it are hidden or show the
+# launcher's own picture, never a blank or stale box.
+launcher_not_blank() {
+  step="the launcher beside the game window"
+  local top=$((gh - ly))
+  [ "$top" -lt 300 ] || return 0
+  [ "$top" -ge 60 ] || top=60
+  xwininfo -id "$launcher" | grep -q 'Map State: IsViewable' || return 0
+  import -window root "$shots/beside.png" || fail "no screenshot"
+  launcher_drawn "$shots/beside.png" "$lx" "$ly" "$top" || fail "the launcher below the game window is not drawn"
+}
+# loading: the whole launcher shows its "loading" form: orange text in its top rows, white below.
+loading() {
+  import -window root "$shots/loading.png" && launcher_drawn "$shots/loading.png" "$lx" "$ly" 60 &&
+    [ "$(convert "$shots/loading.png" -crop "150x40+$((lx + 10))+$((ly + 10))" +repage -fuzz 20% \
+      -fill black +opaque '#ff8000' -fill white -opaque '#ff8000' -format '%[fx:round(mean*w*h)]' info:)" -ge 100 ]
+}
+
+# intro_then_menu: the game window's intro is drawn; Enter there opens the menu.
+intro_then_menu() {
+  step="the intro shows"
+  wait_until 60 grep -q '^intro ' "$screens" || fail "no intro"
+  # On a loaded machine the intro may have moved on by itself already: then there is no intro to look at.
+  if [ "$(screen_now)" = intro ]; then
+    wait_until 20 drawn intro || [ "$(screen_now)" != intro ] || fail "the intro is not drawn"
+  fi
+  step="Enter opens the menu"
+  focus "$gamewin"
+  menu_after_intro || fail "the menu did not show"
+  wait_until 20 menu menu || fail "the menu is not drawn"
+}
+
 # start_play WIDTH HEIGHT: after "run", the game window at that size, its intro drawn, then Enter (menu)
 # and Enter ("play") start level 1.
 start_play() {
@@ -83,14 +117,12 @@ start_play() {
   gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
   gw=$1 gh=$2
   area="$1x$2+0+0"
-  wait_until 30 drawn intro || fail "the intro is not drawn"
-  step="Enter opens the menu"
-  focus "$gamewin"
-  xdotool key Return
-  wait_until 20 menu menu || fail "the menu did not show"
+  intro_then_menu
+  launcher_not_blank
   step="Enter on \"play\" starts level 1"
   xdotool key Return
-  wait_until 20 playing play || fail "play did not start"
+  wait_screen game || fail "play did not start"
+  wait_until 20 playing play || fail "the play screen is not drawn"
   alive
 }
 
@@ -114,18 +146,15 @@ case $way in
     [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"
     # The snake runs on its own and a slow machine gives the player little time: steer, then pause at once.
     step="arrow keys steer"
-    xdotool key Left
-    sleep 0.3
-    xdotool key Up
+    xdotool key Left Up
     step="P pauses"
     xdotool key p
-    sleep 0.5
-    wait_until 10 changed paused play || fail "nothing moved"
+    wait_screen paused || fail "the game did not pause"
+    changed paused play || fail "nothing moved"
     playing paused || fail "the play screen went away"
     alive
     # While paused nothing moves: two pictures a moment apart show the same field (the fps counter above
     # it still counts).
-    sleep 0.5
     shot paused-again || fail "no screenshot"
     for name in paused paused-again; do convert "$shots/$name-area.png" -crop 800x440+0+80 +repage "$shots/$name-field.png"; done
     moved=$(pixels_differ "$shots/paused-field.png" "$shots/paused-again-field.png")
@@ -140,27 +169,29 @@ case $way in
     [ "$after" -ge $((before + 300)) ] || fail "no \"game paused\" in its region ($before grey pixels before, $after paused)"
     step="Escape returns to the menu"
     xdotool key Escape
-    wait_until 10 menu menu-again || fail "the menu did not come back"
+    wait_screen menu || fail "the menu did not come back"
+    wait_until 10 menu menu-again || fail "the menu is not drawn"
     alive
     step="Down to \"exit\", Enter"
-    xdotool key Down Down Down Down Down
-    sleep 0.3
-    xdotool key Return
+    xdotool key Down Down Down Down Down Return
     ;;
 
   close)
     xdotool key Return
     start_play 1024 768
+    step="the launcher under the minimised game window"
+    xdotool windowminimize "$gamewin"
+    wait_until 20 loading || fail "the launcher does not show \"loading\""
     step="the window manager's close request"
     wmctrl -i -c "$gamewin"
     ;;
 
   fullscreen)
     step="check \"fullscreen\" and \"800 x 600\""
+    cp "$shots/launcher-area.png" "$shots/before-area.png"
     click 128
     click 88
-    sleep 0.5
-    shot chosen
+    wait_until 10 changed chosen before 80 || fail "the launcher did not redraw the choices"
     click 275
     step="the game window opens"
     # Watched without pause, so the first look comes the moment the window shows: loading must be over and
@@ -193,10 +224,8 @@ case $way in
     convert "$shots/first.png" -crop "$area" +repage -crop "$((gw / 4))x$gh+0+0" +repage "$shots/first-area.png"
     colours=$(distinct_colours "$shots/first-area.png")
     [ "$colours" -ge 50 ] || fail "the window showed before the intro was drawn ($colours colours)"
-    step="Enter, then Escape in the menu"
-    focus "$gamewin"
-    xdotool key Return
-    wait_until 20 menu fullscreen-menu || fail "the menu did not show"
+    intro_then_menu
+    step="Escape in the menu"
     xdotool key Escape
     ;;
 
@@ -204,15 +233,9 @@ case $way in
     xdotool key Return
     gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
     area=1024x768+0+0 gw=1024 gh=768
-    wait_until 30 drawn intro || fail "the intro is not drawn"
+    intro_then_menu
     step="\"help\" in the menu"
-    focus "$gamewin"
-    xdotool key Return
-    wait_until 20 menu menu || fail "the menu did not show"
-    xdotool key Down Down Down
-    sleep 0.3
-    shot help-chosen
-    xdotool key Return
+    xdotool key Down Down Down Return
     wait_until 20 test -s "$shots/opened.txt" || fail "the desktop was not asked to open anything"
     opened=$(cat "$shots/opened.txt")
     [ "$opened" = "file://$PWD/help.html" ] || fail "the desktop was asked to open \"$opened\""

@@ -138,3 +138,64 @@ pixels_differ() {
   n=$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1)
   echo "${n%%.*}"
 }
+
+# The game's screen trace (VORLIX_TRACE_SCREENS): a line "SCREEN CAUSE" each time another screen is on
+# screen. Runs wait for the screen they act on there, never for a length of time.
+# trace_screens FILE: games started from here on (also by another program) write their trace to FILE.
+trace_screens() {
+  screens=$1
+  : >"$screens"
+  export VORLIX_TRACE_SCREENS=$screens
+}
+trace_lines() { wc -l <"$screens"; }
+# screen_now: the screen shown now, as the trace's last line says ("" before the first frame).
+screen_now() { tail -n 1 "$screens" | cut -d' ' -f1; }
+# wait_screen SCREEN [SECONDS]: until the game shows SCREEN; false when time (60 s) runs out first.
+wait_screen() {
+  local end=$((SECONDS + ${2:-60}))
+  until [ "$(screen_now)" = "$1" ]; do
+    [ "$SECONDS" -lt "$end" ] || { echo "the game shows \"$(screen_now)\", not \"$1\"" >&2; return 1; }
+    # The program under test ($pid) ended: nothing more will come.
+    [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || { echo "the program ended before \"$1\" showed" >&2; return 1; }
+    sleep 0.1
+  done
+}
+# key_at_intro KEY: KEY once the intro shows; prints what took the game on to the menu: "key", or "self"
+# when the intro moved on by itself first (it does after a few seconds) and KEY landed on the menu instead
+# (where Enter starts play and Escape ends the game).
+key_at_intro() {
+  local at end=$((SECONDS + 60))
+  wait_until 60 grep -q '^intro ' "$screens" || { echo "no intro" >&2; return 1; }
+  # The intro's line: what follows it tells whether the key or the intro's own time moved the game on.
+  at=$(grep -n '^intro ' "$screens" | tail -n 1 | cut -d: -f1)
+  xdotool key "$1"
+  until [ "$(trace_lines)" -gt "$at" ]; do
+    [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || { echo self; return 0; }
+    [ "$SECONDS" -lt "$end" ] || { echo "the intro stayed after $1" >&2; return 1; }
+    sleep 0.1
+  done
+  if [ "$(sed -n "$((at + 1))p" "$screens")" = "menu key" ]; then echo key; else echo self; fi
+}
+
+# menu_after_intro: Return at the intro, then the menu shows. Where the intro had moved on before the key,
+# Return started play from the menu, and Escape brings the menu back.
+menu_after_intro() {
+  local by
+  by=$(key_at_intro Return) || return 1
+  if [ "$by" = self ]; then
+    wait_screen game && xdotool key Escape || return 1
+  fi
+  wait_screen menu
+}
+
+# launcher_drawn PICTURE X Y TOP: the launcher at X,Y in a screenshot shows its own picture from its row TOP
+# down to its bottom, as its "loading" form has it there: white inside its orange frame. A blank window or a
+# stale piece of the game's picture fails.
+launcher_drawn() {
+  local white orange
+  white=$(convert "$1" -crop "160x$((312 - $4))+$(($2 + 5))+$(($3 + $4))" +repage -fuzz 6% -fill black +opaque white \
+    -format '%[fx:mean]' info:)
+  orange=$(convert "$1" -crop "160x2+$(($2 + 5))+$(($3 + 314))" +repage -fuzz 20% -fill black +opaque '#ff8000' \
+    -fill white -opaque '#ff8000' -format '%[fx:mean]' info:)
+  awk -v w="$white" -v o="$orange" 'BEGIN { exit !(w >= 0.95 && o >= 0.8) }'
+}

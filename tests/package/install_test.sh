@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine and uses what it installed as a desktop would:
-# the game through its desktop entry's command (launcher, "run", the intro, quit) and the editor (its window,
-# then a close request). The shipped desktop entries and metainfo must pass their validators.
-#   tests/package/install_test.sh [SHOTDIR]    needs root or password-less sudo; removes the package after
-# a run that installed it. Screenshots stay in SHOTDIR (build/tests/package-shots); a failure names its step.
+# Builds the Debian package and uses what it holds as a desktop would: the game through its desktop entry's
+# command (launcher, "run", the intro, quit) and the editor (its window, then a close request). The shipped
+# desktop entries and metainfo must pass their validators.
+#   tests/package/install_test.sh [SHOTDIR]
+# As root, or where CI is set (then with password-less sudo), the package is installed on this machine and
+# removed after a run that installed it. Otherwise it is unpacked into a temporary folder (dpkg-deb -x) and
+# used from there, so a developer's own run needs no root. Screenshots stay in SHOTDIR
+# (build/tests/package-shots); a failure names its step.
 set -u
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -15,9 +18,12 @@ mkdir -p "$shots"
 step="start"
 pid=""
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo -n true 2>/dev/null || fail "installing a package needs root or password-less sudo"
-  sudo="sudo -n"
+install=no
+if [ "$(id -u)" -eq 0 ]; then
+  install=yes
+elif [ -n "${CI:-}" ]; then
+  sudo -n true 2>/dev/null || fail "installing the package in CI needs password-less sudo"
+  install=yes sudo="sudo -n"
 fi
 
 step="build the package"
@@ -37,28 +43,40 @@ lintian "$deb" >"$shots/lintian.txt" 2>&1
 cat "$shots/lintian.txt" >&2
 grep -q '^E: ' "$shots/lintian.txt" && fail "lintian reports errors"
 
-step="install the package"
-already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
-# apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" \
-  >"$shots/apt.txt" 2>&1 || { cat "$shots/apt.txt" >&2; fail "apt-get install failed"; }
-if [ "$already" = 0 ]; then
-  remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
-  trap remove_package EXIT
+# top: where the package's files are, "" when installed on this machine.
+if [ "$install" = yes ]; then
+  step="install the package"
+  top=""
+  already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
+  # apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" \
+    >"$shots/apt.txt" 2>&1 || { cat "$shots/apt.txt" >&2; fail "apt-get install failed"; }
+  if [ "$already" = 0 ]; then
+    remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
+    trap remove_package EXIT
+  fi
+  # A desktop session's PATH holds /usr/games (Debian's /etc/profile gives it to every user but root).
+  export PATH="$PATH:/usr/games"
+else
+  step="unpack the package"
+  top=$shots/root
+  dpkg-deb -x "$deb" "$top" || fail "dpkg-deb -x failed"
+  # The package's own programs first, as an installed package's are found.
+  export PATH="$top/usr/games:$top/usr/bin:$PATH"
 fi
 for f in /usr/games/vorlix /usr/bin/plotwick /usr/bin/vorlix-levelcheck /usr/share/vorlix/levels/intro.lvl; do
-  [ -e "$f" ] || fail "the package did not install $f"
+  [ -e "$top$f" ] || fail "the package did not place $f"
 done
 
 step="validate the desktop entries and the metainfo"
-apps=/usr/share/applications
+apps=$top/usr/share/applications
 desktop-file-validate "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Plotwick.desktop" ||
   fail "desktop-file-validate"
-appstreamcli validate --no-net /usr/share/metainfo/org.vorlix.Vorlix.metainfo.xml >"$shots/appstream.txt" 2>&1 ||
+appstreamcli validate --no-net "$top/usr/share/metainfo/org.vorlix.Vorlix.metainfo.xml" >"$shots/appstream.txt" 2>&1 ||
   { cat "$shots/appstream.txt" >&2; fail "appstreamcli validate"; }
 
-step="the level checker on the installed levels"
-(cd /usr/share/vorlix/levels && vorlix-levelcheck ./*.lvl >/dev/null) || fail "vorlix-levelcheck found faults"
+step="the level checker on the packaged levels"
+(cd "$top/usr/share/vorlix/levels" && vorlix-levelcheck ./*.lvl >/dev/null) || fail "vorlix-levelcheck found faults"
 
 # exec_of ENTRY: the command of a desktop entry, without field codes.
 exec_of() { sed -n 's/^Exec=//p' "$apps/$1" | head -n 1 | sed 's/ *%[fFuUick]//g'; }
@@ -78,8 +96,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$shots/audio.raw"
 step="start the game with \"$game_command\""
 # The command comes from our own desktop entry; it is split into words as a desktop would, never evaluated.
 read -r -a game_argv <<<"$game_command"
-# A desktop session's PATH holds /usr/games (Debian's /etc/profile gives it to every user but root).
-export PATH="$PATH:/usr/games"
+trace_screens "$shots/screens.txt"
 SDL_VIDEODRIVER=x11 "${game_argv[@]}" 2>"$shots/game-stderr.txt" &
 pid=$!
 launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher window"
@@ -96,9 +113,8 @@ step="the music plays"
 wait_until 20 bash -c '[ "$(tr -d "\\000" <"$0" | head -c 100000 | wc -c)" -ge 10000 ]' "$shots/audio.raw" ||
   fail "the audio device got only silence"
 step="quit: Enter opens the menu, Escape ends the game"
-xdotool windowactivate --sync "$gamewin" >/dev/null 2>&1
-xdotool key Return
-sleep 1
+focus "$gamewin"
+menu_after_intro || fail "the menu did not show"
 shot menu 1024x768+0+0
 xdotool key Escape
 wait_exit "$pid" 30

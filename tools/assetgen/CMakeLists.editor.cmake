@@ -16,7 +16,8 @@ foreach(file IN LISTS PLOTWICK_MATERIAL_FILES)
   string(APPEND qrc_text "    <file>${file}</file>\n")
 endforeach()
 string(APPEND qrc_text "  </qresource>\n</RCC>\n")
-file(WRITE ${PLOTWICK_MATERIALS_DIR}/materials.qrc.in "${qrc_text}")
+# Written only when the text changes: a rewrite on every configure would rerun rcc and relink the editor.
+file(CONFIGURE OUTPUT ${PLOTWICK_MATERIALS_DIR}/materials.qrc.in CONTENT "${qrc_text}" @ONLY)
 
 set(PLOTWICK_MATERIALS_CPP ${PLOTWICK_MATERIALS_DIR}/qrc_materials.cpp)
 add_custom_command(
