@@ -51,7 +51,8 @@ playing() { shot "$1" && [ "$(hud_line "$1")" -ge $((gw * 7 / 8)) ]; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"; }
 current_mode() { xrandr 2>/dev/null | awk '/\*/ {print $1; exit}'; }
 
-cd "$(dirname "$game")"
+roomy_data "$(dirname "$game")" "$shots/data"
+cd "$shots/data"
 export SDL_AUDIODRIVER=dummy
 trace_screens "$shots/screens.txt"
 if [ "$way" = help ]; then

@@ -199,3 +199,16 @@ launcher_drawn() {
     -fill white -opaque '#ff8000' -format '%[fx:mean]' info:)
   awk -v w="$white" -v o="$orange" 'BEGIN { exit !(w >= 0.95 && o >= 0.8) }'
 }
+
+# roomy_data GAMEFOLDER DIR: a data folder in DIR for runs that play: every entry of the game's folder linked,
+# with a first level 30 wide and 80 deep whose snake starts at the bottom, so it runs for half a minute before
+# it can reach a wall however slowly a loaded machine takes the screenshots.
+roomy_data() {
+  local entry
+  rm -rf "$2"
+  mkdir -p "$2/levels"
+  for entry in "$1"/*; do [ "$(basename "$entry")" = levels ] || ln -s "$entry" "$2/"; done
+  for entry in "$1"/levels/*; do ln -s "$entry" "$2/levels/"; done
+  rm -f "$2/levels/intro.lvl"
+  printf '30\r\n80\r\n15\r\n78\r\n-1\r\n' >"$2/levels/intro.lvl"
+}
