@@ -870,8 +870,9 @@ bool TForm1::maybeKeepWork() {
   }
 }
 
-QString TForm1::chooseFile(QFileDialog* dialog) {
+QString TForm1::chooseFile(QFileDialog* dialog, const QString& suggested) {
   dialog->setDirectory(lastFolder_);
+  if (!suggested.isEmpty()) dialog->selectFile(suggested);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   const QString chosen = dialog->selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
@@ -923,7 +924,7 @@ bool startIsWanted(QWidget* parent, const std::vector<MapRecord>& records) {
 
 void TForm1::NExportClick() {
   if (!startIsWanted(this, boardRecords())) return;
-  const QString path = chooseFile(ExportDialog);
+  const QString path = chooseFile(ExportDialog, levelNameFor(board->file()));
   if (!path.isEmpty()) exportLevelTo(path);
 }
 

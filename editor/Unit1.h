@@ -187,8 +187,9 @@ class TForm1 : public QMainWindow {
   void updateCaption();
   void updateStatus();
   void updateCursor();
-  // Runs a file dialog starting in the last folder used; the chosen file, or empty when cancelled.
-  QString chooseFile(QFileDialog* dialog);
+  // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
+  // file, or empty when cancelled.
+  QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
   SceneObject* containerOf(int32_t kind) const;
   // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
   void finishDrag(bool drop);

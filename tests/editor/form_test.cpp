@@ -509,6 +509,32 @@ class FormTest : public QObject {
     QVERIFY2(warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
   }
 
+  void exportSuggestsTheMapsNameAsALevel() {
+    form->board->place(kindJumper, 4, 4);
+    const QString saved = temp->filePath("garden.snm");
+    const struct {
+      const char* step;
+      std::function<void()> before;
+      QString suggested;
+    } cases[] = {
+        {"never saved", [] {}, QStringLiteral("level.lvl")},
+        {"saved", [&] { QVERIFY(form->saveMapTo(saved)); }, QStringLiteral("garden.lvl")},
+    };
+    for (const auto& c : cases) {
+      c.before();
+      QString shown;
+      whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        // Accepted as suggested, into the test's folder.
+        dialog->setDirectory(temp->path());
+        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+      });
+      form->NExport->trigger();
+      QVERIFY2(shown == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, shown)));
+      QVERIFY2(QFileInfo::exists(temp->filePath(c.suggested)), c.step);
+    }
+  }
+
   void commandLineExportExitCodes() {
     const QString good = temp->filePath("good.snm"), noStart = temp->filePath("nostart.snm");
     writeBytes(good, writeMap(std::vector<MapRecord>{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}));
