@@ -470,7 +470,11 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   const std::optional<CellCoords> handCell = placingKind != 0 ? boardCellAt(mouseX, mouseY) : std::nullopt;
   if (placingKind != 0 && elementInHand && handCell)
     elementInHand->setPosition(osg::Vec3(static_cast<float>(handCell->x), 0, static_cast<float>(handCell->z)));
-  const std::optional<CellCoords> underMouse = mouseOverBoard_ ? boardCellAt(mouseX, mouseY) : std::nullopt;
+  // Carrying an element, the cell it lands in; else the cell of what the mouse shows.
+  const bool carrying = placingKind != 0 || draggedId_ != 0;
+  const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
+                                               : carrying       ? boardCellAt(mouseX, mouseY)
+                                                                : pointedCellAt(mouseX, mouseY);
   if (underMouse != mouseCell_) {
     mouseCell_ = underMouse;
     updateCursor();
@@ -568,9 +572,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Left) leftArrowDown_ = true;
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
-  // Delete removes the element on top in the cell under the mouse.
+  // Delete removes the element under the mouse.
   if (event->key() == Qt::Key_Delete && mouseCell_) {
-    if (const std::optional<BoardElement> top = board->topAt(mouseCell_->x, mouseCell_->z)) board->remove(top->id);
+    if (const std::optional<BoardElement> shown = elementAt(mouseX, mouseY)) board->remove(shown->id);
   }
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
@@ -656,6 +660,30 @@ std::optional<CellCoords> TForm1::boardCellAt(int x, int y) const {
   return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
 }
 
+int32_t TForm1::elementOnPath(const osg::NodePath& path) const {
+  for (const osg::Node* node : path) {
+    for (const auto& [id, proxy] : proxies_)
+      if (proxy == node) return id;
+  }
+  return 0;
+}
+
+std::optional<BoardElement> TForm1::elementAt(int x, int y) const {
+  for (const osg::NodePath& path : GLSceneViewer1->pickAll(x, y)) {
+    // The floor in front: nothing stands out here, the board cell decides.
+    if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
+    const int32_t id = elementOnPath(path);
+    if (id != 0 && id != draggedId_) return board->byId(id);
+  }
+  const std::optional<CellCoords> cell = boardCellAt(x, y);
+  return cell ? board->topAt(cell->x, cell->z) : std::nullopt;
+}
+
+std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
+  if (const std::optional<BoardElement> element = elementAt(x, y)) return CellCoords{element->x, element->z};
+  return boardCellAt(x, y);
+}
+
 SceneObject* TForm1::containerOf(int32_t kind) const {
   switch (kind) {
     case kindTailer: return tailers;
@@ -722,13 +750,11 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   mouseX = x;
   mouseY = y;
   if (button == Qt::RightButton) {
-    // A right click deletes the element on top in the cell.
-    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
-      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) board->remove(top->id);
+    // A right click deletes the element under the mouse.
+    if (const std::optional<BoardElement> shown = elementAt(x, y)) board->remove(shown->id);
   } else if (button == Qt::LeftButton && placingKind == 0) {
     // A left press on a placed element picks it up for a drag.
-    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
-      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) draggedId_ = top->id;
+    if (const std::optional<BoardElement> shown = elementAt(x, y)) draggedId_ = shown->id;
   }
 }
 

@@ -86,6 +86,13 @@ class TForm1 : public QMainWindow {
   bool play();
   // The board cell under a pixel of the board view, if the mouse ray meets the board there.
   std::optional<CellCoords> boardCellAt(int x, int y) const;
+  // The placed element a pixel of the board view shows: the first whose shape the mouse ray meets in
+  // front of the floor (the demo snake, the cell cursor and a carried element are looked through),
+  // else the one on top in the board cell there.
+  std::optional<BoardElement> elementAt(int x, int y) const;
+  // The cell a pixel of the board view points at: where the element it shows stands, else the board
+  // cell under it.
+  std::optional<CellCoords> pointedCellAt(int x, int y) const;
 
   // The board model; the file it belongs to is the board's own, as it follows undo and redo.
   Board* board;
@@ -191,6 +198,8 @@ class TForm1 : public QMainWindow {
   // file, or empty when cancelled.
   QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
   SceneObject* containerOf(int32_t kind) const;
+  // The id of the placed element whose proxy lies on a picked path, 0 for none.
+  int32_t elementOnPath(const osg::NodePath& path) const;
   // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
   void finishDrag(bool drop);
 

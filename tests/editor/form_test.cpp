@@ -669,6 +669,61 @@ class FormTest : public QObject {
     QCOMPARE(form->bricks->getNumChildren(), 0u);
   }
 
+  void theMouseActsOnTheBrickItShowsNotTheCellBehind() {
+    // The upper half of a standing brick lies over the cell behind it on screen.
+    const QPoint onTop = form->GLSceneViewer1->project(osg::Vec3(10 - 9.5f, 1.0f, 3 - 9.5f - 0.3f)).toPoint();
+    const auto twoBricks = [&] {
+      form->board->replace({{kindBrick, cellOf(10, 3)}, {kindBrick, cellOf(10, 2)}}, QStringLiteral("test"));
+    };
+    twoBricks();
+    // Against the board plane alone, that pixel is the back brick's cell.
+    QCOMPARE(form->boardCellAt(onTop.x(), onTop.y()), (std::optional<CellCoords>{CellCoords{10, 2}}));
+    const std::vector<std::array<int32_t, 3>> frontGone{{kindBrick, 10, 2}};
+    const struct {
+      const char* gesture;
+      std::function<void()> act;
+      std::vector<std::array<int32_t, 3>> after;
+    } cases[] = {
+        {"right click", [&] { QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, onTop); }, frontGone},
+        {"Delete",
+         [&] {
+           QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
+           QTest::mouseMove(form->GLSceneViewer1, onTop);
+           QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: —"), waitMs);
+           QTest::keyClick(form, Qt::Key_Delete);
+         },
+         frontGone},
+        {"drag",
+         [&] {
+           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, onTop);
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
+           QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(15, 15));
+         },
+         {{kindBrick, 10, 2}, {kindBrick, 15, 15}}},
+    };
+    for (const auto& c : cases) {
+      twoBricks();
+      c.act();
+      auto after = boardContents();
+      std::sort(after.begin(), after.end());
+      QVERIFY2(after == c.after, c.gesture);
+    }
+    // Hovering the front brick's top shows its cell, and the cursor lights it.
+    twoBricks();
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 15, 15"), waitMs);
+    QTest::mouseMove(form->GLSceneViewer1, onTop);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: 15, 15"), waitMs);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 10, 3"));
+    QCOMPARE(form->cellCursor->position().z(), 3 - 9.5f);
+    // Carrying a new element, the cell it lands in is the board's under the mouse, as before.
+    clickPalette(form->tailer);
+    QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
+    QTest::mouseMove(form->GLSceneViewer1, onTop);
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(elementInHand->position(), osg::Vec3(10, 0, 2), waitMs);
+  }
+
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
     const QString map = temp->filePath("other.snm"), level = temp->filePath("other.lvl");
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
