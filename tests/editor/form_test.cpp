@@ -524,10 +524,12 @@ class FormTest : public QObject {
       c.before();
       QString shown;
       whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-        // Accepted as suggested, into the test's folder.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        shown = name->text();
+        // Accepted as suggested, into the test's folder; without a suggestion there is nothing to accept.
         dialog->setDirectory(temp->path());
-        QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        if (shown.isEmpty()) dialog->reject();
+        else QTest::keyClick(name, Qt::Key_Return);
       });
       form->NExport->trigger();
       QVERIFY2(shown == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, shown)));
