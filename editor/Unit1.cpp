@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,9 @@ static void initMaterialResources() { Q_INIT_RESOURCE(materials); }
 
 namespace {
 
-// Milliseconds between cadencer steps: smooth on screen without spinning an idle core.
-constexpr int cadencerIntervalMs = 16;
+// Milliseconds between cadencer steps: smooth on screen without spinning an idle core. The palette
+// draws at every step; the board view only when something on it changed or moves.
+constexpr int cadencerIntervalMs = 50;
 
 // A picture of the built-in material resources as an OSG image (rows bottom-up), its colours
 // multiplied by `brightness`.
@@ -197,6 +199,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   buildMenuAndViews();
   GLCadencer1 = new Cadencer(this);
   connect(GLCadencer1, &Cadencer::progress, this, [this](double dt, double t) {
+    // Covered or on another desktop: nothing to show, nothing to step.
+    if (windowHandle() && !windowHandle()->isExposed()) return;
     sceneProgress(dt, t);
     GLCadencer1Progress(dt, t);
   });
@@ -342,7 +346,7 @@ void TForm1::buildMenuAndViews() {
   connect(board->undoStack(), &QUndoStack::canRedoChanged, NRedo, &QAction::setEnabled);
   connect(board->undoStack(), &QUndoStack::cleanChanged, this, &TForm1::updateCaption);
   connect(board, &Board::changed, this, [this] {
-    syncScene();
+    syncScene();  // marks the board view stale
     updateStatus();
     updateCaption();  // the file the board belongs to follows undo and redo
   });
@@ -480,8 +484,30 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
     updateCursor();
     updateStatus();
   }
-  GLSceneViewer1->update();
+  if (boardStale_ || boardMoves()) {
+    boardStale_ = false;
+    GLSceneViewer1->update();
+  }
   GLSceneViewer2->update();
+}
+
+bool TForm1::boardMoves() const {
+  const auto* particles = GLPerlinPFXManager2;
+  return placingKind != 0 || draggedId_ != 0 || middleButtonDown || tailers->getNumChildren() > 0 ||
+         particles->numParticles() > particles->numDeadParticles();
+}
+
+void TForm1::followMinimised() {
+  if (isMinimized() == minimised_) return;
+  minimised_ = isMinimized();
+  GLCadencer1->setEnabled(!minimised_);
+  // The demo snake waits where it was; one paused by the user stays paused.
+  if (minimised_) {
+    snakeRanBeforeMinimised_ = AsyncTimer2->isActive();
+    AsyncTimer2->stop();
+  } else if (snakeRanBeforeMinimised_) {
+    AsyncTimer2->start();
+  }
 }
 
 void TForm1::snakeProgress() {
@@ -529,11 +555,13 @@ void TForm1::updateStatus() {
 void TForm1::updateCursor() {
   if (!mouseCell_) {
     cellCursor->setNodeMask(0);
+    boardStale_ = true;
     return;
   }
   const osg::Vec3 corner = bricks->position();
   cellCursor->setPosition(osg::Vec3(corner.x() + mouseCell_->x, 0.02f, corner.z() + mouseCell_->z));
   cellCursor->setNodeMask(~0u);
+  boardStale_ = true;
 }
 
 void TForm1::AsyncTimer2Timer() {
@@ -548,6 +576,7 @@ void TForm1::AsyncTimer2Timer() {
     default: break;
   }
   snakeCells[0] = cellOf(snakeHeadX, snakeHeadZ);
+  boardStale_ = true;
 }
 
 void TForm1::turnSnake() {
@@ -590,6 +619,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
   // Keys released while another window had the keyboard never reach us.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) leftArrowDown_ = rightArrowDown_ = false;
+  if (event->type() == QEvent::WindowStateChange) followMinimised();
   QMainWindow::changeEvent(event);
 }
 
@@ -713,6 +743,7 @@ void TForm1::syncScene() {
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(placingKind)->addChild(inHand.get());
   if (draggedId_ != 0 && !proxies_.count(draggedId_)) draggedId_ = 0;
+  boardStale_ = true;
 }
 
 void TForm1::endPlacing() {
@@ -721,6 +752,7 @@ void TForm1::endPlacing() {
   }
   placingKind = 0;
   elementInHand = nullptr;
+  boardStale_ = true;
 }
 
 void TForm1::finishDrag(bool drop) {
@@ -761,6 +793,7 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseX = x;
   mouseY = y;
+  boardStale_ = true;
   mouseOverBoard_ = true;
   if (draggedId_ != 0) {
     auto proxy = proxies_.find(draggedId_);
@@ -789,6 +822,7 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
     GLSceneViewer2->setCursor(Qt::PointingHandCursor);
   }
   hoveredObject = picked;
+  boardStale_ = true;  // the board's elements share the palette's materials
 }
 
 void TForm1::GLSceneViewer2Click() {
@@ -798,6 +832,7 @@ void TForm1::GLSceneViewer2Click() {
     placingKind = hoveredObject->tag();
   }
   elementInHand = createobject(placingKind);
+  boardStale_ = true;
 }
 
 void TForm1::N5Click() { close(); }

@@ -202,6 +202,11 @@ class TForm1 : public QMainWindow {
   int32_t elementOnPath(const osg::NodePath& path) const;
   // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
   void finishDrag(bool drop);
+  // Whether the board view has something moving by itself or with the mouse: an element carried, the
+  // camera orbiting, placed tailers (their particles and texture), particles still fading.
+  bool boardMoves() const;
+  // Stops stepping and drawing while the window is minimised, and takes up again as it was.
+  void followMinimised();
 
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
@@ -215,6 +220,9 @@ class TForm1 : public QMainWindow {
   int32_t draggedId_ = 0;                    // the element a left drag carries, 0 for none
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption
+  bool boardStale_ = true;                   // the board view shows something that has changed since
+  bool minimised_ = false;
+  bool snakeRanBeforeMinimised_ = false;
 };
 
 // The form, once created.

@@ -122,9 +122,10 @@ class FormTest : public QObject {
     QVERIFY(hover(object));
     QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, paletteSpot(object));
   }
+  // Waits for the form's clock to step `frames` times: the palette draws at every step.
   void waitSteps(int frames) {
-    const long long target = form->GLSceneViewer1->totalFrames() + frames;
-    QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer1->totalFrames() >= target, waitMs);
+    const long long target = form->GLSceneViewer2->totalFrames() + frames;
+    QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer2->totalFrames() >= target, waitMs);
   }
   // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
   void place(SceneObject* master, int column, int row) {
@@ -350,6 +351,52 @@ class FormTest : public QObject {
     QTest::keyClick(form, Qt::Key_Space);
     QVERIFY(form->AsyncTimer2->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(snakeCells != paused, waitMs);
+  }
+
+  void theBoardViewDrawsOnlyWhatChanges() {
+    const auto boardFrames = [&] { return form->GLSceneViewer1->totalFrames(); };
+    QTest::keyClick(form, Qt::Key_Space);  // the demo snake paused, nothing on the board moves
+    waitSteps(3);
+    const long long still = boardFrames();
+    waitSteps(10);
+    QCOMPARE(boardFrames(), still);
+    // Each change is drawn: an edit, a snake step, the mouse over the board.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"edit", [&] { form->board->place(kindBrick, 4, 4); }},
+        {"snake step", [&] { form->AsyncTimer2Timer(); }},
+        {"mouse", [&] { QTest::mouseMove(form->GLSceneViewer1, boardSpot(7, 7)); }},
+    };
+    for (const auto& [name, change] : changes) {
+      const long long before = boardFrames();
+      change();
+      QTRY_VERIFY2_WITH_TIMEOUT(boardFrames() > before, name, waitMs);
+    }
+    // A placed tailer's particles rise all the time.
+    form->board->place(kindTailer, 9, 9);
+    waitSteps(2);
+    const long long withTailer = boardFrames();
+    waitSteps(10);
+    QVERIFY2(boardFrames() >= withTailer + 8, qPrintable(QString::number(boardFrames() - withTailer)));
+  }
+
+  void minimisedTheEditorNeitherStepsNorDraws() {
+    form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
+    const auto cells = snakeCells;
+    const long long palette = form->GLSceneViewer2->totalFrames();
+    QTest::qWait(500);
+    QCOMPARE(form->GLSceneViewer2->totalFrames(), palette);
+    QCOMPARE(snakeCells, cells);
+    form->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(snakeCells != cells, waitMs);
+    waitSteps(2);
+    // A snake paused by the user stays paused through a minimise.
+    QTest::keyClick(form, Qt::Key_Space);
+    form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
+    form->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isMinimized(), waitMs);
+    QVERIFY(!form->AsyncTimer2->isActive());
   }
 
   void demoSnakeSpansTenCellsAfterNineSteps() {
