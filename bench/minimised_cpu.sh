@@ -6,6 +6,7 @@ set -u
 game=$(realpath "$1")
 seconds=${2:-20}
 source "$(dirname "$0")/../tests/e2e/xsession.sh"
+source "$(dirname "$0")/cpu_share.sh"
 start_xsession 1280x1024 || exit 1
 copy=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null; rm -rf "$copy"; end_xsession' EXIT
@@ -18,16 +19,6 @@ wid=$(run_from_launcher "$pid") || fail "no game window after run"
 focus "$wid"
 xdotool key Return  # past the intro, to the menu
 sleep 2
-
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-# share SECONDS: percent of one processor the game used over that time.
-share() {
-  local before after
-  before=$(ticks)
-  sleep "$1"
-  after=$(ticks)
-  echo $(((after - before) * 100 / ($(getconf CLK_TCK) * $1)))
-}
 
 echo "shown:     $(share "$seconds") % of one processor over ${seconds} s"
 xdotool windowminimize --sync "$wid"

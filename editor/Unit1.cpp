@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,9 @@ static void initMaterialResources() { Q_INIT_RESOURCE(materials); }
 
 namespace {
 
-// Milliseconds between cadencer steps: smooth on screen without spinning an idle core.
-constexpr int cadencerIntervalMs = 16;
+// Milliseconds between cadencer steps: smooth on screen without spinning an idle core. The palette
+// draws at every step; the board view only when something on it changed or moves.
+constexpr int cadencerIntervalMs = 50;
 
 // A picture of the built-in material resources as an OSG image (rows bottom-up), its colours
 // multiplied by `brightness`.
@@ -197,6 +199,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   buildMenuAndViews();
   GLCadencer1 = new Cadencer(this);
   connect(GLCadencer1, &Cadencer::progress, this, [this](double dt, double t) {
+    // Covered or on another desktop: nothing to show, nothing to step.
+    if (windowHandle() && !windowHandle()->isExposed()) return;
     sceneProgress(dt, t);
     GLCadencer1Progress(dt, t);
   });
@@ -342,7 +346,7 @@ void TForm1::buildMenuAndViews() {
   connect(board->undoStack(), &QUndoStack::canRedoChanged, NRedo, &QAction::setEnabled);
   connect(board->undoStack(), &QUndoStack::cleanChanged, this, &TForm1::updateCaption);
   connect(board, &Board::changed, this, [this] {
-    syncScene();
+    syncScene();  // marks the board view stale
     updateStatus();
     updateCaption();  // the file the board belongs to follows undo and redo
   });
@@ -470,14 +474,40 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   const std::optional<CellCoords> handCell = placingKind != 0 ? boardCellAt(mouseX, mouseY) : std::nullopt;
   if (placingKind != 0 && elementInHand && handCell)
     elementInHand->setPosition(osg::Vec3(static_cast<float>(handCell->x), 0, static_cast<float>(handCell->z)));
-  const std::optional<CellCoords> underMouse = mouseOverBoard_ ? boardCellAt(mouseX, mouseY) : std::nullopt;
+  // Carrying an element, the cell it lands in; else the cell of what the mouse shows.
+  const bool carrying = placingKind != 0 || draggedId_ != 0;
+  const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
+                                               : carrying       ? boardCellAt(mouseX, mouseY)
+                                                                : pointedCellAt(mouseX, mouseY);
   if (underMouse != mouseCell_) {
     mouseCell_ = underMouse;
     updateCursor();
     updateStatus();
   }
-  GLSceneViewer1->update();
+  if (boardStale_ || boardMoves()) {
+    boardStale_ = false;
+    GLSceneViewer1->update();
+  }
   GLSceneViewer2->update();
+}
+
+bool TForm1::boardMoves() const {
+  const auto* particles = GLPerlinPFXManager2;
+  return placingKind != 0 || draggedId_ != 0 || middleButtonDown || tailers->getNumChildren() > 0 ||
+         particles->numParticles() > particles->numDeadParticles();
+}
+
+void TForm1::followMinimised() {
+  if (isMinimized() == minimised_) return;
+  minimised_ = isMinimized();
+  GLCadencer1->setEnabled(!minimised_);
+  // The demo snake waits where it was; one paused by the user stays paused.
+  if (minimised_) {
+    snakeRanBeforeMinimised_ = AsyncTimer2->isActive();
+    AsyncTimer2->stop();
+  } else if (snakeRanBeforeMinimised_) {
+    AsyncTimer2->start();
+  }
 }
 
 void TForm1::snakeProgress() {
@@ -525,11 +555,13 @@ void TForm1::updateStatus() {
 void TForm1::updateCursor() {
   if (!mouseCell_) {
     cellCursor->setNodeMask(0);
+    boardStale_ = true;
     return;
   }
   const osg::Vec3 corner = bricks->position();
   cellCursor->setPosition(osg::Vec3(corner.x() + mouseCell_->x, 0.02f, corner.z() + mouseCell_->z));
   cellCursor->setNodeMask(~0u);
+  boardStale_ = true;
 }
 
 void TForm1::AsyncTimer2Timer() {
@@ -544,6 +576,7 @@ void TForm1::AsyncTimer2Timer() {
     default: break;
   }
   snakeCells[0] = cellOf(snakeHeadX, snakeHeadZ);
+  boardStale_ = true;
 }
 
 void TForm1::turnSnake() {
@@ -568,9 +601,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Left) leftArrowDown_ = true;
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
-  // Delete removes the element on top in the cell under the mouse.
+  // Delete removes the element under the mouse.
   if (event->key() == Qt::Key_Delete && mouseCell_) {
-    if (const std::optional<BoardElement> top = board->topAt(mouseCell_->x, mouseCell_->z)) board->remove(top->id);
+    if (const std::optional<BoardElement> shown = elementAt(mouseX, mouseY)) board->remove(shown->id);
   }
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
@@ -586,6 +619,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
   // Keys released while another window had the keyboard never reach us.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) leftArrowDown_ = rightArrowDown_ = false;
+  if (event->type() == QEvent::WindowStateChange) followMinimised();
   QMainWindow::changeEvent(event);
 }
 
@@ -656,6 +690,30 @@ std::optional<CellCoords> TForm1::boardCellAt(int x, int y) const {
   return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
 }
 
+int32_t TForm1::elementOnPath(const osg::NodePath& path) const {
+  for (const osg::Node* node : path) {
+    for (const auto& [id, proxy] : proxies_)
+      if (proxy == node) return id;
+  }
+  return 0;
+}
+
+std::optional<BoardElement> TForm1::elementAt(int x, int y) const {
+  for (const osg::NodePath& path : GLSceneViewer1->pickAll(x, y)) {
+    // The floor in front: nothing stands out here, the board cell decides.
+    if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
+    const int32_t id = elementOnPath(path);
+    if (id != 0 && id != draggedId_) return board->byId(id);
+  }
+  const std::optional<CellCoords> cell = boardCellAt(x, y);
+  return cell ? board->topAt(cell->x, cell->z) : std::nullopt;
+}
+
+std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
+  if (const std::optional<BoardElement> element = elementAt(x, y)) return CellCoords{element->x, element->z};
+  return boardCellAt(x, y);
+}
+
 SceneObject* TForm1::containerOf(int32_t kind) const {
   switch (kind) {
     case kindTailer: return tailers;
@@ -685,6 +743,7 @@ void TForm1::syncScene() {
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(placingKind)->addChild(inHand.get());
   if (draggedId_ != 0 && !proxies_.count(draggedId_)) draggedId_ = 0;
+  boardStale_ = true;
 }
 
 void TForm1::endPlacing() {
@@ -693,6 +752,7 @@ void TForm1::endPlacing() {
   }
   placingKind = 0;
   elementInHand = nullptr;
+  boardStale_ = true;
 }
 
 void TForm1::finishDrag(bool drop) {
@@ -722,19 +782,18 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   mouseX = x;
   mouseY = y;
   if (button == Qt::RightButton) {
-    // A right click deletes the element on top in the cell.
-    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
-      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) board->remove(top->id);
+    // A right click deletes the element under the mouse.
+    if (const std::optional<BoardElement> shown = elementAt(x, y)) board->remove(shown->id);
   } else if (button == Qt::LeftButton && placingKind == 0) {
     // A left press on a placed element picks it up for a drag.
-    if (const std::optional<CellCoords> cell = boardCellAt(x, y))
-      if (const std::optional<BoardElement> top = board->topAt(cell->x, cell->z)) draggedId_ = top->id;
+    if (const std::optional<BoardElement> shown = elementAt(x, y)) draggedId_ = shown->id;
   }
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseX = x;
   mouseY = y;
+  boardStale_ = true;
   mouseOverBoard_ = true;
   if (draggedId_ != 0) {
     auto proxy = proxies_.find(draggedId_);
@@ -763,6 +822,7 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
     GLSceneViewer2->setCursor(Qt::PointingHandCursor);
   }
   hoveredObject = picked;
+  boardStale_ = true;  // the board's elements share the palette's materials
 }
 
 void TForm1::GLSceneViewer2Click() {
@@ -772,6 +832,7 @@ void TForm1::GLSceneViewer2Click() {
     placingKind = hoveredObject->tag();
   }
   elementInHand = createobject(placingKind);
+  boardStale_ = true;
 }
 
 void TForm1::N5Click() { close(); }
@@ -870,8 +931,9 @@ bool TForm1::maybeKeepWork() {
   }
 }
 
-QString TForm1::chooseFile(QFileDialog* dialog) {
+QString TForm1::chooseFile(QFileDialog* dialog, const QString& suggested) {
   dialog->setDirectory(lastFolder_);
+  if (!suggested.isEmpty()) dialog->selectFile(suggested);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   const QString chosen = dialog->selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
@@ -923,7 +985,7 @@ bool startIsWanted(QWidget* parent, const std::vector<MapRecord>& records) {
 
 void TForm1::NExportClick() {
   if (!startIsWanted(this, boardRecords())) return;
-  const QString path = chooseFile(ExportDialog);
+  const QString path = chooseFile(ExportDialog, levelNameFor(board->file()));
   if (!path.isEmpty()) exportLevelTo(path);
 }
 

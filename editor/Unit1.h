@@ -86,6 +86,13 @@ class TForm1 : public QMainWindow {
   bool play();
   // The board cell under a pixel of the board view, if the mouse ray meets the board there.
   std::optional<CellCoords> boardCellAt(int x, int y) const;
+  // The placed element a pixel of the board view shows: the first whose shape the mouse ray meets in
+  // front of the floor (the demo snake, the cell cursor and a carried element are looked through),
+  // else the one on top in the board cell there.
+  std::optional<BoardElement> elementAt(int x, int y) const;
+  // The cell a pixel of the board view points at: where the element it shows stands, else the board
+  // cell under it.
+  std::optional<CellCoords> pointedCellAt(int x, int y) const;
 
   // The board model; the file it belongs to is the board's own, as it follows undo and redo.
   Board* board;
@@ -187,11 +194,19 @@ class TForm1 : public QMainWindow {
   void updateCaption();
   void updateStatus();
   void updateCursor();
-  // Runs a file dialog starting in the last folder used; the chosen file, or empty when cancelled.
-  QString chooseFile(QFileDialog* dialog);
+  // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
+  // file, or empty when cancelled.
+  QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
   SceneObject* containerOf(int32_t kind) const;
+  // The id of the placed element whose proxy lies on a picked path, 0 for none.
+  int32_t elementOnPath(const osg::NodePath& path) const;
   // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
   void finishDrag(bool drop);
+  // Whether the board view has something moving by itself or with the mouse: an element carried, the
+  // camera orbiting, placed tailers (their particles and texture), particles still fading.
+  bool boardMoves() const;
+  // Stops stepping and drawing while the window is minimised, and takes up again as it was.
+  void followMinimised();
 
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
@@ -205,6 +220,9 @@ class TForm1 : public QMainWindow {
   int32_t draggedId_ = 0;                    // the element a left drag carries, 0 for none
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption
+  bool boardStale_ = true;                   // the board view shows something that has changed since
+  bool minimised_ = false;
+  bool snakeRanBeforeMinimised_ = false;
 };
 
 // The form, once created.

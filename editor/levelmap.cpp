@@ -54,6 +54,11 @@ LevelText levelTextOf(const std::vector<MapRecord>& records) {
   return level;
 }
 
+QString levelNameFor(const QString& mapFile) {
+  const QString base = QFileInfo(mapFile).completeBaseName();
+  return (base.isEmpty() ? QStringLiteral("level") : base) + QStringLiteral(".lvl");
+}
+
 QStringList exportNotes(const LevelText& level) {
   QStringList notes;
   if (level.jumpers == 0)

@@ -29,6 +29,10 @@ LevelText levelTextOf(const std::vector<MapRecord>& records);
 // The notes a designer needs before playing: a missing or doubled start, elements left out.
 QStringList exportNotes(const LevelText& level);
 
+// The level name to suggest for a map file: its name with .lvl (garden.snm -> garden.lvl), or
+// level.lvl for a board never saved.
+QString levelNameFor(const QString& mapFile);
+
 // Writes the level of a board to a file (whole or not at all) and checks it as vorlix-levelcheck does.
 struct LevelExport {
   bool written = false;

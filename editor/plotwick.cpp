@@ -2,6 +2,7 @@
 // few elements of each kind and writes the window to a PNG file, and a level export without a window.
 //
 //   plotwick                              run the editor
+//   plotwick --help | --version           print the usage or the version and quit
 //   plotwick MAP.snm                      run the editor on a map
 //   plotwick --screenshot FILE            run for a moment with a sample board, write FILE and quit
 //   plotwick --export-level MAP.snm OUT.lvl
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,28 @@ void placeSampleBoard(TForm1& form) {
   for (const auto& element : sample) form.board->place(element.kind, element.x, element.z);
   // A sample, not the user's work: closing after the picture asks nothing.
   form.board->setClean();
+}
+
+constexpr const char* usage =
+    "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
+    "       plotwick --export-level MAP.snm OUT.lvl\n"
+    "       plotwick --help | --version\n";
+
+// --help or --version anywhere among the editor's own arguments: printed before any window or display
+// is needed. The exit code, or none to go on.
+std::optional<int> answerInfoOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshot") == 0) {
+      ++i;  // its file name, whatever it looks like
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("plotwick %s\n", PLOTWICK_VERSION);
+      return 0;
+    }
+  }
+  return std::nullopt;
 }
 
 // The export of the command line: no application object, no display, no GL.
@@ -58,6 +82,7 @@ int main(int argc, char** argv) {
     }
     return exportLevelCommand(argv[2], argv[3]);
   }
+  if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -77,8 +102,10 @@ int main(int argc, char** argv) {
     } else if (argv[i][0] != '-' && mapFile.isEmpty()) {
       mapFile = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     } else {
-      std::fprintf(stderr, "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
-                           "       plotwick --export-level MAP.snm OUT.lvl\n");
+      if (std::strcmp(argv[i], "--screenshot") == 0) std::fprintf(stderr, "plotwick: --screenshot needs a file name\n");
+      else if (argv[i][0] == '-') std::fprintf(stderr, "plotwick: unknown option %s\n", argv[i]);
+      else std::fprintf(stderr, "plotwick: one map at a time: %s\n", argv[i]);
+      std::fputs(usage, stderr);
       return 2;
     }
   }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <osg/Geometry>
 #include <osg/Viewport>
@@ -135,6 +136,12 @@ void OsgView::paintGL() {
 }
 
 std::optional<osg::NodePath> OsgView::pick(int x, int y) const {
+  std::vector<osg::NodePath> paths = pickAll(x, y);
+  if (paths.empty()) return std::nullopt;
+  return std::move(paths.front());
+}
+
+std::vector<osg::NodePath> OsgView::pickAll(int x, int y) const {
   const qreal ratio = devicePixelRatioF();
   const int pw = static_cast<int>(width() * ratio), ph = static_cast<int>(height() * ratio);
   // A camera of our own for the pick, so picking works before the first frame has been drawn.
@@ -148,10 +155,11 @@ std::optional<osg::NodePath> OsgView::pick(int x, int y) const {
   cam->addChild(scene_.get());
   cam->accept(visitor);
   cam->removeChildren(0, cam->getNumChildren());
+  std::vector<osg::NodePath> paths;
   for (const auto& hit : picker->getIntersections()) {
-    if (dynamic_cast<const osg::Geometry*>(hit.drawable.get())) return hit.nodePath;
+    if (dynamic_cast<const osg::Geometry*>(hit.drawable.get())) paths.push_back(hit.nodePath);
   }
-  return std::nullopt;
+  return paths;
 }
 
 osg::Vec3 OsgView::screenToVector(double x, double y) const {

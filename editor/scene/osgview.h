@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class SceneObject;
 
@@ -55,6 +56,8 @@ class OsgView : public QOpenGLWidget {
   // Path from the scene root to the nearest shape drawn at a pixel (x, y from the top-left);
   // particles are not shapes and are looked through.
   std::optional<osg::NodePath> pick(int x, int y) const;
+  // Paths to every shape drawn at a pixel, nearest first.
+  std::vector<osg::NodePath> pickAll(int x, int y) const;
   // Direction from the camera through the pixel (x, y measured from the bottom), normalised.
   osg::Vec3 screenToVector(double x, double y) const;
   // Widget pixel (from the top-left) where a world point is drawn.

@@ -52,10 +52,14 @@ struct ProgramRun {
   QString out, err;
 };
 
-// The program's level export; a run that does not end in time fails rather than blocks.
-ProgramRun exportCommand(const QString& map, const QString& level) {
+// The program with arguments; a run that does not end in time fails rather than blocks. Any window it
+// opened goes to a display of its own that shows nothing.
+ProgramRun runProgram(const QStringList& arguments) {
   QProcess process;
-  process.start(QStringLiteral(PLOTWICK_BINARY), {QStringLiteral("--export-level"), map, level});
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(PLOTWICK_BINARY), arguments);
   ProgramRun run;
   if (!process.waitForFinished(30000)) {
     process.kill();
@@ -67,6 +71,10 @@ ProgramRun exportCommand(const QString& map, const QString& level) {
   run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
   run.err = QString::fromLocal8Bit(process.readAllStandardError());
   return run;
+}
+
+ProgramRun exportCommand(const QString& map, const QString& level) {
+  return runProgram({QStringLiteral("--export-level"), map, level});
 }
 
 // Runs `body` in a child process ended by an alarm after 20 s: its exit code, 142 for the alarm.
@@ -213,4 +221,30 @@ TEST(ExportCommand, MapsTooLongOrTooFullAreBounded) {
   LevelError error;
   ASSERT_TRUE(parseLevel(bytesOf(temp.filePath("many.lvl")).toStdString(), level, error));
   EXPECT_EQ(std::count_if(level.records.begin(), level.records.end(), [](const LevelRecord& r) { return r.kind == levelNoObjects; }), 400);
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
+  const struct {
+    QStringList arguments;
+    int code;
+    QString out, err;  // expected to contain; an empty one must be empty
+  } cases[] = {
+      {{"--help"}, 0, "usage: plotwick [MAP.snm]", ""},
+      {{"-h"}, 0, "--export-level MAP.snm OUT.lvl", ""},
+      {{"garden.snm", "--help"}, 0, "usage: plotwick", ""},
+      {{"--version"}, 0, QStringLiteral("plotwick " PLOTWICK_VERSION "\n"), ""},
+      {{"--verbose"}, 2, "", "plotwick: unknown option --verbose\nusage: plotwick"},
+      {{"-x", "--help"}, 0, "usage: plotwick", ""},
+      {{"--screenshot"}, 2, "", "--screenshot needs a file name"},
+      {{"one.snm", "two.snm"}, 2, "", "one map at a time: two.snm"},
+  };
+  for (const auto& c : cases) {
+    const QString what = c.arguments.join(' ');
+    const ProgramRun run = runProgram(c.arguments);
+    EXPECT_EQ(run.code, c.code) << what.toStdString() << ": " << run.err.toStdString();
+    for (const auto& [shown, expected] : {std::pair{run.out, c.out}, std::pair{run.err, c.err}}) {
+      if (expected.isEmpty()) EXPECT_TRUE(shown.isEmpty()) << what.toStdString() << ": " << shown.toStdString();
+      else EXPECT_TRUE(shown.contains(expected)) << what.toStdString() << ": " << shown.toStdString();
+    }
+  }
 }

@@ -122,9 +122,10 @@ class FormTest : public QObject {
     QVERIFY(hover(object));
     QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, paletteSpot(object));
   }
+  // Waits for the form's clock to step `frames` times: the palette draws at every step.
   void waitSteps(int frames) {
-    const long long target = form->GLSceneViewer1->totalFrames() + frames;
-    QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer1->totalFrames() >= target, waitMs);
+    const long long target = form->GLSceneViewer2->totalFrames() + frames;
+    QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer2->totalFrames() >= target, waitMs);
   }
   // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
   void place(SceneObject* master, int column, int row) {
@@ -352,6 +353,52 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(snakeCells != paused, waitMs);
   }
 
+  void theBoardViewDrawsOnlyWhatChanges() {
+    const auto boardFrames = [&] { return form->GLSceneViewer1->totalFrames(); };
+    QTest::keyClick(form, Qt::Key_Space);  // the demo snake paused, nothing on the board moves
+    waitSteps(3);
+    const long long still = boardFrames();
+    waitSteps(10);
+    QCOMPARE(boardFrames(), still);
+    // Each change is drawn: an edit, a snake step, the mouse over the board.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"edit", [&] { form->board->place(kindBrick, 4, 4); }},
+        {"snake step", [&] { form->AsyncTimer2Timer(); }},
+        {"mouse", [&] { QTest::mouseMove(form->GLSceneViewer1, boardSpot(7, 7)); }},
+    };
+    for (const auto& [name, change] : changes) {
+      const long long before = boardFrames();
+      change();
+      QTRY_VERIFY2_WITH_TIMEOUT(boardFrames() > before, name, waitMs);
+    }
+    // A placed tailer's particles rise all the time.
+    form->board->place(kindTailer, 9, 9);
+    waitSteps(2);
+    const long long withTailer = boardFrames();
+    waitSteps(10);
+    QVERIFY2(boardFrames() >= withTailer + 8, qPrintable(QString::number(boardFrames() - withTailer)));
+  }
+
+  void minimisedTheEditorNeitherStepsNorDraws() {
+    form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
+    const auto cells = snakeCells;
+    const long long palette = form->GLSceneViewer2->totalFrames();
+    QTest::qWait(500);
+    QCOMPARE(form->GLSceneViewer2->totalFrames(), palette);
+    QCOMPARE(snakeCells, cells);
+    form->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(snakeCells != cells, waitMs);
+    waitSteps(2);
+    // A snake paused by the user stays paused through a minimise.
+    QTest::keyClick(form, Qt::Key_Space);
+    form->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
+    form->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isMinimized(), waitMs);
+    QVERIFY(!form->AsyncTimer2->isActive());
+  }
+
   void demoSnakeSpansTenCellsAfterNineSteps() {
     QTest::keyClick(form, Qt::Key_Space);
     snakeCells.fill(cellOf(1, 2));
@@ -509,6 +556,34 @@ class FormTest : public QObject {
     QVERIFY2(warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
   }
 
+  void exportSuggestsTheMapsNameAsALevel() {
+    form->board->place(kindJumper, 4, 4);
+    const QString saved = temp->filePath("garden.snm");
+    const struct {
+      const char* step;
+      std::function<void()> before;
+      QString suggested;
+    } cases[] = {
+        {"never saved", [] {}, QStringLiteral("level.lvl")},
+        {"saved", [&] { QVERIFY(form->saveMapTo(saved)); }, QStringLiteral("garden.lvl")},
+    };
+    for (const auto& c : cases) {
+      c.before();
+      QString shown;
+      whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        shown = name->text();
+        // Accepted as suggested, into the test's folder; without a suggestion there is nothing to accept.
+        dialog->setDirectory(temp->path());
+        if (shown.isEmpty()) dialog->reject();
+        else QTest::keyClick(name, Qt::Key_Return);
+      });
+      form->NExport->trigger();
+      QVERIFY2(shown == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, shown)));
+      QVERIFY2(QFileInfo::exists(temp->filePath(c.suggested)), c.step);
+    }
+  }
+
   void commandLineExportExitCodes() {
     const QString good = temp->filePath("good.snm"), noStart = temp->filePath("nostart.snm");
     writeBytes(good, writeMap(std::vector<MapRecord>{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}));
@@ -641,6 +716,61 @@ class FormTest : public QObject {
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
     QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
     QCOMPARE(form->bricks->getNumChildren(), 0u);
+  }
+
+  void theMouseActsOnTheBrickItShowsNotTheCellBehind() {
+    // The upper half of a standing brick lies over the cell behind it on screen.
+    const QPoint onTop = form->GLSceneViewer1->project(osg::Vec3(10 - 9.5f, 1.0f, 3 - 9.5f - 0.3f)).toPoint();
+    const auto twoBricks = [&] {
+      form->board->replace({{kindBrick, cellOf(10, 3)}, {kindBrick, cellOf(10, 2)}}, QStringLiteral("test"));
+    };
+    twoBricks();
+    // Against the board plane alone, that pixel is the back brick's cell.
+    QCOMPARE(form->boardCellAt(onTop.x(), onTop.y()), (std::optional<CellCoords>{CellCoords{10, 2}}));
+    const std::vector<std::array<int32_t, 3>> frontGone{{kindBrick, 10, 2}};
+    const struct {
+      const char* gesture;
+      std::function<void()> act;
+      std::vector<std::array<int32_t, 3>> after;
+    } cases[] = {
+        {"right click", [&] { QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, onTop); }, frontGone},
+        {"Delete",
+         [&] {
+           QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
+           QTest::mouseMove(form->GLSceneViewer1, onTop);
+           QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: —"), waitMs);
+           QTest::keyClick(form, Qt::Key_Delete);
+         },
+         frontGone},
+        {"drag",
+         [&] {
+           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, onTop);
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
+           QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(15, 15));
+         },
+         {{kindBrick, 10, 2}, {kindBrick, 15, 15}}},
+    };
+    for (const auto& c : cases) {
+      twoBricks();
+      c.act();
+      auto after = boardContents();
+      std::sort(after.begin(), after.end());
+      QVERIFY2(after == c.after, c.gesture);
+    }
+    // Hovering the front brick's top shows its cell, and the cursor lights it.
+    twoBricks();
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 15, 15"), waitMs);
+    QTest::mouseMove(form->GLSceneViewer1, onTop);
+    QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: 15, 15"), waitMs);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 10, 3"));
+    QCOMPARE(form->cellCursor->position().z(), 3 - 9.5f);
+    // Carrying a new element, the cell it lands in is the board's under the mouse, as before.
+    clickPalette(form->tailer);
+    QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
+    QTest::mouseMove(form->GLSceneViewer1, onTop);
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(elementInHand->position(), osg::Vec3(10, 0, 2), waitMs);
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
