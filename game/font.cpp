@@ -73,13 +73,13 @@ void buildGlyphs(FT_Face face, uint32_t base) {
 
 std::string matchFontFile(const std::string& faceName, int32_t* faceIndex) {
   std::string file;
+  // Read like every data file and handed over as text: without the file the system's fonts serve, but a
+  // pipe, a device or a huge file there is a data error, which ends the program before anything is made.
+  std::string rules;
+  const bool haveRules = readOptionalFile(fontRulesFile, rules);
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return file;
-  // Read like every data file and handed over as text: without the file the system's fonts serve, but a
-  // pipe, a device or a huge file there is a data error.
-  std::string rules;
-  if (readOptionalFile(fontRulesFile, rules))
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
+  if (haveRules) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
   FcConfigSubstitute(config, pattern, FcMatchPattern);
