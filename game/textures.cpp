@@ -114,15 +114,15 @@ void loadTextures() {
 uint32_t loadBitmapTexture(const std::string& path) {
   std::string text;
   if (!readOptionalFile(path, text)) return 0;
-  std::vector<uint8_t> bytes(text.begin(), text.end());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   RBitmapHeader header;
-  if (readBitmapHeader(bytes.data(), bytes.size(), header) &&
+  if (readBitmapHeader(bytes, text.size(), header) &&
       (header.width > textureSideLimit || header.height > textureSideLimit))
     fatalError(RDataError{path, 0,
                           "is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                               " pixels; a texture may be at most " + intToText(textureSideLimit) + " on a side",
                           100});
-  RBitmap bitmap = parseBitmap(bytes.data(), bytes.size());
+  RBitmap bitmap = parseBitmap(bytes, text.size());
   if (bitmap.pixels.empty()) return 0;
   return createTexture(static_cast<uint16_t>(bitmap.width), static_cast<uint16_t>(bitmap.height),
                        bitmap.pixels.data());
