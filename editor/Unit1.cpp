@@ -486,9 +486,9 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   }
   if (boardStale_ || boardMoves()) {
     boardStale_ = false;
-    GLSceneViewer1->update();
+    GLSceneViewer1->redraw();
   }
-  GLSceneViewer2->update();
+  GLSceneViewer2->redraw();
 }
 
 bool TForm1::boardMoves() const {

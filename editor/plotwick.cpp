@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "files.h"
 #include "levelmap.h"
+#include "scene/osgview.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
-      const QString why = form.grab().save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
+      const QString why = grabWithViews(&form).save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
                                                            : QStringLiteral("the picture could not be encoded");
       if (!why.isEmpty()) {
         std::fprintf(stderr, "plotwick: cannot write %s: %s\n", qPrintable(screenshot), qPrintable(why));

@@ -5,10 +5,17 @@
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QOpenGLWindow>
+#include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include <osg/Geometry>
@@ -27,6 +34,40 @@ osg::Matrix windowMatrix(int w, int h) {
 }
 
 }  // namespace
+
+// The native window a view draws into. It never takes the keyboard focus, so the form's shortcuts keep
+// working after a click on a view; its pointer events are handed to the view as if they were its own.
+class OsgSurface : public QOpenGLWindow {
+ public:
+  explicit OsgSurface(OsgView* view) : view_(view) { setFlag(Qt::WindowDoesNotAcceptFocus); }
+
+ protected:
+  void initializeGL() override { view_->initializeGL(); }
+  void resizeGL(int w, int h) override { view_->resizeGL(w, h); }
+  void paintGL() override { view_->paintGL(defaultFramebufferObject()); }
+  bool event(QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::Enter:
+      case QEvent::Leave: {
+        // The view's own position equals the window's: the window fills the view.
+        std::unique_ptr<QEvent> copy(event->clone());
+        QCoreApplication::sendEvent(view_, copy.get());
+        event->setAccepted(copy->isAccepted());
+        return true;
+      }
+      default:
+        return QOpenGLWindow::event(event);
+    }
+  }
+
+ private:
+  OsgView* view_;
+};
 
 osg::Vec3 SceneCamera::targetPosition() const { return target ? target->absolutePosition() : osg::Vec3(); }
 
@@ -69,9 +110,16 @@ osg::Matrix SceneCamera::projectionMatrix(int w, int h) const {
 
 OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const osg::Vec4& background,
                  QWidget* parent)
-    : QOpenGLWidget(parent), scene_(scene), cullMask_(cullMask), camera_(camera), background_(background) {
+    : QWidget(parent), scene_(scene), cullMask_(cullMask), camera_(camera), background_(background),
+      surface_(new OsgSurface(this)) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
+  QWidget* container = QWidget::createWindowContainer(surface_, this, Qt::WindowDoesNotAcceptFocus);
+  container->setFocusPolicy(Qt::NoFocus);
+  container->setMouseTracking(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(container);
   // One viewer per widget: each embedded window gets a context id of its own, so textures and
   // buffers are made separately for each view's GL context.
   viewer_ = new osgViewer::Viewer;
@@ -92,10 +140,34 @@ OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const
 
 OsgView::~OsgView() {
   // Release the view's GL objects while its context still exists.
-  makeCurrent();
-  viewer_->setSceneData(nullptr);
-  viewer_ = nullptr;
-  doneCurrent();
+  if (surface_->context()) {
+    surface_->makeCurrent();
+    viewer_->setSceneData(nullptr);
+    viewer_ = nullptr;
+    surface_->doneCurrent();
+  }
+}
+
+QImage grabWithViews(QWidget* window) {
+  // Qt's own grab leaves native child windows out, and the views are drawn in such windows.
+  QImage picture = window->grab().toImage();
+  QPainter painter(&picture);
+  for (OsgView* view : window->findChildren<OsgView*>()) {
+    if (view->isVisible()) painter.drawImage(QRect(view->mapTo(window, QPoint()), view->size()), view->grabFramebuffer());
+  }
+  return picture;
+}
+
+void OsgView::redraw() {
+  // A window out of sight draws nothing; it is drawn afresh when it shows again.
+  if (surface_->isExposed()) surface_->update();
+}
+
+QImage OsgView::grabFramebuffer() { return surface_->grabFramebuffer(); }
+
+bool OsgView::event(QEvent* event) {
+  if (event->type() == QEvent::CursorChange) surface_->setCursor(cursor());
+  return QWidget::event(event);
 }
 
 double OsgView::framesPerSecond() const {
@@ -122,9 +194,9 @@ void OsgView::applyCamera(osg::Camera* cam, int w, int h) const {
   cam->setProjectionMatrix(camera_->projectionMatrix(w, h));
 }
 
-void OsgView::paintGL() {
-  // The widget draws into its own framebuffer object; OSG must bind that one, not the window's.
-  window_->setDefaultFboId(defaultFramebufferObject());
+void OsgView::paintGL(unsigned framebuffer) {
+  // The surface may draw into a framebuffer object of its own; OSG must bind that one.
+  window_->setDefaultFboId(framebuffer);
   const osg::Viewport* vp = viewer_->getCamera()->getViewport();
   applyCamera(viewer_->getCamera(), vp ? static_cast<int>(vp->width()) : width(),
               vp ? static_cast<int>(vp->height()) : height());

@@ -1,18 +1,22 @@
-// One scene viewer: a QOpenGLWidget that draws the shared scene through its own embedded OSG view,
-// with a camera placed the way the form places it (position, target, focal length, depth of view).
+// One scene viewer: a widget showing the shared scene through its own embedded OSG view, with a camera
+// placed the way the form places it (position, target, focal length, depth of view). It draws into a
+// native child window of its own, so a new frame is swapped onto the screen by itself rather than
+// composed with the whole form by Qt, which on software GL cost more than the scene.
 #pragma once
 
 #include <osg/Camera>
 #include <osg/Node>
 #include <osgViewer/Viewer>
 
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
 class SceneObject;
+class OsgSurface;
 
 // A camera of the scene: where it is, what it looks at, and how wide it sees.
 struct SceneCamera {
@@ -39,7 +43,10 @@ struct SceneCamera {
   osg::Matrix projectionMatrix(int w, int h) const;
 };
 
-class OsgView : public QOpenGLWidget {
+// A picture of a window as the screen shows it: its widgets with the last frame of each view on top.
+QImage grabWithViews(QWidget* window);
+
+class OsgView : public QWidget {
   Q_OBJECT
  public:
   OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const osg::Vec4& background,
@@ -65,12 +72,20 @@ class OsgView : public QOpenGLWidget {
   // Every drawn frame ends by telling this, e.g. for the frame counter.
   std::function<void()> afterRender;
 
+  // Asks for a frame; frames asked for before the next one is drawn are drawn once.
+  void redraw();
+  // The last frame drawn, as the screen shows it.
+  QImage grabFramebuffer();
+
  protected:
-  void initializeGL() override;
-  void resizeGL(int w, int h) override;
-  void paintGL() override;
+  bool event(QEvent* event) override;
 
  private:
+  friend class OsgSurface;
+  void initializeGL();
+  void resizeGL(int w, int h);
+  void paintGL(unsigned framebuffer);
+
   void applyCamera(osg::Camera* camera, int w, int h) const;
 
   osg::ref_ptr<osg::Node> scene_;
@@ -79,6 +94,7 @@ class OsgView : public QOpenGLWidget {
   osg::Vec4 background_;
   osg::ref_ptr<osgViewer::Viewer> viewer_;
   osg::ref_ptr<osgViewer::GraphicsWindowEmbedded> window_;
+  OsgSurface* surface_;
   int frames_ = 0;
   long long totalFrames_ = 0;
   qint64 countingSince_ = 0;

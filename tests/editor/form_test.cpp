@@ -383,9 +383,17 @@ class FormTest : public QObject {
     form->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
     const auto cells = snakeCells;
-    const long long palette = form->GLSceneViewer2->totalFrames();
-    QTest::qWait(500);
-    QCOMPARE(form->GLSceneViewer2->totalFrames(), palette);
+    // The views may draw once more as the window goes out of sight (without a window manager it is
+    // even shown again); then half a second passes without a frame, where a running view draws ten.
+    QElapsedTimer waited;
+    waited.start();
+    for (long long before = -1;;) {
+      const long long now = form->GLSceneViewer1->totalFrames() + form->GLSceneViewer2->totalFrames();
+      if (now == before) break;
+      QVERIFY2(waited.elapsed() < waitMs, "the views kept drawing while minimised");
+      before = now;
+      QTest::qWait(500);
+    }
     QCOMPARE(snakeCells, cells);
     form->showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(snakeCells != cells, waitMs);
