@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and uses what it holds as a desktop would: the game through its desktop entry's
-# command (launcher, "run", the intro, quit) and the editor (its window, then a close request). The shipped
-# desktop entries and metainfo must pass their validators.
+# command (launcher, "run", the intro, quit) and the editor opening a map file (its window, then a close
+# request). The shipped desktop entries and metainfo must pass their validators, and map files must be
+# known by their type with the editor as the application for it.
 #   tests/package/install_test.sh [SHOTDIR]
 # As root, or where CI is set (then with password-less sudo), the package is installed on this machine and
 # removed after a run that installed it. Otherwise it is unpacked into a temporary folder (dpkg-deb -x) and
@@ -75,6 +76,21 @@ desktop-file-validate "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Plotwi
 appstreamcli validate --no-net "$top/usr/share/metainfo/org.vorlix.Vorlix.metainfo.xml" >"$shots/appstream.txt" 2>&1 ||
   { cat "$shots/appstream.txt" >&2; fail "appstreamcli validate"; }
 
+step="map files have a type of their own, opened by the editor"
+# Two bricks: (kind 2, cell 41) and (kind 2, cell 42), little-endian.
+printf '\002\000\000\000\051\000\000\000\002\000\000\000\052\000\000\000' >"$shots/garden.snm"
+if [ "$install" != yes ]; then
+  # What the package's triggers do on an installed system, done for the unpacked tree.
+  export XDG_DATA_DIRS="$top/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  update-mime-database "$top/usr/share/mime" || fail "update-mime-database"
+  update-desktop-database "$apps" || fail "update-desktop-database"
+fi
+map_type=$(xdg-mime query filetype "$shots/garden.snm")
+[ "$map_type" = application/x-vorlix-map ] || fail "xdg-mime names a map file \"$map_type\""
+map_app=$(xdg-mime query default application/x-vorlix-map)
+[ "$map_app" = org.vorlix.Plotwick.desktop ] || fail "map files open in \"$map_app\", not the editor"
+[ -f "$top/usr/share/icons/hicolor/scalable/mimetypes/application-x-vorlix-map.svg" ] || fail "no icon for map files"
+
 step="the level checker on the packaged levels"
 (cd "$top/usr/share/vorlix/levels" && vorlix-levelcheck ./*.lvl >/dev/null) || fail "vorlix-levelcheck found faults"
 
@@ -125,11 +141,14 @@ pid=""
 grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$shots/game-stderr.txt" >"$shots/game-errors.txt"
 [ ! -s "$shots/game-errors.txt" ] || fail "the game wrote to stderr: $(cat "$shots/game-errors.txt")"
 
-step="start the editor with \"$editor_command\""
+step="open a map file with \"$editor_command\""
 read -r -a editor_argv <<<"$editor_command"
-"${editor_argv[@]}" 2>"$shots/editor-stderr.txt" &
+# The file manager gives the file in place of the entry's %f.
+"${editor_argv[@]}" "$shots/garden.snm" 2>"$shots/editor-stderr.txt" &
 pid=$!
 editor=$(wait_for_window "$pid") || fail "no editor window"
+wait_until 20 bash -c 'xdotool getwindowname "$0" | grep -q "^garden\.snm"' "$editor" ||
+  fail "the editor's caption does not name the map: $(xdotool getwindowname "$editor")"
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 wait_until 30 drawn editor "${WIDTH}x$HEIGHT+$X+$Y" || fail "the editor window is blank"
 step="close the editor"
