@@ -53,6 +53,7 @@ bool introActive;
 bool menuActive;
 bool paused;
 bool quitRequested;
+bool singleLevel;
 int32_t menuSelection;
 const int32_t menuItemCount = 8;
 
@@ -85,6 +86,11 @@ uint32_t nextRandom() {
   return (shifted >> rot) | (shifted << ((-rot) & 31u));
 }
 }  // namespace
+
+void openMenu() {
+  if (singleLevel) quitRequested = true;
+  else menuActive = true;
+}
 
 void resetGlobals() {
   screenWidth = 1024;
@@ -119,6 +125,7 @@ void resetGlobals() {
   menuActive = true;
   paused = false;
   quitRequested = false;
+  singleLevel = false;
   menuSelection = 3;
   frameTime = 0;
   timeScale = 1;

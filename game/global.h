@@ -50,6 +50,7 @@ extern bool introActive;        // intro or message screen shown; precedes every
 extern bool menuActive;         // menu shown when introActive is false
 extern bool paused;             // frameTime is 0 while set
 extern bool quitRequested;      // the main loop ends
+extern bool singleLevel;        // one level file played alone (vorlix --play-level): no intro, no menu
 extern int32_t menuSelection;   // highlighted menu item, 1..menuItemCount
 extern const int32_t menuItemCount;
 
@@ -105,6 +106,9 @@ void endOrtho();
 
 // Restores every global above to its start-up value (tests start each case from a fresh game).
 void resetGlobals();
+// Where the game goes back to its menu (Escape in play, the end of a message): the menu, or, when one
+// level is played alone, the end of the game.
+void openMenu();
 
 // A fatal error of a data file, as the player is told of it.
 struct RDataError {

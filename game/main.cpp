@@ -68,7 +68,7 @@ void menuKey(uint32_t key) {
 }
 
 void gameKey(uint32_t key) {
-  if (key == keyEscape) menuActive = true;
+  if (key == keyEscape) openMenu();
   if (key == keyC) clearObjects();
   // Between levels the snake may have no segments yet; there is nothing to steer.
   if (thePlayer.segments.empty()) return;
@@ -105,7 +105,7 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
   if (introActive) {
     if (key == keyEscape || key == keyEnter || key == keySpace) {
       introActive = false;
-      menuActive = true;
+      openMenu();
     }
   } else if (menuActive) {
     menuKey(key);

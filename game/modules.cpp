@@ -49,6 +49,9 @@ void initGame() {
 }
 
 namespace {
+// The file of a level played alone; a lost life reads it again.
+std::string levelFileInPlay;
+
 // Steps of a level start once its guards have passed; level becomes the level in play.
 void beginLevel(int32_t level, const std::string& fileName) {
   clearObjects();
@@ -68,6 +71,7 @@ void beginLevel(int32_t level, const std::string& fileName) {
   menuActive = false;
   initBackground();
   levelInPlay = level;
+  levelFileInPlay = fileName;
   gameInProgress = true;
 }
 
@@ -84,7 +88,14 @@ void startLevel() {
 
 void restartLevel() {
   // The level in play was allowed when it started; the menu's line or a reset since then does not undo that.
-  beginLevel(levelInPlay, levelFileName(levelInPlay));
+  beginLevel(levelInPlay, singleLevel ? levelFileInPlay : levelFileName(levelInPlay));
+}
+
+void playLevelFile(const std::string& fileName) {
+  singleLevel = true;
+  introActive = false;
+  // Counted as the first level: its targets to collect are the first level's.
+  beginLevel(1, fileName);
 }
 
 void resetProgress() {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // modules: the course of a game: initialisation, level start and end, progress, the play frame.
 
 // Once, with a current GL context: textures, models, the snake, progress, fonts, GL state and light.
@@ -10,6 +12,9 @@ void initSimulation();
 void startLevel();
 // Starts levelInPlay again after a lost life, whatever the menu's level line shows; refuses only a missing file.
 void restartLevel();
+// Plays one level file alone (vorlix --play-level): no intro, no menu, and where either would show the
+// game ends. A lost life starts the same file again; a file that cannot be read is a data error.
+void playLevelFile(const std::string& fileName);
 void resetProgress();
 void endLevel(bool won);
 // One play frame with dt the scaled frame time in ms.

@@ -25,7 +25,7 @@ void updateIntro(float dt) {
   introTime = introTime + dt / 5;
   if (introTime < 0) {
     introActive = false;
-    menuActive = true;
+    openMenu();
   }
   if (introTime > 1100) introFadingOut = true;
 }

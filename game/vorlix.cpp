@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "audio.h"
 #include "global.h"
 #include "launcher.h"
 #include "main.h"
+#include "modules.h"
 #include "platform.h"
 #include "services.h"
 #include "setup.h"
@@ -22,16 +25,39 @@ int fail(const std::string& what) {
   return 1;
 }
 
-const char* const usage = "usage: vorlix [--help | --version]";
+const char* const usage = "usage: vorlix [--help | --version | --play-level FILE.lvl]";
 
-// --help and --version answer and end the program; anything else on the command line is refused.
-// Returns the exit code, or -1 when the game is to start.
-int commandLine(int argc, char** argv) {
+// A path as given on the command line, made absolute: the game works in its data folder.
+std::string fromStartFolder(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char* folder = getcwd(nullptr, 0);
+  if (!folder) return path;
+  std::string absolute = std::string(folder) + "/" + path;
+  std::free(folder);
+  return absolute;
+}
+
+// --help and --version answer and end the program; --play-level FILE names a level to play alone
+// (levelFile); anything else on the command line is refused. Returns the exit code, or -1 when the game
+// is to start.
+int commandLine(int argc, char** argv, std::string& levelFile) {
   if (argc <= 1) return -1;
   const std::string option = argv[1];
   if (argc == 2 && option == "--help") {
-    std::printf("%s\nStarts the game's launcher, then the game. See vorlix(6).\n", usage);
+    std::printf(
+        "%s\nStarts the game's launcher, then the game. With --play-level, plays that level file at once\n"
+        "in a window at the launcher's first settings, and ends when the level does or on Escape.\n"
+        "See vorlix(6).\n",
+        usage);
     return 0;
+  }
+  if (argc == 3 && option == "--play-level" && argv[2][0] != '\0') {
+    levelFile = fromStartFolder(argv[2]);
+    return -1;
+  }
+  if (option == "--play-level") {
+    std::fprintf(stderr, "vorlix: --play-level needs one level file\n%s\n", usage);
+    return 2;
   }
   if (argc == 2 && option == "--version") {
     std::printf("vorlix %s\n", VORLIX_VERSION);
@@ -90,7 +116,8 @@ class ScreenTrace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int code = commandLine(argc, argv); code >= 0) return code;
+  std::string levelFile;
+  if (const int code = commandLine(argc, argv, levelFile); code >= 0) return code;
   // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
   enterDataFolder(programFolder());
   std::string error;
@@ -99,7 +126,10 @@ int main(int argc, char** argv) {
   installAudioServices();
   loadSounds();
   installLauncherServices();
-  if (!runSetup()) {
+  if (!levelFile.empty()) {
+    // The launcher's first settings, as if "run" had been chosen at once.
+    playMusic(0);
+  } else if (!runSetup()) {
     restoreDisplay();
     if (!launcherError().empty()) return fail(launcherError());
     return 0;
@@ -107,6 +137,7 @@ int main(int argc, char** argv) {
   if (!createGameWindow(screenWidth, screenHeight, error)) return fail(error);
   if (!createGLContext(error)) return fail(error);
   startGame();
+  if (!levelFile.empty()) playLevelFile(levelFile);
   ScreenTrace trace;
   // The first frame is drawn while the window is hidden and shown the moment it maps: never an empty window.
   trace.beforeMessages();
@@ -135,6 +166,8 @@ int main(int argc, char** argv) {
     // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.
     paceFrame();
   }
+  // A quit from within a frame (a level played alone ends) leaves the loop here.
+  restoreDisplay();
   // The window, the context and SDL go in the platform's exit handler.
   return 0;
 }

@@ -5,7 +5,8 @@
 #   nowindow: with no usable OpenGL (no EGL vendor) it names the failed step on one stderr line and
 #             ends with a non-zero exit code.
 #   options:  --help and --version print on stdout and end with 0, before any window; any other argument
-#             is named on stderr with the usage and ends with 2.
+#             is named on stderr with the usage and ends with 2; --play-level with a level file that
+#             cannot be read ends as any data error does, naming the file, with its code.
 #   nosound:  on ALSA without a sound card (skipped where there is one) the game says so on one stderr
 #             line and plays on.
 set -u
@@ -72,6 +73,10 @@ case $way in
 -h|2|-|^usage: vorlix
 --help --version|2|-|unknown arguments
 level.lvl|2|-|unknown option "level.lvl"
+--play-level|2|-|^vorlix: --play-level needs one level file
+--play-level a.lvl b.lvl|2|-|^usage: vorlix
+/nonexistent/x.lvl --play-level|2|-|unknown arguments
+--play-level /nonexistent/x.lvl|2|-|^vorlix: /nonexistent/x.lvl: cannot be read: No such file or directory (I/O error 2)
 EOF
     ;;
   nosound)

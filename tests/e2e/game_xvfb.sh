@@ -4,6 +4,8 @@
 #   keys:  the intro is drawn; Escape leads to the menu, Enter plays the first level, Escape returns to
 #          the menu and a second Escape there ends the game with exit code 0.
 #   close: the window manager's close request ends the game with exit code 0.
+#   level: --play-level FILE shows play at once, no launcher, intro or menu, with the level's walls in
+#          view; Escape ends the game with exit code 0.
 set -u
 game=$(realpath "$1")
 shots=$2
@@ -63,6 +65,42 @@ case $way in
     wait_screen menu || fail "Escape in play did not open the menu"
     kill -0 "$pid" 2>/dev/null || fail "Escape in play ended the game instead of opening the menu"
     xdotool key Escape
+    ;;
+  level)
+    declare -A ahead
+    # 30 wide, 80 deep, the snake at the bottom facing a wall of eleven bricks six rows ahead; and the
+    # same level without the wall.
+    walled=$shots/walled.lvl open=$shots/open.lvl
+    # Records are column, row, kind: 1 a wall, -1 the start.
+    printf '30\r\n80\r\n' | tee "$open" >"$walled"
+    for x in $(seq 10 20); do printf '%d\r\n72\r\n1\r\n' "$x" >>"$walled"; done
+    printf '15\r\n78\r\n-1\r\n' | tee -a "$open" >>"$walled"
+    for level in open walled; do
+      : >"$screens"
+      SDL_VIDEODRIVER=x11 "$game" --play-level "${!level}" 2>"$shots/stderr.txt" &
+      pid=$!
+      wid=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window for $level.lvl"
+      wait_screen game || fail "$level.lvl: play did not show"
+      [ "$(head -n 1 "$screens")" = "game start" ] || fail "$level.lvl: play was not the first screen: $(cat "$screens")"
+      # Paused, so the picture holds still however long the screenshot takes.
+      focus "$wid"
+      xdotool key p
+      wait_screen paused || fail "$level.lvl: P did not pause"
+      shot "$level"
+      # Share of bright pixels on the field ahead of the snake: the dark glass floor, or a row of bricks.
+      ahead[$level]=$(convert "$shots/$level-area.png" -crop 560x260+232+50 +repage -colorspace gray -threshold 35% \
+        -format '%[fx:mean]' info:)
+      xdotool key Escape
+      wait_exit "$pid" 20
+      code=$?
+      [ "$code" -eq 0 ] || fail "$level.lvl: exit code $code after Escape (124: it did not end)"
+      ! grep -q -e intro -e menu "$screens" || fail "$level.lvl: more than play showed: $(cat "$screens")"
+    done
+    awk -v o="${ahead[open]}" -v w="${ahead[walled]}" 'BEGIN { exit !(w > o + 0.05) }' ||
+      fail "the wall is not drawn ahead of the snake (bright share ${ahead[walled]}, open level ${ahead[open]})"
+    [ ! -s "$shots/stderr.txt" ] || fail "unexpected output on stderr"
+    echo "ok: play at once, the wall in view, Escape ends it; screenshots in $shots"
+    exit 0
     ;;
   close)
     start_game

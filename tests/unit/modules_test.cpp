@@ -301,3 +301,45 @@ TEST_F(ModulesTest, TheLockedLevelHasNoFileAndStaysSilent) {
   EXPECT_FALSE(gameInProgress);
   EXPECT_TRUE(menuActive);
 }
+
+// A level played alone (vorlix --play-level): play at once, and where the menu would show the game ends
+// instead; a lost life reads the same file again, wherever it lies.
+TEST_F(ModulesTest, ALevelPlayedAloneEndsWhereTheMenuWouldShow) {
+  writeFile("own.lvl", "9\r\n12\r\n4\r\n10\r\n-1\r\n");
+  enum Leave { escape, won, lost };
+  const std::pair<const char*, Leave> cases[] = {
+      {"Escape in play", escape},
+      {"the level won, its message seen out", won},
+      {"the last life lost, a key on the message", lost},
+  };
+  for (const auto& [name, leave] : cases) {
+    SCOPED_TRACE(name);
+    resetGlobals();
+    initHeadless();
+    introActive = true;  // as the program starts
+    playLevelFile("own.lvl");
+    EXPECT_FALSE(introActive);
+    EXPECT_FALSE(menuActive);
+    EXPECT_TRUE(gameInProgress);
+    EXPECT_EQ(fieldMaxX, 10);
+    thePlayer.lives = 3;
+    thePlayer.loseLife(1);
+    EXPECT_EQ(fieldMaxY, 13) << "a lost life starts the same file";
+    EXPECT_FALSE(quitRequested);
+    switch (leave) {
+      case escape: key(keyEscape); break;
+      case won:
+        endLevel(true);
+        playFrames(600, 16);
+        break;
+      case lost:
+        thePlayer.lives = 1;
+        thePlayer.loseLife(1);
+        ASSERT_TRUE(introActive);
+        key(keyEnter);
+        break;
+    }
+    EXPECT_TRUE(quitRequested);
+    EXPECT_FALSE(menuActive);
+  }
+}
