@@ -84,9 +84,10 @@ GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)
 GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject* parent, QString* error) {
   auto* run = new GameRun(parent);
   QProcess* process = run->process_;
-  // The shell waits for the game, removes the folder, then ends with the game's status.
+  // The shell waits for the game, removes the folder, then ends with the game's status. The game plays
+  // the board at once, with no launcher, intro or menu, and ends when play does.
   process->setProgram(QStringLiteral("/bin/sh"));
-  process->setArguments({QStringLiteral("-c"), QStringLiteral("cd \"$1\" && \"$2\"; status=$?; rm -rf -- \"$1\"; exit $status"),
+  process->setArguments({QStringLiteral("-c"), QStringLiteral("cd \"$1\" && \"$2\" --play-level levels/intro.lvl; status=$?; rm -rf -- \"$1\"; exit $status"),
                          QStringLiteral("plotwick-play"), folder, game.program});
   process->setWorkingDirectory(folder);
   // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a

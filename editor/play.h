@@ -1,5 +1,5 @@
-// Playing the board: the game started on it as its first level, in a folder of its own that links the
-// game's data, so the installed data is never touched.
+// Playing the board: the game started straight into play on it (vorlix --play-level), in a folder of its
+// own that links the game's data, so the installed data is never touched.
 #pragma once
 
 #include "mapfile.h"

@@ -5,8 +5,9 @@
 #          and the mark with it; the window's close button then ends the editor at once with exit code 0.
 #   ask:   a brick left on the board, then the close button: the unsaved-work question shows and the
 #          editor keeps running; "Отмена" (Escape) keeps the board.
-#   play:  a map with walls and a start opened from the command line, F5 ("Играть"): the game's launcher
-#          shows, "run" and Enter twice play the board; its play folder is gone once the game ends.
+#   play:  a map with walls and a start opened from the command line, F5 ("Играть"): the game shows the
+#          board in play at once (no launcher, intro or menu); Escape ends the game, its play folder goes
+#          and the editor has the focus again.
 # Screenshots stay in SHOTDIR; a failure names its step.
 set -u
 editor=$(realpath "$1")
@@ -155,32 +156,27 @@ case $way in
     ;;
 
   play)
-    step="F5 starts the game on the board"
+    step="F5 plays the board at once"
     focus "$win"
     shot editor
+    started=$(date +%s%N)
     xdotool key F5
-    launcher=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix - ') || fail "no game launcher"
-    ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "no play folder"
-    eval "$(xdotool getwindowgeometry --shell "$launcher")"
-    lx=$X ly=$Y
-    xdotool windowactivate --sync "$launcher" >/dev/null 2>&1
-    shot launcher
-    step="\"run\", then Enter twice: the board is the first level"
-    xdotool mousemove $((lx + 80)) $((ly + 275)) click 1
     game=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix$') || fail "no game window"
-    wait_screen intro || fail "no intro"
+    wait_screen game || fail "play did not show"
+    echo "F5 to the first play frame: $((($(date +%s%N) - started) / 1000000)) ms"
+    [ "$(head -n 1 "$screens")" = "game start" ] || fail "play was not the game's first screen: $(cat "$screens")"
+    ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "no play folder"
     focus "$game"
-    menu_after_intro || fail "no menu after Enter"
-    xdotool key Return
-    wait_screen game || fail "Enter in the menu did not start play"
     xdotool key p
     wait_screen paused || fail "P did not pause"
     shot play
     convert "$shots/play.png" -crop 1024x768+0+0 +repage "$shots/play-area.png"
     [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"
-    step="the game ends and its play folder goes with it"
-    wmctrl -i -c "$game"
+    step="Escape ends the game, its play folder goes with it and the editor is in front again"
+    xdotool key Escape
     wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+    ! grep -q -e intro -e menu "$screens" || fail "more than play showed: $(cat "$screens")"
+    wait_until 20 focused "$win" || fail "the editor did not get the focus back"
     alive
     kill "$pid"
     ;;
