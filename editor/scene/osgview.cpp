@@ -93,6 +93,33 @@ void SceneCamera::moveAroundTarget(double pitch, double turn) {
   up = osg::Vec3(0, 1, 0);
 }
 
+void SceneCamera::frame(const std::vector<osg::Vec3>& points, int w, int h, int margin) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const osg::Vec3 t = targetPosition();
+  osg::Vec3 away = position - t;
+  if (away.normalize() < 1e-6f || points.empty()) return;
+  // Inside by the margin, in normalised device coordinates, and in front; the depth of view is the caller's.
+  const double insideX = std::max(0.0, 1 - 2.0 * margin / w), insideY = std::max(0.0, 1 - 2.0 * margin / h);
+  const auto allShow = [&](float distance) {
+    SceneCamera at = *this;
+    at.position = t + away * distance;
+    const osg::Matrix toClip = at.viewMatrix() * at.projectionMatrix(w, h);
+    return std::all_of(points.begin(), points.end(), [&](const osg::Vec3& p) {
+      const osg::Vec4 clip = osg::Vec4(p * sceneScale, 1) * toClip;
+      return clip.w() > 0 && std::abs(clip.x()) <= insideX * clip.w() && std::abs(clip.y()) <= insideY * clip.w();
+    });
+  };
+  // Every point shows from far enough away, and showing does not stop once it starts: halve the interval.
+  float near = 0, far = std::max(distanceToTarget(), 1.0f);
+  while (!allShow(far) && far < 1e6f) far *= 2;
+  for (int i = 0; i < 40; ++i) {
+    const float middle = (near + far) / 2;
+    (allShow(middle) ? far : near) = middle;
+  }
+  position = t + away * far;
+}
+
 osg::Matrix SceneCamera::viewMatrix() const {
   return osg::Matrix::lookAt(position * sceneScale, targetPosition() * sceneScale, up);
 }
@@ -187,6 +214,7 @@ void OsgView::resizeGL(int w, int h) {
   const int pw = static_cast<int>(w * ratio), ph = static_cast<int>(h * ratio);
   window_->resized(0, 0, pw, ph);
   viewer_->getCamera()->setViewport(0, 0, pw, ph);
+  if (resized) resized(pw, ph);
 }
 
 void OsgView::applyCamera(osg::Camera* cam, int w, int h) const {

@@ -37,6 +37,9 @@ struct SceneCamera {
   void moveAroundTarget(double pitch, double turn);
   static constexpr double minElevation = 5;
   static constexpr double maxElevation = 89;
+  // Moves along the line to the target, the viewing angle kept, to the distance where every point shows
+  // in a viewport of w × h pixels with `margin` pixels to spare on each side, none farther than needed.
+  void frame(const std::vector<osg::Vec3>& points, int w, int h, int margin);
   osg::Matrix viewMatrix() const;
   // Perspective of a viewport of w × h pixels: the focal length is in millimetres on a 96-dpi
   // screen, the near plane follows from it and the far plane lies depthOfView beyond.
@@ -71,6 +74,8 @@ class OsgView : public QWidget {
   QPointF project(const osg::Vec3& world) const;
   // Every drawn frame ends by telling this, e.g. for the frame counter.
   std::function<void()> afterRender;
+  // Told the view's new size in pixels before the first frame and whenever it changes, before drawing.
+  std::function<void(int w, int h)> resized;
 
   // Asks for a frame; frames asked for before the next one is drawn are drawn once.
   void redraw();

@@ -105,3 +105,43 @@ TEST(Orbit, TurnsAboutTheVerticalAndTiltsWithinLimits) {
   camera.moveAroundTarget(1000, 0);
   EXPECT_NEAR(osg::RadiansToDegrees(std::asin(camera.position.y() / distance)), SceneCamera::minElevation, 1e-3);
 }
+
+// Framing keeps the viewing angle and brings every corner of the board (and the top of an element standing
+// on it) inside the view with the margin to spare, for views of any shape, and goes no farther than needed.
+TEST(Framing, TheWholeBoardShowsAtAnyViewSizeFromTheSameAngle) {
+  osg::ref_ptr<SceneObject> target = new SceneObject("floor", false);
+  std::vector<osg::Vec3> corners;
+  for (float x : {-10.0f, 10.0f})
+    for (float z : {-10.0f, 10.0f})
+      for (float y : {0.0f, 1.0f}) corners.emplace_back(x, y, z);
+  const struct {
+    int w, h;
+  } sizes[] = {{647, 585}, {200, 200}, {1400, 300}, {300, 1200}, {1, 1}};
+  const int margin = 8;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    SceneCamera camera;
+    camera.position = osg::Vec3(0, 21.6f, 16.2f);
+    camera.target = target.get();
+    osg::Vec3 before = camera.position;
+    before.normalize();
+    camera.frame(corners, size.w, size.h, margin);
+    osg::Vec3 after = camera.position;
+    after.normalize();
+    EXPECT_NEAR((after - before).length(), 0, 1e-5) << "the viewing angle changed";
+    const auto shown = [&](const SceneCamera& c, int spare) {
+      const osg::Matrix toClip = c.viewMatrix() * c.projectionMatrix(size.w, size.h);
+      double worst = 1e9;  // pixels from the nearest edge, over every corner
+      for (const osg::Vec3& p : corners) {
+        const osg::Vec4 clip = osg::Vec4(p, 1) * toClip;
+        const double px = (clip.x() / clip.w() + 1) / 2 * size.w, py = (clip.y() / clip.w() + 1) / 2 * size.h;
+        worst = std::min({worst, px, size.w - px, py, size.h - py});
+      }
+      return worst >= spare - 0.01;
+    };
+    EXPECT_TRUE(shown(camera, std::min({margin, size.w / 2, size.h / 2})));
+    SceneCamera closer = camera;
+    closer.adjustDistanceToTarget(0.95f);
+    if (size.w > 2 * margin && size.h > 2 * margin) EXPECT_FALSE(shown(closer, margin)) << "framed farther than needed";
+  }
+}
