@@ -105,7 +105,7 @@ void endLevel(bool won) {
     showMessage("You lose");
     resetProgress();
   }
-  if (levelsPassed == 4) levelNames[5] = "right now!";
+  if (levelsPassed == 4) levelNames[5] = levelFileNames[5];
   gameInProgress = false;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio.h"
+#include "fullscreen.h"
 #include "global.h"
 #include "launcher.h"
 #include "main.h"
