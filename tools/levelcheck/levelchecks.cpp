@@ -31,6 +31,10 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
                               "\" is not a number (the game stops with error 106)");
       return false;
     case LevelFault::noSize:
+      // The game refuses such a file outright; no finding on the field would say so.
+      result.errors.push_back(path + ":" + std::to_string(read.level.endLine) + ": " + std::string(noLevelText) +
+                              " (the game stops with error 100)");
+      return false;
     case LevelFault::none: break;
   }
   level = std::move(read.level);
