@@ -2,7 +2,7 @@
 
 #include "files.h"
 #include "levelchecks.h"
-#include "world.h"
+#include "levelfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,12 +161,13 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
                        .arg(level.height);
     return result;
   }
-  // The game's own loader lays the level out, so later records override earlier ones as in play.
-  applyLevel(level);
+  // The game's own layout, so later records override earlier ones as in play; the game's field and its
+  // random numbers are left alone.
+  const LevelLayout field = layOutLevel(level);
   const int32_t width = std::max(level.width, 0), height = std::max(level.height, 0);
   for (int32_t z = 0; z < height; ++z) {
     for (int32_t x = 0; x < width; ++x) {
-      const int16_t kind = fieldCells[x + 1][z + 1];
+      const int16_t kind = field.cell(x + 1, z + 1);
       if (kind == 0) continue;
       result.records.push_back({kind == levelNoObjects ? kindTailer : kindBrick, cellOf(x, z)});
     }

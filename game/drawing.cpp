@@ -14,8 +14,6 @@
 #include "player.h"
 #include "world.h"
 
-void (*drawStageHook)(DrawStage stage) = nullptr;
-
 namespace {
 // The world pass leaves out the rows that the HUD's opaque bars cover in full, since the bars overwrite them.
 void clipWorldToHudWindow() {

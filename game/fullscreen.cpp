@@ -16,4 +16,8 @@ void restoreDisplayMode() {
   if (services.restoreDisplayMode) services.restoreDisplayMode();
 }
 
+void restoreDisplay() {
+  if (fullscreenMode) restoreDisplayMode();
+}
+
 void setGameViewport() { glViewport(pictureX, pictureY, screenWidth, screenHeight); }

@@ -9,5 +9,7 @@ extern int32_t pictureX, pictureY;
 
 bool setDisplayMode(int32_t width, int32_t height, int32_t bits);
 void restoreDisplayMode();
+// Restores the display mode when full-screen was chosen; used on every way out, a fatal data error's too.
+void restoreDisplay();
 // Sets the GL viewport to the game picture: screenWidth x screenHeight at pictureX, pictureY.
 void setGameViewport();

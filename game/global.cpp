@@ -1,10 +1,6 @@
 #include "global.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main.h"
+#include "fullscreen.h"
 #include "player.h"
 #include "services.h"
 
@@ -40,7 +36,6 @@ int32_t viewRadiusY = 8;
 float hudBarHeight;
 
 std::string levelNames[6];
-const int32_t levelTargets[6] = {0, 15, 19, 24, 27, 32};
 int32_t currentLevel;
 int32_t levelInPlay;
 bool levelPassed[6];
@@ -108,11 +103,8 @@ void resetGlobals() {
   homePageAddress = "about.html";
   aspectRatio = 1;
   hudBarHeight = 0;
-  levelNames[0] = "";
-  levelNames[1] = "intro";
-  levelNames[2] = "a little disadvantage";
-  levelNames[3] = "claustrophobia";
-  levelNames[4] = "field, the";
+  for (int n = 0; n <= 4; ++n) levelNames[n] = levelFileNames[n];
+  // The fifth level's name shows once four levels are passed (endLevel).
   levelNames[5] = "<locked>";
   currentLevel = 1;
   levelInPlay = 1;
@@ -168,16 +160,6 @@ long double arcSin(long double x) { return arcTan2(x, std::sqrt(1 - x * x)); }
 long double radToDeg(long double radians) { return radians * 57.295779513082320877L; }
 
 int32_t roundEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-bool fileExists(const std::string& name) {
-  // Non-blocking: opening a named pipe for reading would otherwise wait for a writer that may never come.
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
-}
 
 void approach(float& value, uint16_t mode, float target, float step) {
   auto ruleA = [&] {
@@ -269,51 +251,6 @@ int32_t ioErrorOf(int errorNumber) {
     case EPERM: return 5;
     default: return 100;
   }
-}
-
-int readFileText(const std::string& fileName, std::string& text, size_t limit) {
-  text.clear();
-  // Non-blocking: a named pipe would otherwise wait for a writer; only a regular file is read at all.
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
-  struct stat info {};
-  int failure = 0;
-  if (::fstat(fd, &info) != 0) failure = errno;
-  else if (S_ISDIR(info.st_mode)) failure = EISDIR;
-  else if (!S_ISREG(info.st_mode)) failure = fileNotRegular;
-  else if (static_cast<uint64_t>(info.st_size) > limit) failure = fileTooLarge;
-  if (failure != 0) {
-    ::close(fd);
-    return failure;
-  }
-  // One buffer sized from the file: a 500 x 500 level is megabytes of text.
-  text.reserve(static_cast<size_t>(info.st_size));
-  char chunk[65536];
-  for (;;) {
-    // One byte past the limit tells a file that grew while being read from one that ends there.
-    const size_t room = limit + 1 - text.size();
-    ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, room));
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    text.append(chunk, static_cast<size_t>(got));
-    if (text.size() > limit) {
-      failure = fileTooLarge;
-      break;
-    }
-  }
-  ::close(fd);
-  if (failure != 0) text.clear();
-  return failure;
-}
-
-std::string fileFailureText(int failure) {
-  if (failure == fileNotRegular) return "not a regular file (a pipe, device or socket)";
-  if (failure == fileTooLarge) return "larger than " + intToText(static_cast<int32_t>(dataFileLimit >> 20)) + " MiB";
-  return std::strerror(failure);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "datafile.h"
+#include "levelfile.h"
 #include "records.h"
 
 // ---- Settings: written by the launcher before the game window exists, read-only afterwards.
@@ -36,7 +38,7 @@ extern float hudBarHeight;  // height of the HUD bars, screenHeight / 9, set onc
 
 // ---- Level table and progress; arrays are indexed 1..5, element 0 unused.
 extern std::string levelNames[6];  // level n is read from "levels/" + levelNames[n] + ".lvl"; endLevel unlocks 5
-extern const int32_t levelTargets[6]; // targets needed to pass each level
+// levelTargets, the targets needed to pass each level, stand in levelfile.h beside the levels' file names.
 extern int32_t currentLevel;       // level chosen in the menu, 1..5 (key handler); "play" starts it
 extern int32_t levelInPlay;        // level the last startLevel started, 1..5: restarted, counted and credited (startLevel)
 extern bool levelPassed[6];        // passed since the last reset (endLevel, resetProgress)
@@ -85,8 +87,6 @@ long double arcSin(long double x);
 long double radToDeg(long double radians);
 // Rounds to the nearest integer, ties to even (the game's one rounding rule).
 int32_t roundEven(double value);
-// True when name opens for reading as a regular file; never throws.
-bool fileExists(const std::string& name);
 // Moves value towards target by step without ever landing on or passing it; modes 0 both ways, 1 up, 2 down.
 void approach(float& value, uint16_t mode, float target, float step);
 // 2000 / d^4 with d the distance to the snake's head over its light pulse; +infinity at the head.
@@ -121,16 +121,7 @@ struct RDataError {
 std::string dataErrorText(const RDataError& error);
 // Input/output error number of a failed open or read: 2 missing, 5 access denied, 100 any other failure.
 int32_t ioErrorOf(int errorNumber);
-// The most any data file may hold: a 4096 x 4096 texture fits, a 500 x 500 level several times over.
-constexpr size_t dataFileLimit = size_t{64} << 20;
-// readFileText's own failures, beside the errno values: a pipe, device or socket, and a file over the limit.
-constexpr int fileNotRegular = -1;
-constexpr int fileTooLarge = -2;
-// Reads a whole regular file of at most limit bytes into text, without waiting on a pipe or device; 0, the
-// errno of the failed open or read (a folder fails with EISDIR), fileNotRegular or fileTooLarge.
-int readFileText(const std::string& fileName, std::string& text, size_t limit = dataFileLimit);
-// Why readFileText failed, as the player reads it.
-std::string fileFailureText(int failure);
+// readFileText, fileFailureText and the data file limit stand in datafile.h.
 
 // Ends the program for a value in a data file that is not a number (error 106).
 [[noreturn]] void fatalDataError(const std::string& fileName, int32_t line, const std::string& found);

@@ -115,10 +115,6 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
   return 0;
 }
 
-void restoreDisplay() {
-  if (fullscreenMode) restoreDisplayMode();
-}
-
 void startGame() {
   // Loading first: once the display mode has switched, the player must not face a blank screen while it loads.
   initGame();

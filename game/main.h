@@ -15,8 +15,6 @@ extern RColor4 clearColor;      // colour each frame is cleared to; set by start
 // The game window's procedure (messages.h): close, end of session and key down; everything else returns 0.
 intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Restores the display mode when full-screen was chosen; used on every way out.
-void restoreDisplay();
 // Initialises the game, then switches the display when full-screen, then resets the frame clock.
 void startGame();
 void resetFrameClock();

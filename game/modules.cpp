@@ -116,7 +116,7 @@ void endLevel(bool won) {
     showMessage("You lose");
     resetProgress();
   }
-  if (levelsPassed == 4) levelNames[5] = "right now!";
+  if (levelsPassed == 4) levelNames[5] = levelFileNames[5];
   gameInProgress = false;
 }
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "drawing.h"
 #include "global.h"
 #include "messages.h"
 #include "models.h"
 #include "modules.h"
 #include "objects.h"
 #include "sound.h"
+#include "stages.h"
 #include "world.h"
 
 TPlayer thePlayer;

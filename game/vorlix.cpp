@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "audio.h"
+#include "fullscreen.h"
 #include "global.h"
 #include "launcher.h"
 #include "main.h"

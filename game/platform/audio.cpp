@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "global.h"
+#include "datafile.h"
 #include "services.h"
 
 namespace {

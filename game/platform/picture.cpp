@@ -1,7 +1,7 @@
 // The small BMP pictures of the desktop side: the window icon and the launcher's boxes.
 #include <SDL.h>
 
-#include "global.h"
+#include "datafile.h"
 #include "layer.h"
 #include "textures.h"
 

@@ -11,18 +11,14 @@
 # Screenshots stay in SHOTDIR; a failure names its step.
 set -u
 editor=$(realpath "$1")
-shots=$2
 way=$3
 source "$(dirname "$0")/xsession.sh"
-rm -rf "$shots"
-mkdir -p "$shots/tmp"
-# The play folder goes into a temporary folder of this run's own.
-export TMPDIR="$shots/tmp"
-export SDL_AUDIODRIVER=dummy
-# The game the editor starts writes its screens here.
-trace_screens "$shots/screens.txt"
 screen=1280x1024
-start_xsession $screen || exit 1
+# The game the editor starts traces its screens into the shots.
+open_run "$2" $screen
+# The play folder goes into a temporary folder of this run's own.
+mkdir -p "$shots/tmp"
+export TMPDIR="$shots/tmp"
 
 shot() { import -window root "$shots/$1.png" 2>/dev/null; }
 # wait_for_window_named REGEX: the first visible window of any process whose name matches (the game is

@@ -7,19 +7,14 @@
 # shows its "loading" picture below the message, not a stale piece of the game's.
 set -u
 game=$(realpath "$1")
-shots=$2
 source "$(dirname "$0")/xsession.sh"
-rm -rf "$shots"
-mkdir -p "$shots"
-start_xsession 1280x1024 || exit 1
+open_run "$2" 1280x1024
 
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"; end_xsession' EXIT
 cp -r "$(dirname "$game")/." "$copy"
 printf '22\r\n15\r\n9\r\n4x\r\n-1\r\n' >"$copy/levels/intro.lvl"
 cd "$copy"
-export SDL_AUDIODRIVER=dummy
-trace_screens "$shots/screens.txt"
 SDL_VIDEODRIVER=x11 ./vorlix 2>"$shots/stderr.txt" &
 pid=$!
 

@@ -8,19 +8,14 @@
 #          view; Escape ends the game with exit code 0.
 set -u
 game=$(realpath "$1")
-shots=$2
 way=$3
 source "$(dirname "$0")/xsession.sh"
-mkdir -p "$shots"
-start_xsession 1280x1024 || exit 1
+open_run "$2" 1280x1024
 
 # The game area of a screenshot (the window sits at the top-left, 1024 x 768 by default).
 game_area() { convert "$1" -crop 1024x768+0+0 +repage "$2"; }
 
 cd "$(dirname "$game")"
-# Sound runs on SDL's silent dummy device, so no machine's sound card (or lack of one) shows here.
-export SDL_AUDIODRIVER=dummy
-trace_screens "$shots/screens.txt"
 
 # start_game: the launcher, Enter there (the start-up settings), then the game window with its intro.
 start_game() {

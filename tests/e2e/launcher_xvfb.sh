@@ -14,13 +14,10 @@
 # Screenshots stay in SHOTDIR; a failure names its step.
 set -u
 game=$(realpath "$1")
-shots=$2
 way=$3
 source "$(dirname "$0")/xsession.sh"
-rm -rf "$shots"
-mkdir -p "$shots"
 screen=1280x1024
-start_xsession $screen || exit 1
+open_run "$2" $screen
 
 step="start"
 # shot NAME: the whole screen, and the game's area of it (AREA, WxH+X+Y) as NAME-area.png.
@@ -53,8 +50,6 @@ current_mode() { xrandr 2>/dev/null | awk '/\*/ {print $1; exit}'; }
 
 roomy_data "$(dirname "$game")" "$shots/data"
 cd "$shots/data"
-export SDL_AUDIODRIVER=dummy
-trace_screens "$shots/screens.txt"
 if [ "$way" = help ]; then
   # The desktop's opener, as SDL runs it: our stand-in records what it was asked to open.
   mkdir -p "$shots/bin"

@@ -41,6 +41,19 @@ start_xsession() {
   return 1
 }
 
+# open_run SHOTDIR WIDTHxHEIGHT: the opening each run under Xvfb shares. SHOTDIR, kept in $shots as an
+# absolute path, is emptied for this run's screenshots and logs; sound goes to SDL's silent dummy device, so
+# no machine's sound card (or lack of one) shows; the game's screens are traced to $shots/screens.txt; and a
+# private X session of that size starts, or the script ends.
+open_run() {
+  shots=$(realpath -m "$1")
+  rm -rf "$shots"
+  mkdir -p "$shots"
+  export SDL_AUDIODRIVER=dummy
+  trace_screens "$shots/screens.txt"
+  start_xsession "$2" || exit 1
+}
+
 # fail MESSAGE: ends a failed run. The program under test ($pid) is killed, so it does not run on behind the
 # test; the message names the step ($step) when there is one, and is followed by what the programs wrote to
 # stderr ($shots/*stderr.txt) and where the screenshots are.

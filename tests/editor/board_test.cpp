@@ -4,7 +4,7 @@
 #include "files.h"
 #include "levelmap.h"
 #include "play.h"
-#include "world.h"
+#include "levelfile.h"
 
 #include <gtest/gtest.h>
 
@@ -195,21 +195,21 @@ TEST(LevelExport, TextMatchesTheGameFilesAndItsLoader) {
             "0\r\n0\r\n1\r\n19\r\n0\r\n1\r\n"
             "10\r\n19\r\n-1\r\n");
   EXPECT_EQ(level.jumpers, 1);
-  // The game's loader: bricks are walls, the tailer floor without objects, the jumper the start, with
-  // row 0 the top row (world y = fieldMaxY - 1 - row).
+  // The game's layout: bricks are walls, the tailer floor without objects, the jumper the start, with
+  // row 0 the top row (world y = maxY - 1 - row).
   LevelData data;
   LevelError error;
   ASSERT_TRUE(parseLevel(level.text, data, error));
-  const RStartPosition start = applyLevel(data);
-  EXPECT_EQ(fieldMaxX, 21);
-  EXPECT_EQ(fieldMaxY, 21);
-  EXPECT_EQ(cellKindAt(1, 20), 1);   // column 0, row 0: top left
-  EXPECT_EQ(cellKindAt(20, 20), 1);  // column 19, row 0: top right
-  EXPECT_EQ(cellKindAt(20, 1), 2);   // column 19, row 19: bottom right
-  EXPECT_EQ(cellKindAt(5, 5), 0);
-  EXPECT_EQ(start.x, 11);
-  EXPECT_EQ(start.y, 1);
-  EXPECT_TRUE(isCellPassable(11, 2));  // the snake sets off upwards into free floor
+  const LevelLayout field = layOutLevel(data);
+  EXPECT_EQ(field.maxX, 21);
+  EXPECT_EQ(field.maxY, 21);
+  EXPECT_EQ(field.kindAt(1, 20), 1);   // column 0, row 0: top left
+  EXPECT_EQ(field.kindAt(20, 20), 1);  // column 19, row 0: top right
+  EXPECT_EQ(field.kindAt(20, 1), 2);   // column 19, row 19: bottom right
+  EXPECT_EQ(field.kindAt(5, 5), 0);
+  EXPECT_EQ(field.start.x, 11);
+  EXPECT_EQ(field.start.y, 1);
+  EXPECT_TRUE(field.isPassable(11, 2));  // the snake sets off upwards into free floor
 }
 
 TEST(LevelExport, NotesAStartMissingOrDoubledAndElementsOffTheBoard) {
@@ -232,7 +232,7 @@ TEST(LevelExport, NotesAStartMissingOrDoubledAndElementsOffTheBoard) {
   LevelData data;
   LevelError error;
   ASSERT_TRUE(parseLevel(levelTextOf({{kindJumper, cellOf(1, 1)}, {kindJumper, cellOf(5, 5)}}).text, data, error));
-  EXPECT_EQ(applyLevel(data).x, 6);
+  EXPECT_EQ(layOutLevel(data).start.x, 6);
 }
 
 TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {

@@ -3,7 +3,7 @@
 // the command line is the real program's.
 #include "fullfolder.h"
 #include "levelmap.h"
-#include "world.h"
+#include "levelfile.h"
 
 #include <gtest/gtest.h>
 

@@ -111,7 +111,11 @@ const FileCase fileCases[] = {
     {"NotANumberInHeader", "badheader.lvl", "20\r\nwide\r\n", 2, {"error: {}:2: \"wide\" is not a number (the game stops with error 106)"}},
     {"Missing", nullptr, "", 2, {"error: {}: cannot be opened for reading"}},
     {"NoStart", "nostart.lvl", levelText(20, 20, {}), 1, {"warning: {}: no start cell; the snake starts inside the corner wall"}},
-    {"Empty", "empty.lvl", "", 1, {"warning: {}: no start cell; the snake starts inside the corner wall"}},
+    // The game stops on a file without its width and height, so the checker does too.
+    {"Empty", "empty.lvl", "", 2,
+     {"error: {}:1: holds no level: the text ends before the width and height (the game stops with error 100)"}},
+    {"OnlyAWidth", "width.lvl", "20\r\n", 2,
+     {"error: {}:2: holds no level: the text ends before the width and height (the game stops with error 100)"}},
     // Interior cell (5, 5) is world cell (6, 15) on a grid whose largest row is 21.
     {"StartWalledOver", "startwall.lvl", levelText(20, 20, withStart({{5, 5, 1}})), 1,
      {"warning: {}: start cell (6, 15) is not free"}},
@@ -232,6 +236,25 @@ TEST_F(LevelCheck, DumpAndUsageErrors) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(LevelCheck, WhatCannotBeReadIsAnErrorWithItsReason) {
+  fs::create_directory(scratch / "folder.lvl");
+  // Sparse: over the game's 64 MiB limit without writing it; the checker refuses it unread, as the game does.
+  std::string huge = write("huge.lvl", "20\r\n20\r\n");
+  fs::resize_file(huge, (size_t{64} << 20) + 1);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {(scratch / "folder.lvl").string(), "Is a directory"},
+      {huge, "larger than 64 MiB"},
+  };
+  for (const auto& c : cases) {
+    RunResult run = runChecker({c.path}, scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "error: " + c.path + ": cannot be opened for reading: " + c.reason + "\n");
   }
 }
 

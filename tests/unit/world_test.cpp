@@ -214,3 +214,33 @@ TEST_F(WorldTest, LevelLoadedFromFileMatchesTheText) {
   EXPECT_FLOAT_EQ(start.x, 1);
   EXPECT_FLOAT_EQ(start.y, 2);
 }
+
+// The level checker and the editor read the layout alone: laying a level out leaves the game's field and its
+// random numbers as they were.
+TEST_F(WorldTest, LayingALevelOutTouchesNeitherTheFieldNorTheRandomNumbers) {
+  LevelData level;
+  LevelError error;
+  // A start walled over then another, a wall record, a record beyond the level and one beyond the grid.
+  ASSERT_TRUE(parseLevel(levelText({"6", "4", "0", "0", "-1", "0", "0", "1", "3", "2", "-1", "9", "9", "1", "600", "1", "1"}),
+                         level, error));
+  fieldMaxX = fieldMaxY = 7;
+  fieldCells[2][2] = 9;
+  fieldTextures[2][2] = 3;
+  seedRandom(5);
+  const int32_t nextDraw = randomInt(1000000);
+  seedRandom(5);
+  const LevelLayout field = layOutLevel(level);
+  EXPECT_EQ(randomInt(1000000), nextDraw);
+  EXPECT_EQ(fieldMaxX, 7);
+  EXPECT_EQ(fieldMaxY, 7);
+  EXPECT_EQ(fieldCells[2][2], 9);
+  EXPECT_EQ(fieldTextures[2][2], 3);
+
+  EXPECT_EQ(field.maxX, 7);
+  EXPECT_EQ(field.maxY, 5);
+  EXPECT_EQ(field.cell(1, 1), 1) << "the wall record after the first start";
+  EXPECT_FLOAT_EQ(field.start.x, 4);
+  EXPECT_FLOAT_EQ(field.start.y, 2);
+  EXPECT_TRUE(field.isPassable(4, 2));
+  EXPECT_EQ(field.kindAt(10, 10), 1) << "beyond the level is wall";
+}

@@ -11,15 +11,15 @@ namespace {
 int dump(const std::string& path) {
   CheckResult result;
   LevelData level;
-  RStartPosition start;
-  if (!loadLevelForCheck(path, level, start, result)) {
+  LevelLayout field;
+  if (!loadLevelForCheck(path, level, field, result)) {
     for (const std::string& e : result.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     return 2;
   }
-  std::printf("%d %d %g %g\n", fieldMaxX, fieldMaxY, start.x, start.y);
-  for (int32_t row = 0; row <= fieldMaxY; ++row) {
-    for (int32_t column = 0; column <= fieldMaxX; ++column)
-      std::printf(column == 0 ? "%d" : " %d", fieldCells[column][row]);
+  std::printf("%d %d %g %g\n", field.maxX, field.maxY, field.start.x, field.start.y);
+  for (int32_t row = 0; row <= field.maxY; ++row) {
+    for (int32_t column = 0; column <= field.maxX; ++column)
+      std::printf(column == 0 ? "%d" : " %d", field.cell(column, row));
     std::printf("\n");
   }
   return 0;

@@ -1,21 +1,11 @@
 #include "levelchecks.h"
 
-#include <fstream>
+#include <cerrno>
 #include <queue>
-#include <sstream>
 
-#include "global.h"
+#include "datafile.h"
 
 namespace {
-bool readFile(const std::string& path, std::string& text) {
-  if (!fileExists(path)) return false;
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  text = contents.str();
-  return static_cast<bool>(file);
-}
-
 std::string cellName(int32_t x, int32_t y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
@@ -28,19 +18,27 @@ int32_t roomNeeded(int32_t targets) {
 
 }  // namespace
 
-bool loadLevelForCheck(const std::string& path, LevelData& level, RStartPosition& start, CheckResult& result) {
-  std::string text;
-  if (!readFile(path, text)) {
-    result.errors.push_back(path + ": cannot be opened for reading");
-    return false;
+bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& layout, CheckResult& result) {
+  LevelFileRead read = readLevelFile(path);
+  switch (read.fault) {
+    case LevelFault::unreadable:
+      // A missing file needs no reason; a folder, a pipe or a file over the game's limit does.
+      result.errors.push_back(path + ": cannot be opened for reading" +
+                              (read.fileFailure == ENOENT ? "" : ": " + fileFailureText(read.fileFailure)));
+      return false;
+    case LevelFault::notANumber:
+      result.errors.push_back(path + ":" + std::to_string(read.error.line) + ": \"" + read.error.found +
+                              "\" is not a number (the game stops with error 106)");
+      return false;
+    case LevelFault::noSize:
+      // The game refuses such a file outright; no finding on the field would say so.
+      result.errors.push_back(path + ":" + std::to_string(read.level.endLine) + ": " + std::string(noLevelText) +
+                              " (the game stops with error 100)");
+      return false;
+    case LevelFault::none: break;
   }
-  LevelError error;
-  if (!parseLevel(text, level, error)) {
-    result.errors.push_back(path + ":" + std::to_string(error.line) + ": \"" + error.found +
-                            "\" is not a number (the game stops with error 106)");
-    return false;
-  }
-  start = applyLevel(level);
+  level = std::move(read.level);
+  layout = layOutLevel(level);
   return true;
 }
 
@@ -49,8 +47,7 @@ namespace {
 int32_t targetsFor(const std::string& path) {
   std::string base = path.substr(path.find_last_of('/') + 1);
   for (int n = 1; n <= 5; ++n) {
-    std::string name = n == 5 ? "right now!" : levelNames[n];
-    if (base == name + ".lvl") return levelTargets[n];
+    if (base == std::string(levelFileNames[n]) + ".lvl") return levelTargets[n];
   }
   return levelTargets[5];
 }
@@ -60,66 +57,66 @@ int32_t targetsFor(const std::string& path) {
 CheckResult checkLevelFile(const std::string& path) {
   CheckResult result;
   LevelData level;
-  RStartPosition start;
-  if (!loadLevelForCheck(path, level, start, result)) return result;
+  LevelLayout field;
+  if (!loadLevelForCheck(path, level, field, result)) return result;
 
   bool hasStart = false;
   for (const LevelRecord& r : level.records) {
-    int64_t c = static_cast<int64_t>(r.a) + 1, row = static_cast<int64_t>(r.b) + 1;
+    int32_t c = 0, row = 0;
     std::string where = path + ":" + std::to_string(r.line) + ": record (" + std::to_string(r.a) + ", " +
                         std::to_string(r.b) + ")";
-    if (c < 0 || c >= fieldSize || row < 0 || row >= fieldSize) {
+    if (!recordCell(r, c, row)) {
       result.warnings.push_back(where + " lies outside the 501 x 501 grid and is ignored");
       continue;
     }
-    if (c > fieldMaxX || row > fieldMaxY)
+    if (c > field.maxX || row > field.maxY)
       result.warnings.push_back(where + " lies outside the level and has no effect on the field");
     // The game takes a start beyond the level too: the snake starts in the wall out there.
     if (r.kind == -1) hasStart = true;
   }
-  int32_t sx = static_cast<int32_t>(start.x), sy = static_cast<int32_t>(start.y);
+  int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
   if (!hasStart) result.warnings.push_back(path + ": no start cell; the snake starts inside the corner wall");
-  else if (!isCellPassable(sx, sy))
+  else if (!field.isPassable(sx, sy))
     result.warnings.push_back(path + ": start cell " + cellName(sx, sy) + " is not free");
-  else if (!isCellPassable(sx, sy + 1))
+  else if (!field.isPassable(sx, sy + 1))
     result.warnings.push_back(path + ": the cell above the start " + cellName(sx, sy + 1) +
                               " is not free; the snake's first move costs a life");
 
-  for (int32_t x = 0; x <= fieldMaxX; ++x) {
-    for (int32_t y = 0; y <= fieldMaxY; ++y) {
-      bool border = x == 0 || y == 0 || x == fieldMaxX || y == fieldMaxY;
-      if (border && isCellPassable(x, y)) {
+  for (int32_t x = 0; x <= field.maxX; ++x) {
+    for (int32_t y = 0; y <= field.maxY; ++y) {
+      bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
+      if (border && field.isPassable(x, y)) {
         result.warnings.push_back(path + ": border opened at " + cellName(x, y));
-        x = fieldMaxX + 1;  // one report is enough
+        x = field.maxX + 1;  // one report is enough
         break;
       }
     }
   }
 
   // Flood fill from the start over passable cells.
-  std::vector<std::vector<bool>> seen(fieldMaxX + 1, std::vector<bool>(fieldMaxY + 1, false));
+  std::vector<std::vector<bool>> seen(field.maxX + 1, std::vector<bool>(field.maxY + 1, false));
   int32_t reachableTargetCells = 0;
-  if (isCellPassable(sx, sy)) {
+  if (field.isPassable(sx, sy)) {
     std::queue<std::pair<int32_t, int32_t>> open;
     open.push({sx, sy});
     seen[sx][sy] = true;
     while (!open.empty()) {
       auto [x, y] = open.front();
       open.pop();
-      if (cellKindAt(x, y) == 0) ++reachableTargetCells;
+      if (field.kindAt(x, y) == 0) ++reachableTargetCells;
       const int32_t dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
       for (int i = 0; i < 4; ++i) {
         int32_t nx = x + dx[i], ny = y + dy[i];
-        if (nx < 0 || ny < 0 || nx > fieldMaxX || ny > fieldMaxY || seen[nx][ny] || !isCellPassable(nx, ny)) continue;
+        if (nx < 0 || ny < 0 || nx > field.maxX || ny > field.maxY || seen[nx][ny] || !field.isPassable(nx, ny)) continue;
         seen[nx][ny] = true;
         open.push({nx, ny});
       }
     }
     int32_t unreachable = 0;
     std::string first;
-    for (int32_t x = 0; x <= fieldMaxX; ++x)
-      for (int32_t y = 0; y <= fieldMaxY; ++y)
-        if (isCellPassable(x, y) && !seen[x][y]) {
+    for (int32_t x = 0; x <= field.maxX; ++x)
+      for (int32_t y = 0; y <= field.maxY; ++y)
+        if (field.isPassable(x, y) && !seen[x][y]) {
           if (unreachable++ == 0) first = cellName(x, y);
         }
     if (unreachable > 0)

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "world.h"
+#include "levelfile.h"
 
 struct CheckResult {
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
 };
 
-// Reads and applies a level file to the grid as the game would; false with an error in result when it cannot.
-bool loadLevelForCheck(const std::string& path, LevelData& level, RStartPosition& start, CheckResult& result);
+// Reads and lays out a level file as the game would; false with an error in result where the game would stop.
+bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& layout, CheckResult& result);
 
 // Every error and warning of one level file; each message starts with the path.
 CheckResult checkLevelFile(const std::string& path);
