@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "files.h"
 #include "levelmap.h"
 #include "play.h"
 #include "scene/raycast.h"
@@ -194,7 +193,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   initMaterialResources();
   setWindowTitle(QStringLiteral("Blank GLScene Application"));
   setFocusPolicy(Qt::StrongFocus);
-  board = new Board(this);
+  document = new MapDocument(this);
+  board = &document->board();
+  // The element in hand goes with the board; placing ends so it is never touched again.
+  connect(document, &MapDocument::aboutToReplace, this, &TForm1::endPlacing);
   buildScene();
   buildMenuAndViews();
   GLCadencer1 = new Cadencer(this);
@@ -222,7 +224,8 @@ TForm1::~TForm1() {
   // The undo stack tells of its clean state as it goes; the half-destroyed form must not hear it.
   board->undoStack()->disconnect(this);
   board->disconnect(this);
-  delete std::exchange(board, nullptr);
+  board = nullptr;
+  delete std::exchange(document, nullptr);
   if (Form1 == this) Form1 = nullptr;
   elementInHand = nullptr;
   hoveredObject = nullptr;
@@ -538,8 +541,8 @@ void TForm1::AsyncTimer1Timer() {
 
 void TForm1::updateCaption() {
   // The file, a mark while the board differs from it, then the frame rate once there is one.
-  const QString name = board->file().isEmpty() ? QStringLiteral("Без имени") : QFileInfo(board->file()).fileName();
-  setWindowModified(!board->isClean());
+  const QString name = document->name();
+  setWindowModified(document->modified());
   setWindowTitle(fpsText_.isEmpty() ? name + QStringLiteral("[*]") : name + QStringLiteral("[*] — ") + fpsText_);
 }
 
@@ -837,63 +840,45 @@ void TForm1::GLSceneViewer2Click() {
 
 void TForm1::N5Click() { close(); }
 
-std::vector<MapRecord> TForm1::boardRecords() const {
-  std::vector<MapRecord> records = board->records();
-  if (placingKind != 0 && elementInHand) {
-    const osg::Vec3 at = elementInHand->position();
-    records.push_back({placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))});
-  }
-  return records;
+std::optional<MapRecord> TForm1::inHandRecord() const {
+  if (placingKind == 0 || !elementInHand) return std::nullopt;
+  const osg::Vec3 at = elementInHand->position();
+  return MapRecord{placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))};
 }
 
-void TForm1::showFileError(const QString& title, const QString& message) {
+std::vector<MapRecord> TForm1::boardRecords() const { return document->records(inHandRecord()); }
+
+bool TForm1::failed(const Outcome& outcome, const QString& title) {
+  if (outcome.done) return false;
   // Also on stderr, for whoever started the editor from a terminal or a script.
-  std::fprintf(stderr, "plotwick: %s\n", message.toLocal8Bit().constData());
-  QMessageBox::warning(this, title, message);
+  std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
+  QMessageBox::warning(this, title, outcome.error);
+  return true;
 }
 
 bool TForm1::saveMapTo(const QString& path) {
-  const std::vector<uint8_t> bytes = writeMap(boardRecords());
-  const QString why = writeFileAtomically(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (!why.isEmpty()) {
-    // The old file is as it was and the work unsaved: the caption keeps its mark.
-    showFileError(QStringLiteral("Не удалось сохранить карту"),
-                  QStringLiteral("%1\n\n%2\n\nПрежний файл не изменён; карта не сохранена.")
-                      .arg(QDir::toNativeSeparators(path), why));
-    return false;
-  }
-  board->setFile(QFileInfo(path).absoluteFilePath());
-  board->setClean();
+  // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
+  if (failed(document->save(path, inHandRecord()), QStringLiteral("Не удалось сохранить карту"))) return false;
   updateCaption();
   return true;
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  const MapLoad load = loadMapFile(path);
-  if (!load.ok) {
-    showFileError(QStringLiteral("Не удалось загрузить карту"), load.error);
-    return false;
-  }
-  // The element in hand goes with the board; placing ends so it is never touched again.
-  endPlacing();
-  board->replace(load.records, QStringLiteral("загрузить"), QFileInfo(path).absoluteFilePath());
-  board->setClean();
+  const Outcome loaded = document->load(path);
+  if (failed(loaded, QStringLiteral("Не удалось загрузить карту"))) return false;
   updateCaption();
-  if (!load.notes.isEmpty())
+  if (!loaded.notes.isEmpty())
     QMessageBox::information(this, QStringLiteral("Карта загружена не вся"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + load.notes.join(QChar('\n')));
+                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + loaded.notes.join(QChar('\n')));
   return true;
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
-  const LevelExport result = exportLevel(boardRecords(), path);
-  if (!result.written) {
-    showFileError(QStringLiteral("Не удалось экспортировать уровень"), result.error);
-    return false;
-  }
-  if (!result.warnings.isEmpty()) {
+  const Outcome exported = document->exportLevel(path, inHandRecord());
+  if (failed(exported, QStringLiteral("Не удалось экспортировать уровень"))) return false;
+  if (!exported.notes.isEmpty()) {
     QMessageBox::information(this, QStringLiteral("Уровень записан с предупреждениями"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + result.warnings.join(QChar('\n')));
+                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + exported.notes.join(QChar('\n')));
   } else {
     statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
   }
@@ -901,21 +886,15 @@ bool TForm1::exportLevelTo(const QString& path) {
 }
 
 bool TForm1::importLevelFrom(const QString& path) {
-  const LevelImport result = importLevel(path);
-  if (!result.ok) {
-    showFileError(QStringLiteral("Не удалось импортировать уровень"), result.error);
-    return false;
-  }
-  endPlacing();
-  // The board is no longer the map file's: saving asks for a name.
-  board->replace(result.records, QStringLiteral("импорт уровня"), QString());
-  if (!result.notes.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Уровень импортирован"), result.notes.join(QChar('\n')));
+  const Outcome imported = document->importLevel(path);
+  if (failed(imported, QStringLiteral("Не удалось импортировать уровень"))) return false;
+  if (!imported.notes.isEmpty())
+    QMessageBox::information(this, QStringLiteral("Уровень импортирован"), imported.notes.join(QChar('\n')));
   return true;
 }
 
 bool TForm1::maybeKeepWork() {
-  if (board->isClean()) return true;
+  if (!document->modified()) return true;
   QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                   QStringLiteral("Карта изменена. Сохранить изменения?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -957,9 +936,7 @@ void TForm1::N3Click() {
 
 void TForm1::NNewClick() {
   if (!maybeKeepWork()) return;
-  endPlacing();
-  board->clear();
-  board->setClean();
+  document->clear();
   updateCaption();
 }
 

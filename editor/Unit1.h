@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board.h"
+#include "mapdocument.h"
 #include "mapfile.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
@@ -94,7 +95,9 @@ class TForm1 : public QMainWindow {
   // cell under it.
   std::optional<CellCoords> pointedCellAt(int x, int y) const;
 
-  // The board model; the file it belongs to is the board's own, as it follows undo and redo.
+  // The map being edited, and its board; the file it belongs to is the board's own, as it follows undo
+  // and redo.
+  MapDocument* document;
   Board* board;
 
   // Menu, views and timers, named as the form names them.
@@ -186,7 +189,10 @@ class TForm1 : public QMainWindow {
   void buildMenuAndViews();
   void turnSnake();
   void sceneProgress(double deltaTime, double newTime);
-  void showFileError(const QString& title, const QString& message);
+  // Shows a failed outcome's reason in a message box (and on stderr); true when it failed.
+  bool failed(const Outcome& outcome, const QString& title);
+  // The element in hand as a record, if one is being placed.
+  std::optional<MapRecord> inHandRecord() const;
   // Makes the scene's proxies match the board: kept by element id, created or dropped as needed.
   void syncScene();
   // Leaves placing, removing the element in hand.

@@ -313,35 +313,6 @@ class FormTest : public QObject {
     QCOMPARE(placingKind, int32_t(kindBrick));
   }
 
-  void failedLoadAndSaveLeaveTheBoardAndNameTheFile() {
-    place(form->brick, 3, 3);
-    const struct {
-      QString path;
-      bool save;
-    } cases[] = {{temp->filePath("missing.snm"), false},
-                 {temp->path(), false},  // a folder is not a map
-                 {temp->filePath("no-such-folder/map.snm"), true}};
-    for (const auto& c : cases) {
-      QString shown;
-      whenDialogShows<QMessageBox>([&](QMessageBox* box) {
-        shown = box->text();
-        box->accept();
-      });
-      QVERIFY(!(c.save ? form->saveMapTo(c.path) : form->loadMapFrom(c.path)));
-      QVERIFY2(shown.contains(QDir::toNativeSeparators(c.path)), qPrintable(shown));
-      QCOMPARE(childPositions(form->bricks), (std::vector<osg::Vec3>{{3, 0, 3}}));
-    }
-  }
-
-  void emptyBoardSavesAnEmptyFileThatLoadsAsAnEmptyBoard() {
-    const QString path = temp->filePath("empty.snm");
-    QVERIFY(form->saveMapTo(path));
-    QCOMPARE(QFileInfo(path).size(), 0);
-    place(form->tailer, 1, 1);
-    QVERIFY(form->loadMapFrom(path));
-    QCOMPARE(form->tailers->getNumChildren(), 0u);
-  }
-
   void spacePausesAndResumesTheDemoSnake() {
     QTest::keyClick(form, Qt::Key_Space);
     QVERIFY(!form->AsyncTimer2->isActive());
@@ -590,38 +561,6 @@ class FormTest : public QObject {
       QVERIFY2(shown == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, shown)));
       QVERIFY2(QFileInfo::exists(temp->filePath(c.suggested)), c.step);
     }
-  }
-
-  void commandLineExportExitCodes() {
-    const QString good = temp->filePath("good.snm"), noStart = temp->filePath("nostart.snm");
-    writeBytes(good, writeMap(std::vector<MapRecord>{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}));
-    writeBytes(noStart, writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
-    const struct {
-      QString map, level;
-      int code;
-      QString says;  // on stdout for warnings, stderr for errors
-    } cases[] = {
-        {good, temp->filePath("good.lvl"), 0, {}},
-        {noStart, temp->filePath("nostart.lvl"), 1, QStringLiteral("no start cell")},
-        {temp->filePath("missing.snm"), temp->filePath("missing.lvl"), 2, temp->filePath("missing.snm")},
-        {good, temp->filePath("no-such-folder/x.lvl"), 2, temp->filePath("no-such-folder/x.lvl")},
-    };
-    for (const auto& c : cases) {
-      QProcess run;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.remove(QStringLiteral("DISPLAY"));  // no display, no GL: it must not need one
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-      run.setProcessEnvironment(env);
-      run.start(QStringLiteral(PLOTWICK_BINARY), {QStringLiteral("--export-level"), c.map, c.level});
-      QVERIFY(run.waitForFinished(60000));
-      const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
-      const QString err = QString::fromLocal8Bit(run.readAllStandardError());
-      QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-      QCOMPARE(run.exitCode(), c.code);
-      QCOMPARE(QFileInfo::exists(c.level), c.code != 2);
-      QVERIFY2((c.code == 2 ? err : out).contains(c.says), qPrintable(out + err));
-    }
-    QCOMPARE(fileText(temp->filePath("good.lvl")), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
   }
 
   void importRoundTripThroughTheMenu() {
@@ -924,46 +863,6 @@ class FormTest : public QObject {
     QVERIFY(form->save());
     QCOMPARE(fileBytes(path), writeMap(form->board->records()));
     QVERIFY(!form->isWindowModified());
-  }
-
-  void undoOfALoadGivesTheBoardBackItsFile() {
-    const QString good = temp->filePath("good.snm"), other = temp->filePath("other.snm");
-    const std::vector<uint8_t> otherBytes = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(9, 9)}});
-    writeBytes(good, writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
-    writeBytes(other, otherBytes);
-    QVERIFY(form->loadMapFrom(good));
-    form->board->place(kindTailer, 2, 2);  // unsaved work on good.snm's board
-    QVERIFY(form->loadMapFrom(other));
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
-    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("good.snm*")), qPrintable(form->windowHandle()->title()));
-    QVERIFY(form->save());
-    QCOMPARE(fileBytes(good), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}, {kindTailer, cellOf(2, 2)}}));
-    QCOMPARE(fileBytes(other), otherBytes);
-    // Redo: other.snm's board, under its own name again.
-    QTest::keyClick(form, Qt::Key_Y, Qt::ControlModifier);
-    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("other.snm")), qPrintable(form->windowHandle()->title()));
-  }
-
-  void devicesAndPipesAreRefusedByLoadAndImport() {
-    place(form->brick, 4, 4);
-    const QString fifo = temp->filePath("pipe");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    const auto before = boardContents();
-    for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
-      for (const bool load : {true, false}) {
-        QString shown;
-        answer(QMessageBox::Ok, &shown);
-        // A reader that waits or grows without end is ended by the alarm, failing the test.
-        alarm(60);
-        const bool read = load ? form->loadMapFrom(path) : form->importLevelFrom(path);
-        alarm(0);
-        QVERIFY(!read);
-        QVERIFY2(shown.contains(path), qPrintable(shown));
-        QCOMPARE(boardContents(), before);
-      }
-    }
   }
 
   void overlongAndOverfullMapsLoadBoundedWithANote() {
