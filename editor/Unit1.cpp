@@ -196,7 +196,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   document = new MapDocument(this);
   board = &document->board();
   // The element in hand goes with the board; placing ends so it is never touched again.
-  connect(document, &MapDocument::aboutToReplace, this, &TForm1::endPlacing);
+  placing = std::make_unique<PlacingTool>(*board, static_cast<PlacingTool::View&>(*this));
+  connect(document, &MapDocument::aboutToReplace, this, [this] { placing->cancel(); });
   buildScene();
   buildMenuAndViews();
   GLCadencer1 = new Cadencer(this);
@@ -227,9 +228,8 @@ TForm1::~TForm1() {
   board = nullptr;
   delete std::exchange(document, nullptr);
   if (Form1 == this) Form1 = nullptr;
-  elementInHand = nullptr;
+  placing->reset();
   hoveredObject = nullptr;
-  placingKind = 0;
 }
 
 void TForm1::buildScene() {
@@ -420,8 +420,7 @@ void TForm1::FormCreate() {
   bricks->setPosition(osg::Vec3(-9.5f, 0.52f, -9.5f));
   mouseX = GLSceneViewer1->width() / 2;
   mouseY = GLSceneViewer1->height() / 2;
-  placingKind = 0;
-  elementInHand = nullptr;
+  placing->reset();
   hoveredObject = nullptr;
   brick->setTag(kindBrick);
   tailer->setTag(kindTailer);
@@ -474,11 +473,9 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   scrolling->setTextureOffset(osg::Vec2(offset.x() + deltaTime / 5, offset.y() - deltaTime / 10));
   // The element in hand jumps to the last mouse position over the board even while the mouse is over
   // the palette; the cell under the mouse is looked up again as the camera may have moved.
-  const std::optional<CellCoords> handCell = placingKind != 0 ? boardCellAt(mouseX, mouseY) : std::nullopt;
-  if (placingKind != 0 && elementInHand && handCell)
-    elementInHand->setPosition(osg::Vec3(static_cast<float>(handCell->x), 0, static_cast<float>(handCell->z)));
+  if (placingKind != 0) placing->follow(boardCellAt(mouseX, mouseY));
   // Carrying an element, the cell it lands in; else the cell of what the mouse shows.
-  const bool carrying = placingKind != 0 || draggedId_ != 0;
+  const bool carrying = placing->carrying();
   const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
                                                : carrying       ? boardCellAt(mouseX, mouseY)
                                                                 : pointedCellAt(mouseX, mouseY);
@@ -496,7 +493,7 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
 
 bool TForm1::boardMoves() const {
   const auto* particles = GLPerlinPFXManager2;
-  return placingKind != 0 || draggedId_ != 0 || middleButtonDown || tailers->getNumChildren() > 0 ||
+  return placing->carrying() || middleButtonDown || tailers->getNumChildren() > 0 ||
          particles->numParticles() > particles->numDeadParticles();
 }
 
@@ -606,7 +603,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   FormKeyDown(event->key());
   // Delete removes the element under the mouse.
   if (event->key() == Qt::Key_Delete && mouseCell_) {
-    if (const std::optional<BoardElement> shown = elementAt(mouseX, mouseY)) board->remove(shown->id);
+    placing->remove(elementAt(mouseX, mouseY));
   }
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
@@ -706,7 +703,7 @@ std::optional<BoardElement> TForm1::elementAt(int x, int y) const {
     // The floor in front: nothing stands out here, the board cell decides.
     if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
     const int32_t id = elementOnPath(path);
-    if (id != 0 && id != draggedId_) return board->byId(id);
+    if (id != 0 && id != placing->dragged()) return board->byId(id);
   }
   const std::optional<CellCoords> cell = boardCellAt(x, y);
   return cell ? board->topAt(cell->x, cell->z) : std::nullopt;
@@ -745,38 +742,11 @@ void TForm1::syncScene() {
   }
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(placingKind)->addChild(inHand.get());
-  if (draggedId_ != 0 && !proxies_.count(draggedId_)) draggedId_ = 0;
+  placing->boardChanged();
   boardStale_ = true;
 }
 
-void TForm1::endPlacing() {
-  if (placingKind != 0 && elementInHand) {
-    for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
-  }
-  placingKind = 0;
-  elementInHand = nullptr;
-  boardStale_ = true;
-}
-
-void TForm1::finishDrag(bool drop) {
-  const int32_t id = draggedId_;
-  draggedId_ = 0;
-  const std::optional<CellCoords> target = drop ? boardCellAt(mouseX, mouseY) : std::nullopt;
-  if (!target || !board->move(id, target->x, target->z)) syncScene();  // back where it was
-}
-
-void TForm1::GLSceneViewer1Click() {
-  if (placingKind != 0 && elementInHand) {
-    // The element in hand becomes the board's new element: its proxy is handed over, not made again.
-    const osg::Vec3 at = elementInHand->position();
-    const int32_t kind = placingKind;
-    proxies_[board->nextId()] = elementInHand;
-    placingKind = 0;
-    elementInHand = nullptr;
-    board->place(kind, static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()));
-  }
-  placingKind = 0;
-}
+void TForm1::GLSceneViewer1Click() { placing->commit(); }
 
 void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   if (button == Qt::MiddleButton) middleButtonDown = true;
@@ -784,13 +754,9 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   lastMouseY = y;
   mouseX = x;
   mouseY = y;
-  if (button == Qt::RightButton) {
-    // A right click deletes the element under the mouse.
-    if (const std::optional<BoardElement> shown = elementAt(x, y)) board->remove(shown->id);
-  } else if (button == Qt::LeftButton && placingKind == 0) {
-    // A left press on a placed element picks it up for a drag.
-    if (const std::optional<BoardElement> shown = elementAt(x, y)) draggedId_ = shown->id;
-  }
+  // A right press deletes the element under the mouse; a left press on one picks it up for a drag.
+  if (button == Qt::RightButton) placing->remove(elementAt(x, y));
+  else if (button == Qt::LeftButton && placingKind == 0) placing->press(elementAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
@@ -798,17 +764,12 @@ void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseY = y;
   boardStale_ = true;
   mouseOverBoard_ = true;
-  if (draggedId_ != 0) {
-    auto proxy = proxies_.find(draggedId_);
-    const std::optional<CellCoords> cell = boardCellAt(x, y);
-    if (proxy != proxies_.end() && cell)
-      proxy->second->setPosition(osg::Vec3(static_cast<float>(cell->x), 0, static_cast<float>(cell->z)));
-  }
+  if (placing->dragged() != 0) placing->move(boardCellAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
   if (button == Qt::MiddleButton) middleButtonDown = false;
-  if (button == Qt::LeftButton && draggedId_ != 0) finishDrag(true);
+  if (button == Qt::LeftButton && placing->dragged() != 0) placing->release(boardCellAt(mouseX, mouseY));
 }
 
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
@@ -829,24 +790,25 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
 }
 
 void TForm1::GLSceneViewer2Click() {
-  if (placingKind != 0 && hoveredObject) {
-    endPlacing();
-  } else if (hoveredObject) {
-    placingKind = hoveredObject->tag();
-  }
-  elementInHand = createobject(placingKind);
-  boardStale_ = true;
+  placing->paletteClick(hoveredObject ? std::optional<int32_t>(hoveredObject->tag()) : std::nullopt);
 }
+
+SceneObject* TForm1::makeElement(int32_t kind) { return createobject(kind); }
+
+SceneObject* TForm1::proxyOf(int32_t id) const {
+  const auto proxy = proxies_.find(id);
+  return proxy != proxies_.end() ? proxy->second : nullptr;
+}
+
+void TForm1::adopt(int32_t id, SceneObject* proxy) { proxies_[id] = proxy; }
+
+void TForm1::resync() { syncScene(); }
+
+void TForm1::touched() { boardStale_ = true; }
 
 void TForm1::N5Click() { close(); }
 
-std::optional<MapRecord> TForm1::inHandRecord() const {
-  if (placingKind == 0 || !elementInHand) return std::nullopt;
-  const osg::Vec3 at = elementInHand->position();
-  return MapRecord{placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))};
-}
-
-std::vector<MapRecord> TForm1::boardRecords() const { return document->records(inHandRecord()); }
+std::vector<MapRecord> TForm1::boardRecords() const { return document->records(placing->inHand()); }
 
 bool TForm1::failed(const Outcome& outcome, const QString& title) {
   if (outcome.done) return false;
@@ -858,7 +820,7 @@ bool TForm1::failed(const Outcome& outcome, const QString& title) {
 
 bool TForm1::saveMapTo(const QString& path) {
   // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
-  if (failed(document->save(path, inHandRecord()), QStringLiteral("Не удалось сохранить карту"))) return false;
+  if (failed(document->save(path, placing->inHand()), QStringLiteral("Не удалось сохранить карту"))) return false;
   updateCaption();
   return true;
 }
@@ -874,7 +836,7 @@ bool TForm1::loadMapFrom(const QString& path) {
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
-  const Outcome exported = document->exportLevel(path, inHandRecord());
+  const Outcome exported = document->exportLevel(path, placing->inHand());
   if (failed(exported, QStringLiteral("Не удалось экспортировать уровень"))) return false;
   if (!exported.notes.isEmpty()) {
     QMessageBox::information(this, QStringLiteral("Уровень записан с предупреждениями"),

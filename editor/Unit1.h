@@ -6,6 +6,7 @@
 #include "board.h"
 #include "mapdocument.h"
 #include "mapfile.h"
+#include "placingtool.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
 #include "scene/particles.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -51,7 +53,7 @@ class Cadencer : public QObject {
   double lastTime_ = 0;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private PlacingTool::View {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -99,6 +101,8 @@ class TForm1 : public QMainWindow {
   // and redo.
   MapDocument* document;
   Board* board;
+  // The element in hand and the drag of a placed element.
+  std::unique_ptr<PlacingTool> placing;
 
   // Menu, views and timers, named as the form names them.
   QMenuBar* MainMenu1;
@@ -191,12 +195,8 @@ class TForm1 : public QMainWindow {
   void sceneProgress(double deltaTime, double newTime);
   // Shows a failed outcome's reason in a message box (and on stderr); true when it failed.
   bool failed(const Outcome& outcome, const QString& title);
-  // The element in hand as a record, if one is being placed.
-  std::optional<MapRecord> inHandRecord() const;
   // Makes the scene's proxies match the board: kept by element id, created or dropped as needed.
   void syncScene();
-  // Leaves placing, removing the element in hand.
-  void endPlacing();
   void updateCaption();
   void updateStatus();
   void updateCursor();
@@ -206,8 +206,12 @@ class TForm1 : public QMainWindow {
   SceneObject* containerOf(int32_t kind) const;
   // The id of the placed element whose proxy lies on a picked path, 0 for none.
   int32_t elementOnPath(const osg::NodePath& path) const;
-  // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
-  void finishDrag(bool drop);
+  // The placing tool's view of the scene.
+  SceneObject* makeElement(int32_t kind) override;
+  SceneObject* proxyOf(int32_t id) const override;
+  void adopt(int32_t id, SceneObject* proxy) override;
+  void resync() override;
+  void touched() override;
   // Whether the board view has something moving by itself or with the mouse: an element carried, the
   // camera orbiting, placed tailers (their particles and texture), particles still fading.
   bool boardMoves() const;
@@ -223,7 +227,6 @@ class TForm1 : public QMainWindow {
   std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
   bool mouseOverBoard_ = false;
   std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
-  int32_t draggedId_ = 0;                    // the element a left drag carries, 0 for none
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption
   bool boardStale_ = true;                   // the board view shows something that has changed since
@@ -234,7 +237,8 @@ class TForm1 : public QMainWindow {
 // The form, once created.
 extern TForm1* Form1;
 
-// Kind of the element in hand, 0 when none is being placed.
+// Kind of the element in hand, 0 when none is being placed. This and elementInHand are written by the
+// PlacingTool alone.
 extern int32_t placingKind;
 // The placed element that follows the mouse; meaningful only while placingKind is not 0.
 extern SceneObject* elementInHand;
