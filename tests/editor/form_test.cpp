@@ -158,21 +158,21 @@ class FormTest : public QObject {
   void startsWithTheSnakeCoiledAndNothingInHand() {
     QCOMPARE(placingKind, 0);
     QCOMPARE(snakeDirection, 3);
-    QCOMPARE(form->Camera.distanceToTarget(), 27.0f);
-    QCOMPARE(form->Camera.depthOfView, 80.5f);
+    QCOMPARE(form->scene->Camera.distanceToTarget(), 27.0f);
+    QCOMPARE(form->scene->Camera.depthOfView, 80.5f);
     QCOMPARE(form->AsyncTimer2->interval(), 50);
   }
 
   void paletteClickOnTheBrickTakesABrick() {
-    clickPalette(form->brick);
+    clickPalette(form->scene->brick);
     QCOMPARE(placingKind, int32_t(kindBrick));
     QVERIFY(elementInHand);
-    QCOMPARE(form->bricks->getNumChildren(), 1u);
-    QCOMPARE(form->bricks->getChild(0), static_cast<osg::Node*>(elementInHand));
+    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
+    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(elementInHand));
   }
 
   void elementInHandFollowsTheMouseAndAClickLeavesIt() {
-    clickPalette(form->tailer);
+    clickPalette(form->scene->tailer);
     QCOMPARE(placingKind, int32_t(kindTailer));
     SceneObject* element = elementInHand;
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 7));
@@ -184,11 +184,11 @@ class FormTest : public QObject {
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(1, 1));
     waitSteps(5);
     QCOMPARE(element->position(), osg::Vec3(15, 0, 2));
-    QCOMPARE(form->tailers->getNumChildren(), 1u);
+    QCOMPARE(form->scene->tailers->getNumChildren(), 1u);
   }
 
   void mouseOffTheBoardLeavesTheElementWhereItWas() {
-    clickPalette(form->jumper_ar);
+    clickPalette(form->scene->jumper_ar);
     SceneObject* element = elementInHand;
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(10, 0, 10), waitMs);
@@ -198,19 +198,19 @@ class FormTest : public QObject {
   }
 
   void paletteClickWhilePlacingRemovesTheElementInHand() {
-    clickPalette(form->brick);
-    QCOMPARE(form->bricks->getNumChildren(), 1u);
+    clickPalette(form->scene->brick);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
     osg::observer_ptr<SceneObject> removed = elementInHand;
-    clickPalette(form->tailer);  // any element cancels
+    clickPalette(form->scene->tailer);  // any element cancels
     QCOMPARE(placingKind, 0);
     QVERIFY(!elementInHand);
-    QCOMPARE(form->bricks->getNumChildren(), 0u);
-    QCOMPARE(form->tailers->getNumChildren(), 0u);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
+    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     QVERIFY(!removed.valid());
   }
 
   void paletteClickOnEmptySpaceDropsAndTakesAnother() {
-    clickPalette(form->brick);
+    clickPalette(form->scene->brick);
     SceneObject* first = elementInHand;
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(2, 3));
     QTRY_COMPARE_WITH_TIMEOUT(first->position(), osg::Vec3(2, 0, 3), waitMs);
@@ -220,26 +220,26 @@ class FormTest : public QObject {
     QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, empty);
     QCOMPARE(placingKind, int32_t(kindBrick));
     QVERIFY(elementInHand && elementInHand != first);
-    QCOMPARE(form->bricks->getNumChildren(), 2u);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
   }
 
   void hoveringTheJumpersShadowTurnsEveryShadowYellow() {
-    SceneMaterial* shadows = form->GLMaterialLibrary2.find("LibMaterial2");
-    QCOMPARE(form->snake_sh->material(), shadows);
+    SceneMaterial* shadows = form->scene->GLMaterialLibrary2.find("LibMaterial2");
+    QCOMPARE(form->scene->snake_sh->material(), shadows);
     // A spot on the shadow in front of the arrow; the shadow pulses, so hover retries.
-    QVERIFY(hover(form->jumper_sh, osg::Vec3(0, 0, 0.3f)));
+    QVERIFY(hover(form->scene->jumper_sh, osg::Vec3(0, 0, 0.3f)));
     QCOMPARE(shadows->diffuse(), osg::Vec4(1, 1, 0, 1));
     QCOMPARE(form->GLSceneViewer2->cursor().shape(), Qt::PointingHandCursor);
     // Moving onto another object restores opaque white on the shadows.
-    QVERIFY(hover(form->brick));
+    QVERIFY(hover(form->scene->brick));
     QCOMPARE(shadows->diffuse(), osg::Vec4(1, 1, 1, 1));
-    QCOMPARE(form->GLMaterialLibrary2.find("LibMaterial4")->diffuse(), osg::Vec4(1, 1, 0, 1));
+    QCOMPARE(form->scene->GLMaterialLibrary2.find("LibMaterial4")->diffuse(), osg::Vec4(1, 1, 0, 1));
   }
 
   void saveWritesTheBoardThroughTheDialogUnderANewName() {
-    place(form->brick, 3, 5);
-    place(form->tailer, 0, 1);
+    place(form->scene->brick, 3, 5);
+    place(form->scene->tailer, 0, 1);
     QCOMPARE(placingKind, 0);
     const QString typed = temp->filePath("new-map");  // no suffix: the dialog adds ".snm"
     QString title;
@@ -253,7 +253,7 @@ class FormTest : public QObject {
   }
 
   void cancelledDialogsChangeNothing() {
-    place(form->brick, 1, 1);
+    place(form->scene->brick, 1, 1);
     // Saving a board never saved opens the dialog; with nothing unsaved, loading asks nothing first.
     whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     form->N2->trigger();
@@ -262,13 +262,13 @@ class FormTest : public QObject {
       whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
       item->trigger();
     }
-    QCOMPARE(form->bricks->getNumChildren(), 1u);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
     QCOMPARE(QDir(temp->path()).entryList(QDir::Files).size(), 0);
   }
 
   void loadReplacesEveryElement() {
-    place(form->brick, 7, 7);
-    place(form->jumper_ar, 8, 8);
+    place(form->scene->brick, 7, 7);
+    place(form->scene->jumper_ar, 8, 8);
     const QString path = temp->filePath("board.snm");
     std::vector<uint8_t> bytes = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(2, 3)}, {kindTailer, 399}});
     const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
@@ -284,9 +284,9 @@ class FormTest : public QObject {
     form->N3->trigger();
     QCOMPARE(title, QStringLiteral("Загрузка карты"));
     QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
-    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
-    QCOMPARE(childPositions(form->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
-    QCOMPARE(childPositions(form->jumpers), (std::vector<osg::Vec3>{{2, 0, 3}}));
+    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
+    QCOMPARE(childPositions(form->scene->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
+    QCOMPARE(childPositions(form->scene->jumpers), (std::vector<osg::Vec3>{{2, 0, 3}}));
     // Saving again regroups the kinds and drops the unknown one and the incomplete tail.
     const QString again = temp->filePath("again.snm");
     QVERIFY(form->saveMapTo(again));
@@ -294,8 +294,8 @@ class FormTest : public QObject {
   }
 
   void loadWithAnElementInHandEndsPlacing() {
-    place(form->brick, 5, 5);
-    clickPalette(form->brick);
+    place(form->scene->brick, 5, 5);
+    clickPalette(form->scene->brick);
     QVERIFY(placingKind != 0);
     osg::observer_ptr<SceneObject> inHand = elementInHand;
     const QString path = temp->filePath("one.snm");
@@ -306,10 +306,10 @@ class FormTest : public QObject {
     QVERIFY(!inHand.valid());
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(12, 12));
     waitSteps(5);
-    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{6, 0, 6}}));
-    QCOMPARE(form->bricks->getNumChildren(), 0u);
+    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{6, 0, 6}}));
+    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
     // Picking works as before afterwards.
-    clickPalette(form->brick);
+    clickPalette(form->scene->brick);
     QCOMPARE(placingKind, int32_t(kindBrick));
   }
 
@@ -390,7 +390,7 @@ class FormTest : public QObject {
     waitSteps(2);
     std::set<std::pair<float, float>> places;
     for (unsigned i = 0; i < 10; ++i) {
-      auto* segment = static_cast<SceneObject*>(form->snake->getChild(i));
+      auto* segment = static_cast<SceneObject*>(form->scene->snake->getChild(i));
       places.insert({segment->position().x(), segment->position().z()});
       QCOMPARE(segment->scale().x(), 1.2f - 0.1f * i);
     }
@@ -420,14 +420,14 @@ class FormTest : public QObject {
   }
 
   void middleButtonDragOrbitsTheBoardCamera() {
-    const float distance = form->Camera.distanceToTarget();
-    const osg::Vec3 before = form->Camera.position;
+    const float distance = form->scene->Camera.distanceToTarget();
+    const osg::Vec3 before = form->scene->Camera.position;
     const QPoint start(300, 300);
     QTest::mousePress(form->GLSceneViewer1, Qt::MiddleButton, {}, start);
     QTest::mouseMove(form->GLSceneViewer1, start + QPoint(30, 0));
-    QTRY_VERIFY_WITH_TIMEOUT((form->Camera.position - before).length() > 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((form->scene->Camera.position - before).length() > 1, waitMs);
     QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(30, 0));
-    QVERIFY(std::abs(form->Camera.distanceToTarget() - distance) < 1e-3f);
+    QVERIFY(std::abs(form->scene->Camera.distanceToTarget() - distance) < 1e-3f);
     QVERIFY(!middleButtonDown);
   }
 
@@ -449,7 +449,7 @@ class FormTest : public QObject {
   void placedBrickIsDrawnOnTheBoard() {
     const QPoint spot = boardSpot(10, 15);
     const QColor floorColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(spot);
-    place(form->brick, 10, 15);
+    place(form->scene->brick, 10, 15);
     waitSteps(3);
     // The brick's top face lies above the cell's centre; the stone is darker than the marble.
     const QPoint top = form->GLSceneViewer1->project(osg::Vec3(0.5f, 1.02f, 5.5f)).toPoint();
@@ -459,7 +459,7 @@ class FormTest : public QObject {
   }
 
   void escapeClosesTheFormEvenWhilePlacing() {
-    clickPalette(form->brick);
+    clickPalette(form->scene->brick);
     QTest::keyClick(form, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
     QVERIFY(!form->AsyncTimer1->isActive());
@@ -481,9 +481,9 @@ class FormTest : public QObject {
   }
 
   void exportOfAllThreeKindsIsALevelTheGameLoads() {
-    place(form->brick, 0, 0);
-    place(form->tailer, 19, 15);  // the nearest rows lie at the view's lower edge
-    place(form->jumper_ar, 10, 12);
+    place(form->scene->brick, 0, 0);
+    place(form->scene->tailer, 19, 15);  // the nearest rows lie at the view's lower edge
+    place(form->scene->jumper_ar, 10, 12);
     const QString path = temp->filePath("garden");
     QString title, folder;
     QStringList filters;
@@ -517,7 +517,7 @@ class FormTest : public QObject {
   }
 
   void exportWithoutAStartAsksFirstAndShowsTheChecks() {
-    place(form->brick, 3, 3);
+    place(form->scene->brick, 3, 3);
     const QString path = temp->filePath("nostart.lvl");
     // "No" to the question: no dialog, nothing written.
     QString asked;
@@ -584,7 +584,7 @@ class FormTest : public QObject {
     form->NImport->trigger();
     QCOMPARE(title, QStringLiteral("Импорт уровня"));
     QCOMPARE(form->board->records(), records);
-    QCOMPARE(form->bricks->getNumChildren(), 2u);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     // A level larger than the board: a message naming the file, the board unchanged.
     const QString large = temp->filePath("large.lvl");
     writeBytes(large, {'3', '0', '\r', '\n', '2', '\r', '\n'});
@@ -603,7 +603,7 @@ class FormTest : public QObject {
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}, {kindBrick, cellOf(3, 3)}}, level).written);
     const auto changes = std::vector<std::pair<const char*, std::function<void()>>>{
-        {"place", [&] { place(form->brick, 4, 4); }},
+        {"place", [&] { place(form->scene->brick, 4, 4); }},
         {"move", [&] { form->board->move(form->board->topAt(4, 4)->id, 5, 5); }},
         {"delete", [&] { form->board->remove(form->board->topAt(5, 5)->id); }},
         {"load", [&] { QVERIFY(form->loadMapFrom(map)); }},
@@ -626,7 +626,7 @@ class FormTest : public QObject {
       QTest::keyClick(form, redo.key, redo.modifiers);
       QVERIFY2(boardContents() == after, name);
       // The scene follows the board.
-      QCOMPARE(form->tailers->getNumChildren() + form->bricks->getNumChildren() + form->jumpers->getNumChildren(),
+      QCOMPARE(form->scene->tailers->getNumChildren() + form->scene->bricks->getNumChildren() + form->scene->jumpers->getNumChildren(),
                unsigned(after.size()));
     }
     // The menu items do the same.
@@ -638,9 +638,9 @@ class FormTest : public QObject {
   }
 
   void deleteMoveAndReplaceWithTheMouse() {
-    place(form->brick, 3, 3);
-    place(form->tailer, 8, 8);
-    place(form->jumper_ar, 12, 4);
+    place(form->scene->brick, 3, 3);
+    place(form->scene->tailer, 8, 8);
+    place(form->scene->jumper_ar, 12, 4);
     // A right click deletes.
     QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, boardSpot(3, 3));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 8, 8}, {kindJumper, 12, 4}}));
@@ -654,15 +654,15 @@ class FormTest : public QObject {
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 11));
     QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(10, 11));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
-    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
     // Placing onto an occupied cell replaces what stood there, in one undo step.
-    place(form->brick, 10, 11);
+    place(form->scene->brick, 10, 11);
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 10, 11}}));
-    QCOMPARE(form->tailers->getNumChildren(), 0u);
+    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     form->board->undoStack()->undo();
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
-    QCOMPARE(childPositions(form->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
-    QCOMPARE(form->bricks->getNumChildren(), 0u);
+    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
   }
 
   void theMouseActsOnTheBrickItShowsNotTheCellBehind() {
@@ -711,9 +711,9 @@ class FormTest : public QObject {
     QTest::mouseMove(form->GLSceneViewer1, onTop);
     QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: 15, 15"), waitMs);
     QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 10, 3"));
-    QCOMPARE(form->cellCursor->position().z(), 3 - 9.5f);
+    QCOMPARE(form->scene->cellCursor->position().z(), 3 - 9.5f);
     // Carrying a new element, the cell it lands in is the board's under the mouse, as before.
-    clickPalette(form->tailer);
+    clickPalette(form->scene->tailer);
     QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
     QTest::mouseMove(form->GLSceneViewer1, onTop);
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
@@ -762,7 +762,7 @@ class FormTest : public QObject {
 
   void theFarEdgeOfTheBoardStaysOnTheBoard() {
     // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
-    clickPalette(form->brick);
+    clickPalette(form->scene->brick);
     SceneObject* element = elementInHand;
     for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
       const QPointF p = form->GLSceneViewer1->project(edgePoint);
@@ -800,36 +800,36 @@ class FormTest : public QObject {
       QVERIFY(head.y() < foot.y());
     }
     QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(200, 120));
-    QCOMPARE(form->Camera.up, osg::Vec3(0, 1, 0));
+    QCOMPARE(form->scene->Camera.up, osg::Vec3(0, 1, 0));
   }
 
   void hoverGivesEachMaterialItsOwnColourBack() {
-    SceneMaterial* arrow = form->GLMaterialLibrary2.find("LibMaterial5");
+    SceneMaterial* arrow = form->scene->GLMaterialLibrary2.find("LibMaterial5");
     const osg::Vec4 own = arrow->diffuse();
     QCOMPARE(own.a(), 0.571f);
-    QVERIFY(hover(form->jumper_ar));
+    QVERIFY(hover(form->scene->jumper_ar));
     QCOMPARE(arrow->diffuse(), osg::Vec4(1, 1, 0, 1));
-    QVERIFY(hover(form->brick));
+    QVERIFY(hover(form->scene->brick));
     QCOMPARE(arrow->diffuse(), own);
   }
 
   void statusBarShowsTheCellAndTheCounts() {
-    place(form->brick, 2, 2);
-    place(form->brick, 3, 2);
-    place(form->jumper_ar, 9, 9);
+    place(form->scene->brick, 2, 2);
+    place(form->scene->brick, 3, 2);
+    place(form->scene->jumper_ar, 9, 9);
     pointAt(7, 13);
     QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 2   Тейлеры: 0   Джамперы: 1"));
-    QVERIFY(form->cellCursor->getNodeMask() != 0);
-    QCOMPARE(form->cellCursor->position().x(), 7 - 9.5f);
-    QCOMPARE(form->cellCursor->position().z(), 13 - 9.5f);
+    QVERIFY(form->scene->cellCursor->getNodeMask() != 0);
+    QCOMPARE(form->scene->cellCursor->position().x(), 7 - 9.5f);
+    QCOMPARE(form->scene->cellCursor->position().z(), 13 - 9.5f);
     QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: —"), waitMs);
-    QCOMPARE(form->cellCursor->getNodeMask(), 0u);
+    QCOMPARE(form->scene->cellCursor->getNodeMask(), 0u);
   }
 
   void playWithoutTheGameSaysWhereItLooked() {
     // The test program's folder has no game beside it.
-    place(form->jumper_ar, 5, 5);
+    place(form->scene->jumper_ar, 5, 5);
     QString shown;
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->play());
@@ -873,12 +873,12 @@ class FormTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       QVERIFY(file.resize(qint64(1) << 30));
     }
-    place(form->brick, 4, 4);
+    place(form->scene->brick, 4, 4);
     QString shown;
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->loadMapFrom(huge));
     QVERIFY2(shown.contains(huge) && shown.contains(QStringLiteral("КиБ")), qPrintable(shown));
-    QCOMPARE(form->bricks->getNumChildren(), 1u);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
     // 50,000 tailers over 1000 cells and a brick off the board: the 400 on it load, the rest is told.
     std::vector<MapRecord> many;
     for (int i = 0; i < 50000; ++i) many.push_back({kindTailer, i % 1000});
@@ -891,11 +891,11 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
     QVERIFY2(shown.contains(QStringLiteral("30001")) && shown.contains(QStringLiteral("19600")), qPrintable(shown));
     QCOMPARE(form->board->elements().size(), 400u);
-    QCOMPARE(form->tailers->getNumChildren(), 400u);
+    QCOMPARE(form->scene->tailers->getNumChildren(), 400u);
     QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 0   Тейлеры: 400   Джамперы: 0"));
     // Still a window that answers: frames keep coming and the next edit draws.
     waitSteps(5);
-    place(form->brick, 3, 3);
+    place(form->scene->brick, 3, 3);
   }
 
   void commandLineFilesThatAreNoMapLeaveTheEditorRunning() {
