@@ -59,12 +59,30 @@ void whenDialogShows(std::function<void(D*)> handle) {
   poll->start();
 }
 
-// Types a name into a file dialog's name box and presses its accept button, as a user would.
-void typeFileName(QFileDialog* dialog, const QString& name) {
-  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  QVERIFY(edit);
-  edit->setText(name);
-  QTest::keyClick(edit, Qt::Key_Return);
+// What a file dialog showed as it came up.
+struct FileDialogSeen {
+  QString title;
+  QStringList filters;
+  QString folder;
+  QString name;  // in its name box: the name it suggests
+};
+
+// Answers the next file dialog as a user would: `typed` goes into its name box and is accepted with
+// Return; with nothing typed, the name it suggests is accepted in `folder`, and with no suggestion or
+// no folder the dialog is cancelled. `seen` gets what it showed; `then` runs just before the answer,
+// for whatever comes up next.
+void answerFileDialog(const QString& typed, FileDialogSeen* seen = nullptr, const std::function<void()>& then = {},
+                      const QString& folder = {}) {
+  whenDialogShows<QFileDialog>([=](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    if (seen) *seen = {dialog->windowTitle(), dialog->nameFilters(), dialog->directory().absolutePath(), edit->text()};
+    if (then) then();
+    if (!typed.isEmpty()) edit->setText(typed);
+    else if (!folder.isEmpty()) dialog->setDirectory(folder);
+    if (typed.isEmpty() && (folder.isEmpty() || edit->text().isEmpty())) dialog->reject();
+    else QTest::keyClick(edit, Qt::Key_Return);
+  });
 }
 
 // Answers the next message box with one of its buttons, as a user would; `shown` gets its text.
@@ -242,24 +260,21 @@ class FormTest : public QObject {
     place(form->scene->tailer, 0, 1);
     QCOMPARE(placingKind, 0);
     const QString typed = temp->filePath("new-map");  // no suffix: the dialog adds ".snm"
-    QString title;
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-      title = dialog->windowTitle();
-      typeFileName(dialog, typed);
-    });
+    FileDialogSeen seen;
+    answerFileDialog(typed, &seen);
     form->N2->trigger();
-    QCOMPARE(title, QStringLiteral("Сохранение карты"));
+    QCOMPARE(seen.title, QStringLiteral("Сохранение карты"));
     QCOMPARE(fileBytes(typed + ".snm"), (std::vector<uint8_t>{1, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0, 0, 0x67, 0, 0, 0}));
   }
 
   void cancelledDialogsChangeNothing() {
     place(form->scene->brick, 1, 1);
     // Saving a board never saved opens the dialog; with nothing unsaved, loading asks nothing first.
-    whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    answerFileDialog({});
     form->N2->trigger();
     form->board->setClean();
     for (QAction* item : {form->N3, form->NImport}) {
-      whenDialogShows<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+      answerFileDialog({});
       item->trigger();
     }
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
@@ -274,15 +289,12 @@ class FormTest : public QObject {
     const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
     bytes.insert(bytes.end(), odd.begin(), odd.end());
     writeBytes(path, bytes);
-    QString title, note;
+    QString note;
+    FileDialogSeen seen;
     answer(QMessageBox::Discard);  // the two placed elements are unsaved work
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-      title = dialog->windowTitle();
-      typeFileName(dialog, path);
-      answer(QMessageBox::Ok, &note);  // what was left out is told
-    });
+    answerFileDialog(path, &seen, [&] { answer(QMessageBox::Ok, &note); });  // what was left out is told
     form->N3->trigger();
-    QCOMPARE(title, QStringLiteral("Загрузка карты"));
+    QCOMPARE(seen.title, QStringLiteral("Загрузка карты"));
     QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
     QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
     QCOMPARE(childPositions(form->scene->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
@@ -485,18 +497,12 @@ class FormTest : public QObject {
     place(form->scene->tailer, 19, 15);  // the nearest rows lie at the view's lower edge
     place(form->scene->jumper_ar, 10, 12);
     const QString path = temp->filePath("garden");
-    QString title, folder;
-    QStringList filters;
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-      title = dialog->windowTitle();
-      filters = dialog->nameFilters();
-      folder = dialog->directory().absolutePath();
-      typeFileName(dialog, path);
-    });
+    FileDialogSeen seen;
+    answerFileDialog(path, &seen);
     form->NExport->trigger();
-    QCOMPARE(title, QStringLiteral("Экспорт уровня"));
-    QCOMPARE(filters, QStringList{QStringLiteral("Уровни змейки (*.lvl)")});
-    QCOMPARE(folder, QDir::homePath());  // never the program's folder
+    QCOMPARE(seen.title, QStringLiteral("Экспорт уровня"));
+    QCOMPARE(seen.filters, QStringList{QStringLiteral("Уровни змейки (*.lvl)")});
+    QCOMPARE(seen.folder, QDir::homePath());  // never the program's folder
     const std::string text = fileText(path + ".lvl");
     QCOMPARE(text, std::string("20\r\n20\r\n19\r\n15\r\n2\r\n0\r\n0\r\n1\r\n10\r\n12\r\n-1\r\n"));
     LevelData level;
@@ -508,12 +514,9 @@ class FormTest : public QObject {
     QCOMPARE(start.x, 11.0f);
     QCOMPARE(start.y, float(fieldMaxY - 13));
     // The dialog opens next where the last file went.
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-      folder = dialog->directory().absolutePath();
-      dialog->reject();
-    });
+    answerFileDialog({}, &seen);
     form->NSaveAs->trigger();
-    QCOMPARE(folder, QDir(temp->path()).absolutePath());
+    QCOMPARE(seen.folder, QDir(temp->path()).absolutePath());
   }
 
   void exportWithoutAStartAsksFirstAndShowsTheChecks() {
@@ -527,7 +530,7 @@ class FormTest : public QObject {
     QVERIFY(!QFileInfo::exists(path));
     // "Yes": written, and the checker's warning is shown.
     answer(QMessageBox::Yes);
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, path); });
+    answerFileDialog(path);
     QString warnings;
     QTimer::singleShot(0, [&] { answer(QMessageBox::Ok, &warnings); });
     form->NExport->trigger();
@@ -548,17 +551,11 @@ class FormTest : public QObject {
     };
     for (const auto& c : cases) {
       c.before();
-      QString shown;
-      whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        shown = name->text();
-        // Accepted as suggested, into the test's folder; without a suggestion there is nothing to accept.
-        dialog->setDirectory(temp->path());
-        if (shown.isEmpty()) dialog->reject();
-        else QTest::keyClick(name, Qt::Key_Return);
-      });
+      // Accepted as suggested, into the test's folder.
+      FileDialogSeen seen;
+      answerFileDialog({}, &seen, {}, temp->path());
       form->NExport->trigger();
-      QVERIFY2(shown == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, shown)));
+      QVERIFY2(seen.name == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, seen.name)));
       QVERIFY2(QFileInfo::exists(temp->filePath(c.suggested)), c.step);
     }
   }
@@ -576,13 +573,10 @@ class FormTest : public QObject {
     answer(QMessageBox::Discard);
     form->NNew->trigger();
     QVERIFY(form->board->elements().empty());
-    QString title;
-    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
-      title = dialog->windowTitle();
-      typeFileName(dialog, path);
-    });
+    FileDialogSeen seen;
+    answerFileDialog(path, &seen);
     form->NImport->trigger();
-    QCOMPARE(title, QStringLiteral("Импорт уровня"));
+    QCOMPARE(seen.title, QStringLiteral("Импорт уровня"));
     QCOMPARE(form->board->records(), records);
     QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     // A level larger than the board: a message naming the file, the board unchanged.
@@ -744,7 +738,7 @@ class FormTest : public QObject {
     // "Сохранить" on a board never saved asks for a name, saves, then goes on.
     const QString saved = temp->filePath("saved.snm");
     answer(QMessageBox::Save);
-    QTimer::singleShot(0, [&] { whenDialogShows<QFileDialog>([&](QFileDialog* dialog) { typeFileName(dialog, saved); }); });
+    QTimer::singleShot(0, [&] { answerFileDialog(saved); });
     form->NNew->trigger();
     QCOMPARE(fileBytes(saved), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
     QVERIFY(form->board->elements().empty());
