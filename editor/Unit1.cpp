@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "levelmap.h"
-#include "play.h"
 #include "scene/looks.h"
 
 #include <QAbstractButton>
@@ -255,9 +254,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
   // Delete removes the element under the mouse.
-  if (event->key() == Qt::Key_Delete && mouseCell_) {
-    placing->remove(elementAt(mouseX, mouseY));
-  }
+  if (event->key() == Qt::Key_Delete && mouseCell_) placing->remove(elementAt(mouseX, mouseY));
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
   event->accept();
@@ -287,49 +284,31 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  const bool board = watched == GLSceneViewer1, palette = watched == GLSceneViewer2;
-  if (!board && !palette) return QMainWindow::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPoint at = mouse->position().toPoint();
-      if (board) {
-        GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y());
-        if (mouse->button() == Qt::LeftButton) boardPressed_ = true;
-      } else if (mouse->button() == Qt::LeftButton) {
-        palettePressed_ = true;
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      auto* widget = static_cast<QWidget*>(watched);
-      // A click is a left press and release over the same view.
-      const bool inside = widget->rect().contains(mouse->position().toPoint());
-      if (board) {
-        GLSceneViewer1MouseUp(mouse->button());
-        if (mouse->button() == Qt::LeftButton && boardPressed_ && inside) GLSceneViewer1Click();
-        if (mouse->button() == Qt::LeftButton) boardPressed_ = false;
-      } else if (mouse->button() == Qt::LeftButton) {
-        if (palettePressed_ && inside) GLSceneViewer2Click();
-        palettePressed_ = false;
-      }
-      break;
-    }
-    case QEvent::MouseMove: {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  const bool board = watched == GLSceneViewer1;
+  if (!board && watched != GLSceneViewer2) return QMainWindow::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    if (board) mouseOverBoard_ = type == QEvent::Enter;
+  } else if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const bool left = mouse->button() == Qt::LeftButton;
+    bool& pressed = board ? boardPressed_ : palettePressed_;
+    if (type == QEvent::MouseMove) {
       if (board) GLSceneViewer1MouseMove(at.x(), at.y());
       else GLSceneViewer2MouseMove(at.x(), at.y());
-      break;
+    } else if (type == QEvent::MouseButtonPress) {
+      if (board) GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y());
+      pressed = pressed || left;
+    } else {
+      if (board) GLSceneViewer1MouseUp(mouse->button());
+      // A click is a left press and release over the same view.
+      if (left && pressed && static_cast<QWidget*>(watched)->rect().contains(at)) {
+        if (board) GLSceneViewer1Click();
+        else GLSceneViewer2Click();
+      }
+      pressed = pressed && !left;
     }
-    case QEvent::Enter:
-      if (board) mouseOverBoard_ = true;
-      break;
-    case QEvent::Leave:
-      if (board) mouseOverBoard_ = false;
-      break;
-    default:
-      break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -382,49 +361,42 @@ void TForm1::N5Click() { close(); }
 
 std::vector<MapRecord> TForm1::boardRecords() const { return document->records(placing->inHand()); }
 
-bool TForm1::failed(const Outcome& outcome, const QString& title) {
-  if (outcome.done) return false;
-  // Also on stderr, for whoever started the editor from a terminal or a script.
-  std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
-  QMessageBox::warning(this, title, outcome.error);
-  return true;
-}
-
-bool TForm1::saveMapTo(const QString& path) {
-  // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
-  if (failed(document->save(path, placing->inHand()), QStringLiteral("Не удалось сохранить карту"))) return false;
+bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
+  if (!outcome.done) {
+    // Also on stderr, for whoever started the editor from a terminal or a script.
+    std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
+    QMessageBox::warning(this, failedTitle, outcome.error);
+    return false;
+  }
   updateCaption();
-  return true;
-}
-
-bool TForm1::loadMapFrom(const QString& path) {
-  const Outcome loaded = document->load(path);
-  if (failed(loaded, QStringLiteral("Не удалось загрузить карту"))) return false;
-  updateCaption();
-  if (!loaded.notes.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Карта загружена не вся"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + loaded.notes.join(QChar('\n')));
-  return true;
-}
-
-bool TForm1::exportLevelTo(const QString& path) {
-  const Outcome exported = document->exportLevel(path, placing->inHand());
-  if (failed(exported, QStringLiteral("Не удалось экспортировать уровень"))) return false;
-  if (!exported.notes.isEmpty()) {
-    QMessageBox::information(this, QStringLiteral("Уровень записан с предупреждениями"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + exported.notes.join(QChar('\n')));
-  } else {
-    statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
+  if (!outcome.notes.isEmpty()) {
+    const QString head = path.isEmpty() ? QString() : QDir::toNativeSeparators(path) + QStringLiteral("\n\n");
+    QMessageBox::information(this, notesTitle, head + outcome.notes.join(QChar('\n')));
   }
   return true;
 }
 
+// On failure the old file is as it was and the work unsaved: the caption keeps its mark.
+bool TForm1::saveMapTo(const QString& path) {
+  return shown(document->save(path, placing->inHand()), QStringLiteral("Не удалось сохранить карту"));
+}
+
+bool TForm1::loadMapFrom(const QString& path) {
+  return shown(document->load(path), QStringLiteral("Не удалось загрузить карту"), QStringLiteral("Карта загружена не вся"),
+               path);
+}
+
+bool TForm1::exportLevelTo(const QString& path) {
+  const Outcome exported = document->exportLevel(path, placing->inHand());
+  if (exported.done && exported.notes.isEmpty())
+    statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
+  return shown(exported, QStringLiteral("Не удалось экспортировать уровень"),
+               QStringLiteral("Уровень записан с предупреждениями"), path);
+}
+
 bool TForm1::importLevelFrom(const QString& path) {
-  const Outcome imported = document->importLevel(path);
-  if (failed(imported, QStringLiteral("Не удалось импортировать уровень"))) return false;
-  if (!imported.notes.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Уровень импортирован"), imported.notes.join(QChar('\n')));
-  return true;
+  return shown(document->importLevel(path), QStringLiteral("Не удалось импортировать уровень"),
+               QStringLiteral("Уровень импортирован"));
 }
 
 bool TForm1::maybeKeepWork() {
@@ -480,39 +452,24 @@ void TForm1::NImportClick() {
   if (!path.isEmpty()) importLevelFrom(path);
 }
 
-namespace {
-
-// With no start the game is lost at once; with several, only the last counts. True to go on.
-bool startIsWanted(QWidget* parent, const std::vector<MapRecord>& records) {
-  const QStringList notes = exportNotes(levelTextOf(records));
-  const int jumpers = static_cast<int>(std::count_if(records.begin(), records.end(),
-                                                     [](const MapRecord& r) { return r.kind == kindJumper; }));
-  if (jumpers == 1) return true;
-  return QMessageBox::question(parent, QStringLiteral("Старт змейки"),
-                               notes.constFirst() + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
+bool TForm1::startIsWanted() {
+  const QString note = document->startNote(placing->inHand());
+  return note.isEmpty() || QMessageBox::question(this, QStringLiteral("Старт змейки"),
+                                                 note + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
 }
 
-}  // namespace
-
 void TForm1::NExportClick() {
-  if (!startIsWanted(this, boardRecords())) return;
+  if (!startIsWanted()) return;
   const QString path = chooseFile(ExportDialog, levelNameFor(board->file()));
   if (!path.isEmpty()) exportLevelTo(path);
 }
 
 bool TForm1::play() {
-  QStringList looked;
-  const std::optional<GameLocation> game = findGame(QCoreApplication::applicationDirPath(), &looked);
-  if (!game) {
-    QMessageBox::warning(this, QStringLiteral("Игра не найдена"),
-                         QStringLiteral("Игра не найдена. Искали здесь:\n") + looked.join(QChar('\n')));
-    return false;
-  }
-  QString error;
-  const QString folder = preparePlayFolder(*game, boardRecords(), QDir::tempPath(), &error);
-  GameRun* run = folder.isEmpty() ? nullptr : GameRun::start(*game, folder, this, &error);
+  const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
+  GameRun* run = start.run;
   if (!run) {
-    QMessageBox::warning(this, QStringLiteral("Не удалось запустить игру"), error);
+    QMessageBox::warning(this, start.found ? QStringLiteral("Не удалось запустить игру") : QStringLiteral("Игра не найдена"),
+                         start.error);
     return false;
   }
   connect(run, &GameRun::ended, this, [this, run](bool failed, const QString& message) {
@@ -533,5 +490,5 @@ bool TForm1::play() {
 }
 
 void TForm1::NPlayClick() {
-  if (startIsWanted(this, boardRecords())) play();
+  if (startIsWanted()) play();
 }

@@ -139,8 +139,10 @@ class TForm1 : public QMainWindow {
 
  private:
   void buildMenuAndViews();
-  // Shows a failed outcome's reason in a message box (and on stderr); true when it failed.
-  bool failed(const Outcome& outcome, const QString& title);
+  // Shows how a file operation went: why not (also on stderr), or its notes, headed by the file when
+  // there is one; true when it was done.
+  bool shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle = {},
+             const QString& path = {});
   void updateCaption();
   void updateStatus();
   // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
@@ -148,6 +150,8 @@ class TForm1 : public QMainWindow {
   QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
   // Stops stepping and drawing while the window is minimised, and takes up again as it was.
   void followMinimised();
+  // Asks before going on with a board without exactly one start; true to go on.
+  bool startIsWanted();
 
   bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
   bool rightArrowDown_ = false;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 MapDocument::MapDocument(QObject* parent) : QObject(parent) {}
 
 QString MapDocument::name() const {
@@ -57,6 +59,26 @@ void MapDocument::clear() {
   emit aboutToReplace();
   board_.clear();
   board_.setClean();
+}
+
+QString MapDocument::startNote(const std::optional<MapRecord>& inHand) const {
+  const std::vector<MapRecord> all = records(inHand);
+  const auto jumpers = std::count_if(all.begin(), all.end(), [](const MapRecord& r) { return r.kind == kindJumper; });
+  return jumpers == 1 ? QString() : exportNotes(levelTextOf(all)).constFirst();
+}
+
+GameStart MapDocument::play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand) const {
+  GameStart start;
+  QStringList looked;
+  const std::optional<GameLocation> game = findGame(editorFolder, &looked);
+  if (!game) {
+    start.error = QStringLiteral("Игра не найдена. Искали здесь:\n") + looked.join(QChar('\n'));
+    return start;
+  }
+  start.found = true;
+  const QString folder = preparePlayFolder(*game, records(inHand), QDir::tempPath(), &start.error);
+  if (!folder.isEmpty()) start.run = GameRun::start(*game, folder, owner, &start.error);
+  return start;
 }
 
 ExportRun MapDocument::exportMapFile(const QString& mapPath, const QString& levelPath) {

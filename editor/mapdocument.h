@@ -6,6 +6,7 @@
 #include "board.h"
 #include "levelmap.h"
 #include "mapfile.h"
+#include "play.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,14 @@
 
 #include <optional>
 #include <vector>
+
+// How starting the game went: the run, or why not; `found` tells a missing game from one that would
+// not start.
+struct GameStart {
+  GameRun* run = nullptr;
+  bool found = false;
+  QString error;
+};
 
 // How a file operation went: done, or not with the reason (naming the file); notes on what was left
 // out or should be looked at, for a done one.
@@ -51,6 +60,13 @@ class MapDocument : public QObject {
   Outcome exportLevel(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt) const;
   // An empty board that belongs to no file: a new map.
   void clear();
+
+  // What to ask before playing or exporting a board without exactly one start (with none the game is
+  // lost at once, with several only the last counts); empty when it has one.
+  QString startNote(const std::optional<MapRecord>& inHand = std::nullopt) const;
+  // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
+  // run belongs to `owner`. Not found: the error lists where it was looked for.
+  GameStart play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand = std::nullopt) const;
 
   // The command line's export of a map file to a level: exit code 0 written, 1 written with notes
   // (`out`), 2 nothing written (`err`).

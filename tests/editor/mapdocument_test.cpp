@@ -275,4 +275,32 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
   EXPECT_EQ(bytesOf(path("good.lvl")).toStdString(), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
 }
 
+TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
+  const struct {
+    const char* name;
+    std::vector<MapRecord> board;
+    std::optional<MapRecord> inHand;
+    bool asked;
+  } cases[] = {
+      {"none", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
+      {"one", {{kindJumper, cellOf(2, 2)}}, std::nullopt, false},
+      {"one in hand", {}, MapRecord{kindJumper, cellOf(2, 2)}, false},
+      {"two", {{kindJumper, cellOf(2, 2)}}, MapRecord{kindJumper, cellOf(3, 3)}, true},
+  };
+  for (const auto& c : cases) {
+    document.board().replace(c.board, QStringLiteral("test"));
+    EXPECT_EQ(!document.startNote(c.inHand).isEmpty(), c.asked) << c.name;
+  }
+}
+
+TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
+  document.board().place(kindJumper, 2, 2);
+  QObject owner;
+  const GameStart start = document.play(temp.path(), &owner);
+  EXPECT_EQ(start.run, nullptr);
+  EXPECT_FALSE(start.found);
+  EXPECT_TRUE(start.error.contains(QStringLiteral("/data/vorlix")) && start.error.contains(QStringLiteral("/libexec/vorlix/vorlix")))
+      << start.error.toStdString();
+}
+
 }  // namespace
