@@ -1,28 +1,14 @@
 #include "Unit1.h"
 
-#include "files.h"
 #include "levelmap.h"
-#include "play.h"
-#include "scene/raycast.h"
-#include "scene/shapes.h"
-
-#include <osg/Billboard>
-#include <osg/CullFace>
-#include <osg/Depth>
-#include <osg/LineWidth>
-#include <osg/Material>
-#include <osg/PolygonMode>
-#include <osg/PolygonOffset>
+#include "scene/looks.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -36,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -54,154 +39,24 @@ osg::Vec2 snakeOffset;
 // The material pictures live in the form's library, which is linked statically.
 static void initMaterialResources() { Q_INIT_RESOURCE(materials); }
 
-namespace {
-
-// Milliseconds between cadencer steps: smooth on screen without spinning an idle core. The palette
-// draws at every step; the board view only when something on it changed or moves.
-constexpr int cadencerIntervalMs = 50;
-
-// A picture of the built-in material resources as an OSG image (rows bottom-up), its colours
-// multiplied by `brightness`.
-osg::Image* loadPicture(const QString& name, float brightness = 1) {
-  QImage picture(QStringLiteral(":/materials/") + name);
-  if (picture.isNull()) return nullptr;
-  picture = picture.convertToFormat(QImage::Format_RGBA8888).mirrored();
-  if (brightness != 1) {
-    for (int y = 0; y < picture.height(); ++y) {
-      uchar* row = picture.scanLine(y);
-      for (int x = 0; x < picture.width() * 4; ++x)
-        if (x % 4 != 3) row[x] = static_cast<uchar>(std::min(255.0f, row[x] * brightness));
-    }
-  }
-  auto* image = new osg::Image;
-  image->allocateImage(picture.width(), picture.height(), 1, GL_RGBA, GL_UNSIGNED_BYTE);
-  for (int y = 0; y < picture.height(); ++y)
-    std::memcpy(image->data(0, y), picture.constScanLine(y), static_cast<std::size_t>(picture.width()) * 4);
-  return image;
-}
-
-osg::Geode* geodeOf(osg::Drawable* drawable) {
-  auto* geode = new osg::Geode;
-  geode->addDrawable(drawable);
-  return geode;
-}
-
-// The shape group of an object: the material's state set over its drawing.
-osg::Group* shapeWith(SceneMaterial* material, osg::Node* drawing) {
-  auto* group = new osg::Group;
-  group->setStateSet(material->stateSet());
-  group->addChild(drawing);
-  return group;
-}
-
-// Solid faces with black lines on their edges, the look of the hidden-line shader: the faces are
-// pushed back a little so the lines win the depth test where they lie on them, and edges behind the
-// solid stay hidden.
-osg::Node* scribed(osg::Geometry* solid) {
-  auto* group = new osg::Group;
-  osg::Geode* faces = geodeOf(solid);
-  faces->getOrCreateStateSet()->setAttributeAndModes(new osg::PolygonOffset(1, 1));
-  group->addChild(faces);
-  osg::Geode* edges = geodeOf(makeFaceEdges(solid, osg::Vec4(0, 0, 0, 1)));
-  osg::StateSet* state = edges->getOrCreateStateSet();
-  state->setAttributeAndModes(new osg::LineWidth(2));
-  state->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF);
-  state->setMode(GL_LINE_SMOOTH, osg::StateAttribute::ON);
-  group->addChild(edges);
-  return group;
-}
-
-// A dark outline around the silhouette, the look of the outline shader: the shape as it is, then
-// its back faces as wide black lines, which show only along the edges of the solid.
-osg::Node* outlined(osg::Node* node) {
-  auto* outline = new osg::Group;
-  outline->addChild(node);
-  auto* lines = new osg::Group;
-  osg::StateSet* state = lines->getOrCreateStateSet();
-  const auto forced = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
-  state->setAttributeAndModes(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::LINE), forced);
-  state->setAttributeAndModes(new osg::LineWidth(2), forced);
-  state->setAttributeAndModes(new osg::CullFace(osg::CullFace::FRONT), forced);
-  state->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL), forced);
-  // Lit with nothing but a black emission: the lines are black whatever the shape's colour.
-  auto* black = new osg::Material;
-  black->setColorMode(osg::Material::OFF);
-  black->setAmbient(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
-  black->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
-  black->setSpecular(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
-  black->setEmission(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 0, 0, 1));
-  state->setAttributeAndModes(black, forced);
-  state->setMode(GL_LIGHTING, forced);
-  state->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
-  state->setMode(GL_BLEND, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
-  lines->addChild(node);
-  outline->addChild(lines);
-  return outline;
-}
-
-void noDepthWrites(osg::Node* node) {
-  node->getOrCreateStateSet()->setAttribute(new osg::Depth(osg::Depth::LESS, 0, 1, false));
-}
-
-// A drawable scene object: its material, and its drawing under the material's state, placed under a parent.
-SceneObject* makeObject(const char* name, SceneMaterial* material, osg::Node* drawing, osg::Group* parent,
-                        const osg::Vec3& position = {}, bool depthWrites = true) {
-  auto* object = new SceneObject(name, true);
-  object->setMaterial(material);
-  osg::Group* shape = shapeWith(material, drawing);
-  if (!depthWrites) noDepthWrites(shape);
-  object->setShape(shape);
-  object->setPosition(position);
-  parent->addChild(object);
-  return object;
-}
-
-// The first drawable scene object on a picked path, from the drawn leaf upwards.
-SceneObject* drawableObjectOn(const osg::NodePath& path) {
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    if (auto* object = dynamic_cast<SceneObject*>(*it)) return object->isDrawable() ? object : nullptr;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-Cadencer::Cadencer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
-  timer_->setTimerType(Qt::PreciseTimer);
-  timer_->setInterval(cadencerIntervalMs);
-  connect(timer_, &QTimer::timeout, this, &Cadencer::step);
-}
-
-void Cadencer::setEnabled(bool enabled) {
-  if (enabled && !timer_->isActive()) {
-    clock_.start();
-    lastTime_ = 0;
-    timer_->start();
-  } else if (!enabled) {
-    timer_->stop();
-  }
-}
-
-void Cadencer::step() {
-  const double now = clock_.nsecsElapsed() / 1e9;
-  const double delta = now - lastTime_;
-  lastTime_ = now;
-  emit progress(delta, now);
-}
-
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
   initMaterialResources();
   setWindowTitle(QStringLiteral("Blank GLScene Application"));
   setFocusPolicy(Qt::StrongFocus);
-  board = new Board(this);
-  buildScene();
+  document = new MapDocument(this);
+  board = &document->board();
+  scene = std::make_unique<BoardScene>(*board);
+  placing = std::make_unique<PlacingTool>(*board, *scene);
+  // The element in hand goes with the board; placing ends so it is never touched again.
+  connect(document, &MapDocument::aboutToReplace, this, [this] { placing->cancel(); });
   buildMenuAndViews();
+  scene->setBoardView(GLSceneViewer1);
   GLCadencer1 = new Cadencer(this);
   connect(GLCadencer1, &Cadencer::progress, this, [this](double dt, double t) {
     // Covered or on another desktop: nothing to show, nothing to step.
     if (windowHandle() && !windowHandle()->isExposed()) return;
-    sceneProgress(dt, t);
+    scene->step(dt, t);
     GLCadencer1Progress(dt, t);
   });
   AsyncTimer1 = new QTimer(this);
@@ -222,104 +77,11 @@ TForm1::~TForm1() {
   // The undo stack tells of its clean state as it goes; the half-destroyed form must not hear it.
   board->undoStack()->disconnect(this);
   board->disconnect(this);
-  delete std::exchange(board, nullptr);
+  board = nullptr;
+  delete std::exchange(document, nullptr);
   if (Form1 == this) Form1 = nullptr;
-  elementInHand = nullptr;
+  placing->reset();
   hoveredObject = nullptr;
-  placingKind = 0;
-}
-
-void TForm1::buildScene() {
-  GLScene1 = new osg::Group;
-  noiseSprite_ = makeNoiseSprite(32, 5);
-
-  using B = SceneMaterial::Blending;
-  using T = SceneMaterial::TextureMode;
-  osg::ref_ptr<osg::Image> gradient = loadPicture(QStringLiteral("radial_gradient.png"));
-  SceneMaterial* m0 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.706f, 0.682f, 0.612f, 1), B::opaque,
-      T::modulate, false));
-  m0->setTextureScale(osg::Vec2(0.25f, 0.25f));
-  SceneMaterial* m1 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial1", loadPicture(QStringLiteral("radial_gradient.png"), 2), osg::Vec4(0.110f, 0.627f, 1, 1),
-      B::additive, T::modulate, true));
-  SceneMaterial* m2 = GLMaterialLibrary2.add(
-      std::make_unique<SceneMaterial>("LibMaterial2", gradient.get(), osg::Vec4(1, 1, 1, 1), B::modulate, T::blend, true));
-  SceneMaterial* m3 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate, true));
-  SceneMaterial* m4 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial4", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate,
-      false));
-  SceneMaterial* m5 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial5", loadPicture(QStringLiteral("bark.png")), osg::Vec4(1, 1, 1, 0.571f), B::transparency,
-      T::modulate, true));
-
-  // Board part, drawn only in the board view.
-  Scene = new SceneObject("Scene", false);
-  Scene->setNodeMask(boardViewMask);
-  GLScene1->addChild(Scene);
-  floor = new SceneObject("floor", false);
-  Scene->addChild(floor);
-  tiles = makeObject("tiles", m0, geodeOf(makePlane(1, 1, 1, 1, m0)), floor);
-  bricks = new SceneObject("bricks", false);
-  tailers = new SceneObject("tailers", false);
-  jumpers = new SceneObject("jumpers", false);
-  for (SceneObject* container : {bricks, tailers, jumpers}) floor->addChild(container);
-  // The cell under the mouse: a translucent square just above the tiles.
-  SceneMaterial* highlight = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true));
-  cellCursor = makeObject("cellCursor", highlight, geodeOf(makePlane(1, 1, 1, 1, highlight)), floor, {}, false);
-  cellCursor->setNodeMask(0);
-
-  snake_part = new SceneObject("snake_part", false);
-  snake_part->setNodeMask(0);
-  auto* sprite = new osg::Billboard;
-  sprite->setMode(osg::Billboard::POINT_ROT_EYE);
-  sprite->setNormal(osg::Vec3(0, -1, 0));
-  sprite->addDrawable(makeSpriteQuad(m1));
-  auto* snakePartShape = new osg::Group;
-  snake_hd = makeObject("snake_hd", m1, sprite, snakePartShape, osg::Vec3(0, 1, 0), false);
-  snake_sh = makeObject("snake_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), snakePartShape, osg::Vec3(0, 0.01f, 0), false);
-  snake_part->setShape(snakePartShape);
-  Scene->addChild(snake_part);
-  snake = new SceneObject("snake", false);
-  Scene->addChild(snake);
-
-  GLPerlinPFXManager1 = makeNoiseParticleSystem(noiseSprite_.get());
-  GLPerlinPFXManager2 = makeNoiseParticleSystem(noiseSprite_.get());
-  // Particles are kept in world coordinates, so their drawers sit under no transform; the view
-  // masks stand for "drawn with the board" and "drawn with the palette".
-  GLParticleFXRenderer2 = geodeOf(GLPerlinPFXManager2);
-  GLParticleFXRenderer2->setNodeMask(boardViewMask);
-  GLScene1->addChild(GLParticleFXRenderer2);
-
-  // Palette part, drawn only in the palette view.
-  Elements = new SceneObject("Elements", false);
-  Elements->setNodeMask(paletteViewMask);
-  GLScene1->addChild(Elements);
-  brick = makeObject("brick", m4, scribed(makeCube(1, m4)), Elements, osg::Vec3(0, 3, 0));
-  tailer = makeObject("tailer", m3, scribed(makeFrustum(1, 1, 0.5f, m3)), Elements);
-  particleSources_.emplace_back(tailer, GLPerlinPFXManager1, ParticleSourceSettings{});
-  jumper = new SceneObject("jumper", false);
-  jumper->setPosition(osg::Vec3(0, -3, 0));
-  auto* jumperShape = new osg::Group;
-  jumper_ar = makeObject("jumper_ar", m5, outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m5))),
-                         jumperShape);
-  jumper_sh = makeObject("jumper_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), jumperShape, osg::Vec3(0, -0.99f, 0), false);
-  jumper->setShape(jumperShape);
-  Elements->addChild(jumper);
-  GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
-  GLParticleFXRenderer1->setNodeMask(paletteViewMask);
-  GLScene1->addChild(GLParticleFXRenderer1);
-
-  Camera.position = osg::Vec3(0, 4, 3);
-  Camera.target = floor;
-  Camera.focalLength = 100;
-  Camera.depthOfView = 100;
-  maper.position = osg::Vec3(0, 4.5f, 10);
-  maper.target = Elements;
-  maper.focalLength = 100;
-  maper.depthOfView = 100;
 }
 
 void TForm1::buildMenuAndViews() {
@@ -346,7 +108,8 @@ void TForm1::buildMenuAndViews() {
   connect(board->undoStack(), &QUndoStack::canRedoChanged, NRedo, &QAction::setEnabled);
   connect(board->undoStack(), &QUndoStack::cleanChanged, this, &TForm1::updateCaption);
   connect(board, &Board::changed, this, [this] {
-    syncScene();  // marks the board view stale
+    scene->sync();  // marks the board view stale
+    placing->boardChanged();
     updateStatus();
     updateCaption();  // the file the board belongs to follows undo and redo
   });
@@ -360,11 +123,11 @@ void TForm1::buildMenuAndViews() {
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(10);
-  GLSceneViewer2 = new OsgView(GLScene1.get(), paletteViewMask, &maper, osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1),
+  GLSceneViewer2 = new OsgView(scene->GLScene1.get(), paletteViewMask, &scene->maper, osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1),
                                central);
   GLSceneViewer2->setFixedWidth(128);
   GLSceneViewer2->setMinimumHeight(200);
-  GLSceneViewer1 = new OsgView(GLScene1.get(), boardViewMask, &Camera, osg::Vec4(0, 0, 0, 1), central);
+  GLSceneViewer1 = new OsgView(scene->GLScene1.get(), boardViewMask, &scene->Camera, osg::Vec4(0, 0, 0, 1), central);
   GLSceneViewer1->setMinimumSize(200, 200);
   GLSceneViewer1->resize(647, 585);
   GLSceneViewer2->resize(128, 585);
@@ -397,104 +160,41 @@ void TForm1::buildMenuAndViews() {
 
 void TForm1::FormCreate() {
   QDir::setCurrent(QCoreApplication::applicationDirPath());
-  tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(20, 20, 20, 20, tiles->material()))));
-  snakeOffset = osg::Vec2(-9.5f, -9.5f);
-  for (int i = 0; i < 10; ++i) {
-    auto* segment = new SceneObject("", false);
-    segment->setShape(snake_part->shape());
-    snake->addChild(segment);
-  }
-  snakeDirection = 3;
-  snakeHeadX = 1;
-  snakeHeadZ = 2;
-  snakeCells.fill(cellOf(1, 2));
+  scene->prepare();
   AsyncTimer2->setInterval(50);
-  Camera.sceneScale = 1;
-  Camera.adjustDistanceToTarget(0.27f * boardSize);
-  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * boardSize;
-  tailers->setPosition(osg::Vec3(-9.5f, 0.01f, -9.5f));
-  jumpers->setPosition(osg::Vec3(-9.5f, 1.1f, -9.5f));
-  bricks->setPosition(osg::Vec3(-9.5f, 0.52f, -9.5f));
   mouseX = GLSceneViewer1->width() / 2;
   mouseY = GLSceneViewer1->height() / 2;
-  placingKind = 0;
-  elementInHand = nullptr;
+  placing->reset();
   hoveredObject = nullptr;
-  brick->setTag(kindBrick);
-  tailer->setTag(kindTailer);
-  jumper->setTag(kindJumper);
-  jumper_ar->setTag(kindJumper);
-  jumper_sh->setTag(kindJumper);
   AsyncTimer2->start();
 }
 
-SceneObject* TForm1::createobject(int32_t kind) {
-  SceneObject* master = nullptr;
-  SceneObject* container = nullptr;
-  switch (kind) {
-    case kindTailer: master = tailer, container = tailers; break;
-    case kindBrick: master = brick, container = bricks; break;
-    case kindJumper: master = jumper, container = jumpers; break;
-    default: return nullptr;
-  }
-  auto* proxy = new SceneObject(master->getName(), true);
-  proxy->setMaterial(master->material());
-  proxy->setShape(master->shape());
-  // The placed tailer's source copies the palette tailer's settings and draws with the board.
-  if (kind == kindTailer) particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings());
-  container->addChild(proxy);
-  return proxy;
-}
+SceneObject* TForm1::createobject(int32_t kind) { return scene->createobject(kind); }
 
 void TForm1::CheckControls() {
-  if (middleButtonDown) Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
+  if (middleButtonDown) scene->Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
   lastMouseX = mouseX;
   lastMouseY = mouseY;
 }
 
-void TForm1::sceneProgress(double deltaTime, double newTime) {
-  jumperProgress(deltaTime, newTime);
-  snakeProgress();
-  // Particles age and sources emit once per step, whichever views draw them; sources of removed
-  // tailers are dropped.
-  std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
-  stepParticles(GLPerlinPFXManager1, deltaTime);
-  stepParticles(GLPerlinPFXManager2, deltaTime);
-  for (ParticleSource& source : particleSources_) source.step(deltaTime);
-}
-
 void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
-  Elements->turn(-20 * deltaTime);
   CheckControls();
-  SceneMaterial* scrolling = GLMaterialLibrary2.find("LibMaterial3");
-  const osg::Vec2 offset = scrolling->textureOffset();
-  scrolling->setTextureOffset(osg::Vec2(offset.x() + deltaTime / 5, offset.y() - deltaTime / 10));
+  scene->animate(deltaTime);
   // The element in hand jumps to the last mouse position over the board even while the mouse is over
   // the palette; the cell under the mouse is looked up again as the camera may have moved.
-  const std::optional<CellCoords> handCell = placingKind != 0 ? boardCellAt(mouseX, mouseY) : std::nullopt;
-  if (placingKind != 0 && elementInHand && handCell)
-    elementInHand->setPosition(osg::Vec3(static_cast<float>(handCell->x), 0, static_cast<float>(handCell->z)));
+  if (placingKind != 0) placing->follow(scene->boardCellAt(mouseX, mouseY));
   // Carrying an element, the cell it lands in; else the cell of what the mouse shows.
-  const bool carrying = placingKind != 0 || draggedId_ != 0;
+  const bool carrying = placing->carrying();
   const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
-                                               : carrying       ? boardCellAt(mouseX, mouseY)
-                                                                : pointedCellAt(mouseX, mouseY);
+                                               : carrying       ? scene->boardCellAt(mouseX, mouseY)
+                                                                : scene->pointedCellAt(mouseX, mouseY, placing->dragged());
   if (underMouse != mouseCell_) {
     mouseCell_ = underMouse;
-    updateCursor();
+    scene->showCursor(mouseCell_);
     updateStatus();
   }
-  if (boardStale_ || boardMoves()) {
-    boardStale_ = false;
-    GLSceneViewer1->redraw();
-  }
+  if (scene->takeStale() || scene->moves(placing->carrying(), middleButtonDown)) GLSceneViewer1->redraw();
   GLSceneViewer2->redraw();
-}
-
-bool TForm1::boardMoves() const {
-  const auto* particles = GLPerlinPFXManager2;
-  return placingKind != 0 || draggedId_ != 0 || middleButtonDown || tailers->getNumChildren() > 0 ||
-         particles->numParticles() > particles->numDeadParticles();
 }
 
 void TForm1::followMinimised() {
@@ -510,25 +210,9 @@ void TForm1::followMinimised() {
   }
 }
 
-void TForm1::snakeProgress() {
-  for (unsigned i = 0; i < 10 && i < snake->getNumChildren(); ++i) {
-    auto* segment = static_cast<SceneObject*>(snake->getChild(i));
-    const CellCoords cell = cellCoords(snakeCells[i]);
-    segment->setPosition(osg::Vec3(cell.x + snakeOffset.x(), 0, cell.z + snakeOffset.y()));
-    const float s = 1.0f / (10.0f / (10 - static_cast<float>(i))) + 0.2f;
-    segment->setScale(osg::Vec3(s, s, s));
-  }
-}
+void TForm1::snakeProgress() { scene->snakeProgress(); }
 
-void TForm1::jumperProgress(double deltaTime, double newTime) {
-  const float h = 0.5f * static_cast<float>(std::sin(10 * newTime));
-  osg::Vec3 p = jumper_ar->position();
-  p.y() = Elements->position().y() + h;
-  jumper_ar->setPosition(p);
-  const float s = jumper_ar->position().y() + 0.5f;
-  jumper_sh->setScale(osg::Vec3(s, 1, s));
-  jumper_ar->roll(-100 * deltaTime);
-}
+void TForm1::jumperProgress(double deltaTime, double newTime) { scene->jumperProgress(deltaTime, newTime); }
 
 void TForm1::AsyncTimer1Timer() {
   fpsText_ = QString::number(static_cast<long long>(std::trunc(GLSceneViewer1->framesPerSecond())));
@@ -538,8 +222,8 @@ void TForm1::AsyncTimer1Timer() {
 
 void TForm1::updateCaption() {
   // The file, a mark while the board differs from it, then the frame rate once there is one.
-  const QString name = board->file().isEmpty() ? QStringLiteral("Без имени") : QFileInfo(board->file()).fileName();
-  setWindowModified(!board->isClean());
+  const QString name = document->name();
+  setWindowModified(document->modified());
   setWindowTitle(fpsText_.isEmpty() ? name + QStringLiteral("[*]") : name + QStringLiteral("[*] — ") + fpsText_);
 }
 
@@ -552,41 +236,9 @@ void TForm1::updateStatus() {
                             .arg(board->count(kindJumper)));
 }
 
-void TForm1::updateCursor() {
-  if (!mouseCell_) {
-    cellCursor->setNodeMask(0);
-    boardStale_ = true;
-    return;
-  }
-  const osg::Vec3 corner = bricks->position();
-  cellCursor->setPosition(osg::Vec3(corner.x() + mouseCell_->x, 0.02f, corner.z() + mouseCell_->z));
-  cellCursor->setNodeMask(~0u);
-  boardStale_ = true;
-}
+void TForm1::AsyncTimer2Timer() { scene->snakeStep(); }
 
-void TForm1::AsyncTimer2Timer() {
-  for (int i = 9; i > 0; --i) snakeCells[i] = snakeCells[i - 1];
-  if (snakeHeadZ > 17) snakeDirection -= 2;
-  if (snakeHeadZ < 2) snakeDirection += 2;
-  switch (snakeDirection) {
-    case 1: --snakeHeadZ; break;
-    case 2: ++snakeHeadX; break;
-    case 3: ++snakeHeadZ; break;
-    case 4: --snakeHeadX; break;
-    default: break;
-  }
-  snakeCells[0] = cellOf(snakeHeadX, snakeHeadZ);
-  boardStale_ = true;
-}
-
-void TForm1::turnSnake() {
-  if (rightArrowDown_) snakeDirection += 1;
-  if (leftArrowDown_) snakeDirection -= 1;
-  if (snakeDirection > 4) snakeDirection = 1;
-  if (snakeDirection < 1) snakeDirection = 4;
-}
-
-void TForm1::FormKeyDown(int /*key*/) { turnSnake(); }
+void TForm1::FormKeyDown(int /*key*/) { scene->turnSnake(leftArrowDown_, rightArrowDown_); }
 
 void TForm1::FormKeyPress(QChar key) {
   if (key == QChar(' ')) {
@@ -602,9 +254,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
   // Delete removes the element under the mouse.
-  if (event->key() == Qt::Key_Delete && mouseCell_) {
-    if (const std::optional<BoardElement> shown = elementAt(mouseX, mouseY)) board->remove(shown->id);
-  }
+  if (event->key() == Qt::Key_Delete && mouseCell_) placing->remove(elementAt(mouseX, mouseY));
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
   else if (event->key() == Qt::Key_Space) FormKeyPress(QChar(' '));
   event->accept();
@@ -634,146 +284,44 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  const bool board = watched == GLSceneViewer1, palette = watched == GLSceneViewer2;
-  if (!board && !palette) return QMainWindow::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPoint at = mouse->position().toPoint();
-      if (board) {
-        GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y());
-        if (mouse->button() == Qt::LeftButton) boardPressed_ = true;
-      } else if (mouse->button() == Qt::LeftButton) {
-        palettePressed_ = true;
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      auto* widget = static_cast<QWidget*>(watched);
-      // A click is a left press and release over the same view.
-      const bool inside = widget->rect().contains(mouse->position().toPoint());
-      if (board) {
-        GLSceneViewer1MouseUp(mouse->button());
-        if (mouse->button() == Qt::LeftButton && boardPressed_ && inside) GLSceneViewer1Click();
-        if (mouse->button() == Qt::LeftButton) boardPressed_ = false;
-      } else if (mouse->button() == Qt::LeftButton) {
-        if (palettePressed_ && inside) GLSceneViewer2Click();
-        palettePressed_ = false;
-      }
-      break;
-    }
-    case QEvent::MouseMove: {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  const bool board = watched == GLSceneViewer1;
+  if (!board && watched != GLSceneViewer2) return QMainWindow::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    if (board) mouseOverBoard_ = type == QEvent::Enter;
+  } else if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const bool left = mouse->button() == Qt::LeftButton;
+    bool& pressed = board ? boardPressed_ : palettePressed_;
+    if (type == QEvent::MouseMove) {
       if (board) GLSceneViewer1MouseMove(at.x(), at.y());
       else GLSceneViewer2MouseMove(at.x(), at.y());
-      break;
+    } else if (type == QEvent::MouseButtonPress) {
+      if (board) GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y());
+      pressed = pressed || left;
+    } else {
+      if (board) GLSceneViewer1MouseUp(mouse->button());
+      // A click is a left press and release over the same view.
+      if (left && pressed && static_cast<QWidget*>(watched)->rect().contains(at)) {
+        if (board) GLSceneViewer1Click();
+        else GLSceneViewer2Click();
+      }
+      pressed = pressed && !left;
     }
-    case QEvent::Enter:
-      if (board) mouseOverBoard_ = true;
-      break;
-    case QEvent::Leave:
-      if (board) mouseOverBoard_ = false;
-      break;
-    default:
-      break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-std::optional<CellCoords> TForm1::boardCellAt(int x, int y) const {
-  const osg::Vec3 direction = GLSceneViewer1->screenToVector(x, GLSceneViewer1->height() - y);
-  const std::optional<osg::Vec3> hit = hitSquare(Camera.position, direction, tiles->absolutePosition(), boardSize / 2.0f);
-  if (!hit) return std::nullopt;
-  // Every container has its corner cell's centre at the same x and z.
-  const osg::Vec3 corner = bricks->absolutePosition();
-  return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
-}
+std::optional<CellCoords> TForm1::boardCellAt(int x, int y) const { return scene->boardCellAt(x, y); }
 
-int32_t TForm1::elementOnPath(const osg::NodePath& path) const {
-  for (const osg::Node* node : path) {
-    for (const auto& [id, proxy] : proxies_)
-      if (proxy == node) return id;
-  }
-  return 0;
-}
-
-std::optional<BoardElement> TForm1::elementAt(int x, int y) const {
-  for (const osg::NodePath& path : GLSceneViewer1->pickAll(x, y)) {
-    // The floor in front: nothing stands out here, the board cell decides.
-    if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
-    const int32_t id = elementOnPath(path);
-    if (id != 0 && id != draggedId_) return board->byId(id);
-  }
-  const std::optional<CellCoords> cell = boardCellAt(x, y);
-  return cell ? board->topAt(cell->x, cell->z) : std::nullopt;
-}
+std::optional<BoardElement> TForm1::elementAt(int x, int y) const { return scene->elementAt(x, y, placing->dragged()); }
 
 std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
-  if (const std::optional<BoardElement> element = elementAt(x, y)) return CellCoords{element->x, element->z};
-  return boardCellAt(x, y);
+  return scene->pointedCellAt(x, y, placing->dragged());
 }
 
-SceneObject* TForm1::containerOf(int32_t kind) const {
-  switch (kind) {
-    case kindTailer: return tailers;
-    case kindBrick: return bricks;
-    case kindJumper: return jumpers;
-    default: return nullptr;
-  }
-}
-
-void TForm1::syncScene() {
-  // Held while the containers are emptied, so proxies that stay are not freed on the way.
-  std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
-  osg::ref_ptr<SceneObject> inHand = placingKind != 0 ? elementInHand : nullptr;
-  for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
-  proxies_.clear();
-  for (const BoardElement& e : this->board->elements()) {
-    SceneObject* proxy = nullptr;
-    if (auto kept = old.find(e.id); kept != old.end()) {
-      proxy = kept->second.get();
-      containerOf(e.kind)->addChild(proxy);
-    } else {
-      proxy = createobject(e.kind);
-    }
-    proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
-    proxies_[e.id] = proxy;
-  }
-  // The element in hand stays the last child of its container.
-  if (inHand) containerOf(placingKind)->addChild(inHand.get());
-  if (draggedId_ != 0 && !proxies_.count(draggedId_)) draggedId_ = 0;
-  boardStale_ = true;
-}
-
-void TForm1::endPlacing() {
-  if (placingKind != 0 && elementInHand) {
-    for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
-  }
-  placingKind = 0;
-  elementInHand = nullptr;
-  boardStale_ = true;
-}
-
-void TForm1::finishDrag(bool drop) {
-  const int32_t id = draggedId_;
-  draggedId_ = 0;
-  const std::optional<CellCoords> target = drop ? boardCellAt(mouseX, mouseY) : std::nullopt;
-  if (!target || !board->move(id, target->x, target->z)) syncScene();  // back where it was
-}
-
-void TForm1::GLSceneViewer1Click() {
-  if (placingKind != 0 && elementInHand) {
-    // The element in hand becomes the board's new element: its proxy is handed over, not made again.
-    const osg::Vec3 at = elementInHand->position();
-    const int32_t kind = placingKind;
-    proxies_[board->nextId()] = elementInHand;
-    placingKind = 0;
-    elementInHand = nullptr;
-    board->place(kind, static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()));
-  }
-  placingKind = 0;
-}
+void TForm1::GLSceneViewer1Click() { placing->commit(); }
 
 void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   if (button == Qt::MiddleButton) middleButtonDown = true;
@@ -781,141 +329,78 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
   lastMouseY = y;
   mouseX = x;
   mouseY = y;
-  if (button == Qt::RightButton) {
-    // A right click deletes the element under the mouse.
-    if (const std::optional<BoardElement> shown = elementAt(x, y)) board->remove(shown->id);
-  } else if (button == Qt::LeftButton && placingKind == 0) {
-    // A left press on a placed element picks it up for a drag.
-    if (const std::optional<BoardElement> shown = elementAt(x, y)) draggedId_ = shown->id;
-  }
+  // A right press deletes the element under the mouse; a left press on one picks it up for a drag.
+  if (button == Qt::RightButton) placing->remove(elementAt(x, y));
+  else if (button == Qt::LeftButton && placingKind == 0) placing->press(elementAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseX = x;
   mouseY = y;
-  boardStale_ = true;
+  scene->touched();
   mouseOverBoard_ = true;
-  if (draggedId_ != 0) {
-    auto proxy = proxies_.find(draggedId_);
-    const std::optional<CellCoords> cell = boardCellAt(x, y);
-    if (proxy != proxies_.end() && cell)
-      proxy->second->setPosition(osg::Vec3(static_cast<float>(cell->x), 0, static_cast<float>(cell->z)));
-  }
+  if (placing->dragged() != 0) placing->move(boardCellAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
   if (button == Qt::MiddleButton) middleButtonDown = false;
-  if (button == Qt::LeftButton && draggedId_ != 0) finishDrag(true);
+  if (button == Qt::LeftButton && placing->dragged() != 0) placing->release(boardCellAt(mouseX, mouseY));
 }
 
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
   const std::optional<osg::NodePath> path = GLSceneViewer2->pick(x, y);
-  SceneObject* picked = path ? drawableObjectOn(*path) : nullptr;
-  if (picked == hoveredObject) return;
-  if (hoveredObject) {
-    // Each material gets its own colour back, the arrow's translucency included.
-    if (SceneMaterial* m = hoveredObject->material()) m->setDiffuse(m->ownDiffuse());
-    GLSceneViewer2->setCursor(Qt::ArrowCursor);
-  }
-  if (picked) {
-    if (SceneMaterial* m = picked->material()) m->setDiffuse(osg::Vec4(1, 1, 0, 1));
-    GLSceneViewer2->setCursor(Qt::PointingHandCursor);
-  }
-  hoveredObject = picked;
-  boardStale_ = true;  // the board's elements share the palette's materials
+  if (scene->hoverPalette(path ? drawableObjectOn(*path) : nullptr))
+    GLSceneViewer2->setCursor(hoveredObject ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TForm1::GLSceneViewer2Click() {
-  if (placingKind != 0 && hoveredObject) {
-    endPlacing();
-  } else if (hoveredObject) {
-    placingKind = hoveredObject->tag();
-  }
-  elementInHand = createobject(placingKind);
-  boardStale_ = true;
+  placing->paletteClick(hoveredObject ? std::optional<int32_t>(hoveredObject->tag()) : std::nullopt);
 }
 
 void TForm1::N5Click() { close(); }
 
-std::vector<MapRecord> TForm1::boardRecords() const {
-  std::vector<MapRecord> records = board->records();
-  if (placingKind != 0 && elementInHand) {
-    const osg::Vec3 at = elementInHand->position();
-    records.push_back({placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))});
-  }
-  return records;
-}
+std::vector<MapRecord> TForm1::boardRecords() const { return document->records(placing->inHand()); }
 
-void TForm1::showFileError(const QString& title, const QString& message) {
-  // Also on stderr, for whoever started the editor from a terminal or a script.
-  std::fprintf(stderr, "plotwick: %s\n", message.toLocal8Bit().constData());
-  QMessageBox::warning(this, title, message);
-}
-
-bool TForm1::saveMapTo(const QString& path) {
-  const std::vector<uint8_t> bytes = writeMap(boardRecords());
-  const QString why = writeFileAtomically(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  if (!why.isEmpty()) {
-    // The old file is as it was and the work unsaved: the caption keeps its mark.
-    showFileError(QStringLiteral("Не удалось сохранить карту"),
-                  QStringLiteral("%1\n\n%2\n\nПрежний файл не изменён; карта не сохранена.")
-                      .arg(QDir::toNativeSeparators(path), why));
+bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
+  if (!outcome.done) {
+    // Also on stderr, for whoever started the editor from a terminal or a script.
+    std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
+    QMessageBox::warning(this, failedTitle, outcome.error);
     return false;
   }
-  board->setFile(QFileInfo(path).absoluteFilePath());
-  board->setClean();
   updateCaption();
+  if (!outcome.notes.isEmpty()) {
+    const QString head = path.isEmpty() ? QString() : QDir::toNativeSeparators(path) + QStringLiteral("\n\n");
+    QMessageBox::information(this, notesTitle, head + outcome.notes.join(QChar('\n')));
+  }
   return true;
+}
+
+// On failure the old file is as it was and the work unsaved: the caption keeps its mark.
+bool TForm1::saveMapTo(const QString& path) {
+  return shown(document->save(path, placing->inHand()), QStringLiteral("Не удалось сохранить карту"));
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  const MapLoad load = loadMapFile(path);
-  if (!load.ok) {
-    showFileError(QStringLiteral("Не удалось загрузить карту"), load.error);
-    return false;
-  }
-  // The element in hand goes with the board; placing ends so it is never touched again.
-  endPlacing();
-  board->replace(load.records, QStringLiteral("загрузить"), QFileInfo(path).absoluteFilePath());
-  board->setClean();
-  updateCaption();
-  if (!load.notes.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Карта загружена не вся"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + load.notes.join(QChar('\n')));
-  return true;
+  return shown(document->load(path), QStringLiteral("Не удалось загрузить карту"), QStringLiteral("Карта загружена не вся"),
+               path);
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
-  const LevelExport result = exportLevel(boardRecords(), path);
-  if (!result.written) {
-    showFileError(QStringLiteral("Не удалось экспортировать уровень"), result.error);
-    return false;
-  }
-  if (!result.warnings.isEmpty()) {
-    QMessageBox::information(this, QStringLiteral("Уровень записан с предупреждениями"),
-                             QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + result.warnings.join(QChar('\n')));
-  } else {
+  const Outcome exported = document->exportLevel(path, placing->inHand());
+  if (exported.done && exported.notes.isEmpty())
     statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
-  }
-  return true;
+  return shown(exported, QStringLiteral("Не удалось экспортировать уровень"),
+               QStringLiteral("Уровень записан с предупреждениями"), path);
 }
 
 bool TForm1::importLevelFrom(const QString& path) {
-  const LevelImport result = importLevel(path);
-  if (!result.ok) {
-    showFileError(QStringLiteral("Не удалось импортировать уровень"), result.error);
-    return false;
-  }
-  endPlacing();
-  // The board is no longer the map file's: saving asks for a name.
-  board->replace(result.records, QStringLiteral("импорт уровня"), QString());
-  if (!result.notes.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Уровень импортирован"), result.notes.join(QChar('\n')));
-  return true;
+  return shown(document->importLevel(path), QStringLiteral("Не удалось импортировать уровень"),
+               QStringLiteral("Уровень импортирован"));
 }
 
 bool TForm1::maybeKeepWork() {
-  if (board->isClean()) return true;
+  if (!document->modified()) return true;
   QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                   QStringLiteral("Карта изменена. Сохранить изменения?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -957,9 +442,7 @@ void TForm1::N3Click() {
 
 void TForm1::NNewClick() {
   if (!maybeKeepWork()) return;
-  endPlacing();
-  board->clear();
-  board->setClean();
+  document->clear();
   updateCaption();
 }
 
@@ -969,39 +452,24 @@ void TForm1::NImportClick() {
   if (!path.isEmpty()) importLevelFrom(path);
 }
 
-namespace {
-
-// With no start the game is lost at once; with several, only the last counts. True to go on.
-bool startIsWanted(QWidget* parent, const std::vector<MapRecord>& records) {
-  const QStringList notes = exportNotes(levelTextOf(records));
-  const int jumpers = static_cast<int>(std::count_if(records.begin(), records.end(),
-                                                     [](const MapRecord& r) { return r.kind == kindJumper; }));
-  if (jumpers == 1) return true;
-  return QMessageBox::question(parent, QStringLiteral("Старт змейки"),
-                               notes.constFirst() + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
+bool TForm1::startIsWanted() {
+  const QString note = document->startNote(placing->inHand());
+  return note.isEmpty() || QMessageBox::question(this, QStringLiteral("Старт змейки"),
+                                                 note + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
 }
 
-}  // namespace
-
 void TForm1::NExportClick() {
-  if (!startIsWanted(this, boardRecords())) return;
+  if (!startIsWanted()) return;
   const QString path = chooseFile(ExportDialog, levelNameFor(board->file()));
   if (!path.isEmpty()) exportLevelTo(path);
 }
 
 bool TForm1::play() {
-  QStringList looked;
-  const std::optional<GameLocation> game = findGame(QCoreApplication::applicationDirPath(), &looked);
-  if (!game) {
-    QMessageBox::warning(this, QStringLiteral("Игра не найдена"),
-                         QStringLiteral("Игра не найдена. Искали здесь:\n") + looked.join(QChar('\n')));
-    return false;
-  }
-  QString error;
-  const QString folder = preparePlayFolder(*game, boardRecords(), QDir::tempPath(), &error);
-  GameRun* run = folder.isEmpty() ? nullptr : GameRun::start(*game, folder, this, &error);
+  const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
+  GameRun* run = start.run;
   if (!run) {
-    QMessageBox::warning(this, QStringLiteral("Не удалось запустить игру"), error);
+    QMessageBox::warning(this, start.found ? QStringLiteral("Не удалось запустить игру") : QStringLiteral("Игра не найдена"),
+                         start.error);
     return false;
   }
   connect(run, &GameRun::ended, this, [this, run](bool failed, const QString& message) {
@@ -1022,5 +490,5 @@ bool TForm1::play() {
 }
 
 void TForm1::NPlayClick() {
-  if (startIsWanted(this, boardRecords())) play();
+  if (startIsWanted()) play();
 }

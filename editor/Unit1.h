@@ -1,28 +1,24 @@
-// The editor's form: menu, palette view and board view over one scene, placing, moving and deleting
-// elements, the demo snake, the caption and status bar, and the file menu items. The board itself is
-// the Board model; the form draws it and turns the user's gestures into its edits.
+// The editor's form: menu, palette view and board view over one scene, the caption and status bar,
+// the file menu items and their dialogs. The map is the MapDocument's, the scene the BoardScene's, the
+// element in hand the PlacingTool's; the form routes the user's gestures and shows what comes back.
 #pragma once
 
 #include "board.h"
+#include "boardscene.h"
+#include "mapdocument.h"
 #include "mapfile.h"
-#include "scene/materials.h"
+#include "placingtool.h"
+#include "scene/cadencer.h"
 #include "scene/osgview.h"
-#include "scene/particles.h"
 #include "scene/sceneobject.h"
 
-#include <osg/Geode>
-#include <osg/Group>
-#include <osgParticle/ParticleSystem>
-
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
-#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -30,25 +26,6 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
-
-// Steps the scene as the form's clock ticks: elapsed seconds since the last step and since start.
-class Cadencer : public QObject {
-  Q_OBJECT
- public:
-  explicit Cadencer(QObject* parent);
-  void setEnabled(bool enabled);
-  double currentTime() const { return lastTime_; }
-
- signals:
-  void progress(double deltaTime, double newTime);
-
- private:
-  void step();
-
-  QTimer* timer_;
-  QElapsedTimer clock_;
-  double lastTime_ = 0;
-};
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -94,8 +71,14 @@ class TForm1 : public QMainWindow {
   // cell under it.
   std::optional<CellCoords> pointedCellAt(int x, int y) const;
 
-  // The board model; the file it belongs to is the board's own, as it follows undo and redo.
+  // The map being edited, and its board; the file it belongs to is the board's own, as it follows undo
+  // and redo.
+  MapDocument* document;
   Board* board;
+  // The scene both views draw, with its named objects.
+  std::unique_ptr<BoardScene> scene;
+  // The element in hand and the drag of a placed element.
+  std::unique_ptr<PlacingTool> placing;
 
   // Menu, views and timers, named as the form names them.
   QMenuBar* MainMenu1;
@@ -123,33 +106,6 @@ class TForm1 : public QMainWindow {
   QFileDialog* OpenDialog1;
   QFileDialog* ExportDialog;
   QFileDialog* ImportDialog;
-
-  // The scene and its named objects.
-  osg::ref_ptr<osg::Group> GLScene1;
-  MaterialLibrary GLMaterialLibrary2;
-  SceneCamera Camera;
-  SceneCamera maper;
-  SceneObject* Scene;
-  SceneObject* floor;
-  SceneObject* tiles;
-  SceneObject* bricks;
-  SceneObject* tailers;
-  SceneObject* jumpers;
-  SceneObject* cellCursor;  // the highlight of the cell under the mouse
-  SceneObject* snake_part;
-  SceneObject* snake_hd;
-  SceneObject* snake_sh;
-  SceneObject* snake;
-  SceneObject* Elements;
-  SceneObject* brick;
-  SceneObject* tailer;
-  SceneObject* jumper;
-  SceneObject* jumper_ar;
-  SceneObject* jumper_sh;
-  osgParticle::ParticleSystem* GLPerlinPFXManager1;
-  osgParticle::ParticleSystem* GLPerlinPFXManager2;
-  osg::Geode* GLParticleFXRenderer1;
-  osg::Geode* GLParticleFXRenderer2;
 
  public slots:
   void FormCreate();
@@ -182,45 +138,29 @@ class TForm1 : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-  void buildScene();
   void buildMenuAndViews();
-  void turnSnake();
-  void sceneProgress(double deltaTime, double newTime);
-  void showFileError(const QString& title, const QString& message);
-  // Makes the scene's proxies match the board: kept by element id, created or dropped as needed.
-  void syncScene();
-  // Leaves placing, removing the element in hand.
-  void endPlacing();
+  // Shows how a file operation went: why not (also on stderr), or its notes, headed by the file when
+  // there is one; true when it was done.
+  bool shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle = {},
+             const QString& path = {});
   void updateCaption();
   void updateStatus();
-  void updateCursor();
   // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
   // file, or empty when cancelled.
   QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
-  SceneObject* containerOf(int32_t kind) const;
-  // The id of the placed element whose proxy lies on a picked path, 0 for none.
-  int32_t elementOnPath(const osg::NodePath& path) const;
-  // Ends a drag of a placed element: moved onto the cell under the mouse, or back where it was.
-  void finishDrag(bool drop);
-  // Whether the board view has something moving by itself or with the mouse: an element carried, the
-  // camera orbiting, placed tailers (their particles and texture), particles still fading.
-  bool boardMoves() const;
   // Stops stepping and drawing while the window is minimised, and takes up again as it was.
   void followMinimised();
+  // Asks before going on with a board without exactly one start; true to go on.
+  bool startIsWanted();
 
-  std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
-  osg::ref_ptr<osg::Image> noiseSprite_;
   bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
   bool rightArrowDown_ = false;
   bool boardPressed_ = false;    // left button went down over the board view
   bool palettePressed_ = false;  // left button went down over the palette view
-  std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
   bool mouseOverBoard_ = false;
   std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
-  int32_t draggedId_ = 0;                    // the element a left drag carries, 0 for none
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption
-  bool boardStale_ = true;                   // the board view shows something that has changed since
   bool minimised_ = false;
   bool snakeRanBeforeMinimised_ = false;
 };
@@ -228,11 +168,12 @@ class TForm1 : public QMainWindow {
 // The form, once created.
 extern TForm1* Form1;
 
-// Kind of the element in hand, 0 when none is being placed.
+// Kind of the element in hand, 0 when none is being placed. This and elementInHand are written by the
+// PlacingTool alone.
 extern int32_t placingKind;
 // The placed element that follows the mouse; meaningful only while placingKind is not 0.
 extern SceneObject* elementInHand;
-// The palette object under the mouse when it last moved there, or none.
+// The palette object under the mouse when it last moved there, or none; the BoardScene's hover sets it.
 extern SceneObject* hoveredObject;
 // Last mouse position over the board view, pixels from its top-left.
 extern int32_t mouseX, mouseY;

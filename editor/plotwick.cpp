@@ -10,7 +10,7 @@
 //                                         with warnings, 2 nothing written
 #include "Unit1.h"
 #include "files.h"
-#include "levelmap.h"
+#include "mapdocument.h"
 #include "scene/osgview.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
 
 // The export of the command line: no application object, no display, no GL.
 int exportLevelCommand(const char* mapArg, const char* levelArg) {
-  const ExportRun run = exportLevelCommand(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
+  const ExportRun run = MapDocument::exportMapFile(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
   for (const QString& line : run.err) std::fprintf(stderr, "plotwick: %s\n", line.toLocal8Bit().constData());
   for (const QString& line : run.out) std::printf("warning: %s\n", line.toLocal8Bit().constData());
   return run.code;

@@ -1,0 +1,303 @@
+#include "boardscene.h"
+
+#include "Unit1.h"
+#include "scene/looks.h"
+#include "scene/raycast.h"
+#include "scene/shapes.h"
+
+#include <osg/Billboard>
+
+#include <algorithm>
+#include <cmath>
+
+BoardScene::BoardScene(const Board& board) : board_(board) {
+  GLScene1 = new osg::Group;
+  noiseSprite_ = makeNoiseSprite(32, 5);
+
+  using B = SceneMaterial::Blending;
+  using T = SceneMaterial::TextureMode;
+  osg::ref_ptr<osg::Image> gradient = loadPicture(QStringLiteral("radial_gradient.png"));
+  SceneMaterial* m0 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "LibMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.706f, 0.682f, 0.612f, 1), B::opaque,
+      T::modulate, false));
+  m0->setTextureScale(osg::Vec2(0.25f, 0.25f));
+  SceneMaterial* m1 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "LibMaterial1", loadPicture(QStringLiteral("radial_gradient.png"), 2), osg::Vec4(0.110f, 0.627f, 1, 1),
+      B::additive, T::modulate, true));
+  SceneMaterial* m2 = GLMaterialLibrary2.add(
+      std::make_unique<SceneMaterial>("LibMaterial2", gradient.get(), osg::Vec4(1, 1, 1, 1), B::modulate, T::blend, true));
+  SceneMaterial* m3 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate, true));
+  SceneMaterial* m4 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "LibMaterial4", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate,
+      false));
+  SceneMaterial* m5 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "LibMaterial5", loadPicture(QStringLiteral("bark.png")), osg::Vec4(1, 1, 1, 0.571f), B::transparency,
+      T::modulate, true));
+
+  // Board part, drawn only in the board view.
+  Scene = new SceneObject("Scene", false);
+  Scene->setNodeMask(boardViewMask);
+  GLScene1->addChild(Scene);
+  floor = new SceneObject("floor", false);
+  Scene->addChild(floor);
+  tiles = makeObject("tiles", m0, geodeOf(makePlane(1, 1, 1, 1, m0)), floor);
+  bricks = new SceneObject("bricks", false);
+  tailers = new SceneObject("tailers", false);
+  jumpers = new SceneObject("jumpers", false);
+  for (SceneObject* container : {bricks, tailers, jumpers}) floor->addChild(container);
+  // The cell under the mouse: a translucent square just above the tiles.
+  SceneMaterial* highlight = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
+      "CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true));
+  cellCursor = makeObject("cellCursor", highlight, geodeOf(makePlane(1, 1, 1, 1, highlight)), floor, {}, false);
+  cellCursor->setNodeMask(0);
+
+  snake_part = new SceneObject("snake_part", false);
+  snake_part->setNodeMask(0);
+  auto* sprite = new osg::Billboard;
+  sprite->setMode(osg::Billboard::POINT_ROT_EYE);
+  sprite->setNormal(osg::Vec3(0, -1, 0));
+  sprite->addDrawable(makeSpriteQuad(m1));
+  auto* snakePartShape = new osg::Group;
+  snake_hd = makeObject("snake_hd", m1, sprite, snakePartShape, osg::Vec3(0, 1, 0), false);
+  snake_sh = makeObject("snake_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), snakePartShape, osg::Vec3(0, 0.01f, 0), false);
+  snake_part->setShape(snakePartShape);
+  Scene->addChild(snake_part);
+  snake = new SceneObject("snake", false);
+  Scene->addChild(snake);
+
+  GLPerlinPFXManager1 = makeNoiseParticleSystem(noiseSprite_.get());
+  GLPerlinPFXManager2 = makeNoiseParticleSystem(noiseSprite_.get());
+  // Particles are kept in world coordinates, so their drawers sit under no transform; the view
+  // masks stand for "drawn with the board" and "drawn with the palette".
+  GLParticleFXRenderer2 = geodeOf(GLPerlinPFXManager2);
+  GLParticleFXRenderer2->setNodeMask(boardViewMask);
+  GLScene1->addChild(GLParticleFXRenderer2);
+
+  // Palette part, drawn only in the palette view.
+  Elements = new SceneObject("Elements", false);
+  Elements->setNodeMask(paletteViewMask);
+  GLScene1->addChild(Elements);
+  brick = makeObject("brick", m4, scribed(makeCube(1, m4)), Elements, osg::Vec3(0, 3, 0));
+  tailer = makeObject("tailer", m3, scribed(makeFrustum(1, 1, 0.5f, m3)), Elements);
+  particleSources_.emplace_back(tailer, GLPerlinPFXManager1, ParticleSourceSettings{});
+  jumper = new SceneObject("jumper", false);
+  jumper->setPosition(osg::Vec3(0, -3, 0));
+  auto* jumperShape = new osg::Group;
+  jumper_ar = makeObject("jumper_ar", m5, outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m5))),
+                         jumperShape);
+  jumper_sh = makeObject("jumper_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), jumperShape, osg::Vec3(0, -0.99f, 0), false);
+  jumper->setShape(jumperShape);
+  Elements->addChild(jumper);
+  GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
+  GLParticleFXRenderer1->setNodeMask(paletteViewMask);
+  GLScene1->addChild(GLParticleFXRenderer1);
+
+  Camera.position = osg::Vec3(0, 4, 3);
+  Camera.target = floor;
+  Camera.focalLength = 100;
+  Camera.depthOfView = 100;
+  maper.position = osg::Vec3(0, 4.5f, 10);
+  maper.target = Elements;
+  maper.focalLength = 100;
+  maper.depthOfView = 100;
+}
+
+void BoardScene::prepare() {
+  tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(20, 20, 20, 20, tiles->material()))));
+  snakeOffset = osg::Vec2(-9.5f, -9.5f);
+  for (int i = 0; i < 10; ++i) {
+    auto* segment = new SceneObject("", false);
+    segment->setShape(snake_part->shape());
+    snake->addChild(segment);
+  }
+  snakeDirection = 3;
+  snakeHeadX = 1;
+  snakeHeadZ = 2;
+  snakeCells.fill(cellOf(1, 2));
+  Camera.sceneScale = 1;
+  Camera.adjustDistanceToTarget(0.27f * boardSize);
+  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * boardSize;
+  tailers->setPosition(osg::Vec3(-9.5f, 0.01f, -9.5f));
+  jumpers->setPosition(osg::Vec3(-9.5f, 1.1f, -9.5f));
+  bricks->setPosition(osg::Vec3(-9.5f, 0.52f, -9.5f));
+  brick->setTag(kindBrick);
+  tailer->setTag(kindTailer);
+  jumper->setTag(kindJumper);
+  jumper_ar->setTag(kindJumper);
+  jumper_sh->setTag(kindJumper);
+}
+
+SceneObject* BoardScene::createobject(int32_t kind) {
+  SceneObject* master = nullptr;
+  SceneObject* container = nullptr;
+  switch (kind) {
+    case kindTailer: master = tailer, container = tailers; break;
+    case kindBrick: master = brick, container = bricks; break;
+    case kindJumper: master = jumper, container = jumpers; break;
+    default: return nullptr;
+  }
+  auto* proxy = new SceneObject(master->getName(), true);
+  proxy->setMaterial(master->material());
+  proxy->setShape(master->shape());
+  // The placed tailer's source copies the palette tailer's settings and draws with the board.
+  if (kind == kindTailer) particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings());
+  container->addChild(proxy);
+  return proxy;
+}
+
+void BoardScene::step(double deltaTime, double newTime) {
+  jumperProgress(deltaTime, newTime);
+  snakeProgress();
+  // Particles age and sources emit once per step, whichever views draw them; sources of removed
+  // tailers are dropped.
+  std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
+  stepParticles(GLPerlinPFXManager1, deltaTime);
+  stepParticles(GLPerlinPFXManager2, deltaTime);
+  for (ParticleSource& source : particleSources_) source.step(deltaTime);
+}
+
+void BoardScene::animate(double deltaTime) {
+  Elements->turn(-20 * deltaTime);
+  SceneMaterial* scrolling = GLMaterialLibrary2.find("LibMaterial3");
+  const osg::Vec2 offset = scrolling->textureOffset();
+  scrolling->setTextureOffset(osg::Vec2(offset.x() + deltaTime / 5, offset.y() - deltaTime / 10));
+}
+
+void BoardScene::snakeProgress() {
+  for (unsigned i = 0; i < 10 && i < snake->getNumChildren(); ++i) {
+    auto* segment = static_cast<SceneObject*>(snake->getChild(i));
+    const CellCoords cell = cellCoords(snakeCells[i]);
+    segment->setPosition(osg::Vec3(cell.x + snakeOffset.x(), 0, cell.z + snakeOffset.y()));
+    const float s = 1.0f / (10.0f / (10 - static_cast<float>(i))) + 0.2f;
+    segment->setScale(osg::Vec3(s, s, s));
+  }
+}
+
+void BoardScene::jumperProgress(double deltaTime, double newTime) {
+  const float h = 0.5f * static_cast<float>(std::sin(10 * newTime));
+  osg::Vec3 p = jumper_ar->position();
+  p.y() = Elements->position().y() + h;
+  jumper_ar->setPosition(p);
+  const float s = jumper_ar->position().y() + 0.5f;
+  jumper_sh->setScale(osg::Vec3(s, 1, s));
+  jumper_ar->roll(-100 * deltaTime);
+}
+
+void BoardScene::showCursor(const std::optional<CellCoords>& cell) {
+  stale_ = true;
+  if (!cell) {
+    cellCursor->setNodeMask(0);
+    return;
+  }
+  const osg::Vec3 corner = bricks->position();
+  cellCursor->setPosition(osg::Vec3(corner.x() + cell->x, 0.02f, corner.z() + cell->z));
+  cellCursor->setNodeMask(~0u);
+}
+
+void BoardScene::snakeStep() {
+  for (int i = 9; i > 0; --i) snakeCells[i] = snakeCells[i - 1];
+  if (snakeHeadZ > 17) snakeDirection -= 2;
+  if (snakeHeadZ < 2) snakeDirection += 2;
+  switch (snakeDirection) {
+    case 1: --snakeHeadZ; break;
+    case 2: ++snakeHeadX; break;
+    case 3: ++snakeHeadZ; break;
+    case 4: --snakeHeadX; break;
+    default: break;
+  }
+  snakeCells[0] = cellOf(snakeHeadX, snakeHeadZ);
+  stale_ = true;
+}
+
+void BoardScene::turnSnake(bool left, bool right) {
+  if (right) snakeDirection += 1;
+  if (left) snakeDirection -= 1;
+  if (snakeDirection > 4) snakeDirection = 1;
+  if (snakeDirection < 1) snakeDirection = 4;
+}
+
+std::optional<CellCoords> BoardScene::boardCellAt(int x, int y) const {
+  const osg::Vec3 direction = boardView_->screenToVector(x, boardView_->height() - y);
+  const std::optional<osg::Vec3> hit = hitSquare(Camera.position, direction, tiles->absolutePosition(), boardSize / 2.0f);
+  if (!hit) return std::nullopt;
+  // Every container has its corner cell's centre at the same x and z.
+  const osg::Vec3 corner = bricks->absolutePosition();
+  return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
+}
+
+int32_t BoardScene::elementOnPath(const osg::NodePath& path) const {
+  for (const osg::Node* node : path) {
+    for (const auto& [id, proxy] : proxies_)
+      if (proxy == node) return id;
+  }
+  return 0;
+}
+
+std::optional<BoardElement> BoardScene::elementAt(int x, int y, int32_t carried) const {
+  for (const osg::NodePath& path : boardView_->pickAll(x, y)) {
+    // The floor in front: nothing stands out here, the board cell decides.
+    if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
+    const int32_t id = elementOnPath(path);
+    if (id != 0 && id != carried) return board_.byId(id);
+  }
+  const std::optional<CellCoords> cell = boardCellAt(x, y);
+  return cell ? board_.topAt(cell->x, cell->z) : std::nullopt;
+}
+
+std::optional<CellCoords> BoardScene::pointedCellAt(int x, int y, int32_t carried) const {
+  if (const std::optional<BoardElement> element = elementAt(x, y, carried)) return CellCoords{element->x, element->z};
+  return boardCellAt(x, y);
+}
+
+SceneObject* BoardScene::containerOf(int32_t kind) const {
+  switch (kind) {
+    case kindTailer: return tailers;
+    case kindBrick: return bricks;
+    case kindJumper: return jumpers;
+    default: return nullptr;
+  }
+}
+
+void BoardScene::sync() {
+  // Held while the containers are emptied, so proxies that stay are not freed on the way.
+  std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
+  osg::ref_ptr<SceneObject> inHand = placingKind != 0 ? elementInHand : nullptr;
+  for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
+  proxies_.clear();
+  for (const BoardElement& e : board_.elements()) {
+    SceneObject* proxy = nullptr;
+    if (auto kept = old.find(e.id); kept != old.end()) {
+      proxy = kept->second.get();
+      containerOf(e.kind)->addChild(proxy);
+    } else {
+      proxy = createobject(e.kind);
+    }
+    proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
+    proxies_[e.id] = proxy;
+  }
+  // The element in hand stays the last child of its container.
+  if (inHand) containerOf(placingKind)->addChild(inHand.get());
+  stale_ = true;
+}
+
+bool BoardScene::hoverPalette(SceneObject* picked) {
+  if (picked == hoveredObject) return false;
+  // Each material gets its own colour back, the arrow's translucency included.
+  if (SceneMaterial* m = hoveredObject ? hoveredObject->material() : nullptr) m->setDiffuse(m->ownDiffuse());
+  if (SceneMaterial* m = picked ? picked->material() : nullptr) m->setDiffuse(osg::Vec4(1, 1, 0, 1));
+  hoveredObject = picked;
+  stale_ = true;  // the board's elements share the palette's materials
+  return true;
+}
+
+bool BoardScene::moves(bool carrying, bool orbiting) const {
+  const auto* particles = GLPerlinPFXManager2;
+  return carrying || orbiting || tailers->getNumChildren() > 0 ||
+         particles->numParticles() > particles->numDeadParticles();
+}
+
+SceneObject* BoardScene::proxyOf(int32_t id) const {
+  const auto proxy = proxies_.find(id);
+  return proxy != proxies_.end() ? proxy->second : nullptr;
+}

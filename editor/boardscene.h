@@ -1,0 +1,117 @@
+// The scene the two views draw: the board with its proxies of the placed elements, the cell cursor,
+// the demo snake and the palette with the jumper's animation and the tailer's particles. It follows
+// the Board (proxies kept by element id) and answers what a pixel of the board view shows; the form
+// decides when it steps and what the mouse does.
+#pragma once
+
+#include "board.h"
+#include "placingtool.h"
+#include "scene/materials.h"
+#include "scene/osgview.h"
+#include "scene/particles.h"
+#include "scene/sceneobject.h"
+
+#include <osg/Geode>
+#include <osg/Group>
+#include <osgParticle/ParticleSystem>
+
+#include <map>
+#include <utility>
+#include <optional>
+#include <vector>
+
+class BoardScene : public PlacingTool::View {
+ public:
+  explicit BoardScene(const Board& board);
+
+  // Sets the scene up as the form starts: the board's tiles, the coiled demo snake, the board camera's
+  // distance, the containers over the board and the palette's kinds.
+  void prepare();
+  // The view the board is drawn in, for what its pixels show.
+  void setBoardView(OsgView* view) { boardView_ = view; }
+
+  // New placed element of a kind at local (0, 0, 0) as the last child of its container; kind 1
+  // also gets a particle source; none for any other kind.
+  SceneObject* createobject(int32_t kind);
+  // Makes the proxies match the board: kept by element id, created or dropped as needed; the element
+  // in hand stays the last child of its container.
+  void sync();
+
+  // The board cell under a pixel of the board view, if the mouse ray meets the board there.
+  std::optional<CellCoords> boardCellAt(int x, int y) const;
+  // The placed element a pixel of the board view shows: the first whose shape the mouse ray meets in
+  // front of the floor (the demo snake, the cell cursor and the element `carried` are looked through),
+  // else the one on top in the board cell there.
+  std::optional<BoardElement> elementAt(int x, int y, int32_t carried) const;
+  // Where the element a pixel shows stands, else the board cell under it.
+  std::optional<CellCoords> pointedCellAt(int x, int y, int32_t carried) const;
+  // Highlights a board cell, or none.
+  void showCursor(const std::optional<CellCoords>& cell);
+  // Colours the palette object under the mouse yellow, giving the last one its own colour back; it
+  // becomes `hoveredObject`. False when it was already the one.
+  bool hoverPalette(SceneObject* picked);
+
+  // One clock step: the jumper bounces and spins, the demo snake is drawn where it is, particles age
+  // and sources emit.
+  void step(double deltaTime, double newTime);
+  // The palette turns and the tailer's texture scrolls.
+  void animate(double deltaTime);
+  void jumperProgress(double deltaTime, double newTime);
+  void snakeProgress();
+  // The demo snake crawls one cell, turning back at the board's near and far rows.
+  void snakeStep();
+  // The demo snake turns with the held arrow keys.
+  void turnSnake(bool left, bool right);
+
+  // Something on the board view moves by itself or with the mouse: an element carried, the camera
+  // orbiting, placed tailers (their particles and texture), particles still fading.
+  bool moves(bool carrying, bool orbiting) const;
+  // The board view shows something that changed since it was last asked; clears the mark.
+  bool takeStale() { return std::exchange(stale_, false); }
+
+  // The placing tool's view.
+  SceneObject* makeElement(int32_t kind) override { return createobject(kind); }
+  SceneObject* proxyOf(int32_t id) const override;
+  void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy; }
+  void resync() override { sync(); }
+  void touched() override { stale_ = true; }
+
+  // The scene and its named objects.
+  osg::ref_ptr<osg::Group> GLScene1;
+  MaterialLibrary GLMaterialLibrary2;
+  SceneCamera Camera;
+  SceneCamera maper;
+  SceneObject* Scene;
+  SceneObject* floor;
+  SceneObject* tiles;
+  SceneObject* bricks;
+  SceneObject* tailers;
+  SceneObject* jumpers;
+  SceneObject* cellCursor;  // the highlight of the cell under the mouse
+  SceneObject* snake_part;
+  SceneObject* snake_hd;
+  SceneObject* snake_sh;
+  SceneObject* snake;
+  SceneObject* Elements;
+  SceneObject* brick;
+  SceneObject* tailer;
+  SceneObject* jumper;
+  SceneObject* jumper_ar;
+  SceneObject* jumper_sh;
+  osgParticle::ParticleSystem* GLPerlinPFXManager1;
+  osgParticle::ParticleSystem* GLPerlinPFXManager2;
+  osg::Geode* GLParticleFXRenderer1;
+  osg::Geode* GLParticleFXRenderer2;
+
+ private:
+  SceneObject* containerOf(int32_t kind) const;
+  // The id of the placed element whose proxy lies on a picked path, 0 for none.
+  int32_t elementOnPath(const osg::NodePath& path) const;
+
+  const Board& board_;
+  OsgView* boardView_ = nullptr;
+  std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
+  osg::ref_ptr<osg::Image> noiseSprite_;
+  std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
+  bool stale_ = true;
+};

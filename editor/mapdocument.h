@@ -1,0 +1,82 @@
+// The map being edited, apart from any window: the board, the file it belongs to, and the file work
+// on it (load, save, level import and export). Each of these returns an outcome the window shows; the
+// document itself never asks or tells the user anything.
+#pragma once
+
+#include "board.h"
+#include "levelmap.h"
+#include "mapfile.h"
+#include "play.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// How starting the game went: the run, or why not; `found` tells a missing game from one that would
+// not start.
+struct GameStart {
+  GameRun* run = nullptr;
+  bool found = false;
+  QString error;
+};
+
+// How a file operation went: done, or not with the reason (naming the file); notes on what was left
+// out or should be looked at, for a done one.
+struct Outcome {
+  bool done = false;
+  QString error;
+  QStringList notes;
+};
+
+class MapDocument : public QObject {
+  Q_OBJECT
+ public:
+  explicit MapDocument(QObject* parent = nullptr);
+
+  Board& board() { return board_; }
+  const Board& board() const { return board_; }
+
+  // The board's file name, or "Без имени" for a board never saved.
+  QString name() const;
+  // The board differs from its file (or, never saved, from the empty board).
+  bool modified() const { return !board_.isClean(); }
+
+  // The board's records; an element still in hand counts as placed, last of its kind.
+  std::vector<MapRecord> records(const std::optional<MapRecord>& inHand = std::nullopt) const;
+
+  // Reads a map file and, only if it could be read, replaces the board (one undo step); the board then
+  // belongs to that file and is unmodified. Notes: records the board left out.
+  Outcome load(const QString& path);
+  // Writes the board (and the element in hand) to a map file, whole or not at all; on success the board
+  // belongs to that file and is unmodified, on failure the old file and the modified mark stay.
+  Outcome save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt);
+  // Replaces the board with a level's walls, tailers and start (one undo step); the board then belongs
+  // to no file. Notes: level records the board cannot show.
+  Outcome importLevel(const QString& path);
+  // Writes the board as a level. Notes: the export's notes and the level checker's findings.
+  Outcome exportLevel(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt) const;
+  // An empty board that belongs to no file: a new map.
+  void clear();
+
+  // What to ask before playing or exporting a board without exactly one start (with none the game is
+  // lost at once, with several only the last counts); empty when it has one.
+  QString startNote(const std::optional<MapRecord>& inHand = std::nullopt) const;
+  // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
+  // run belongs to `owner`. Not found: the error lists where it was looked for.
+  GameStart play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand = std::nullopt) const;
+
+  // The command line's export of a map file to a level: exit code 0 written, 1 written with notes
+  // (`out`), 2 nothing written (`err`).
+  static ExportRun exportMapFile(const QString& mapPath, const QString& levelPath);
+
+ signals:
+  // The board is about to be replaced as a whole (load, import, new): whatever leans on its elements
+  // lets go first.
+  void aboutToReplace();
+
+ private:
+  Board board_;
+};

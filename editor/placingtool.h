@@ -1,0 +1,73 @@
+// The element in hand and the drag of a placed element, as board edits. The form feeds it what the
+// mouse points at (the palette kind under it, the board cell under it, the placed element it shows)
+// and it turns presses, moves, releases and clicks into places, moves and removals on the Board. The
+// scene that shows the board makes and keeps the proxies, through the View it is given.
+//
+// The form's globals `placingKind` and `elementInHand` (Unit1.h) are written here and nowhere else.
+#pragma once
+
+#include "board.h"
+#include "mapfile.h"
+
+#include <optional>
+
+class SceneObject;
+
+class PlacingTool {
+ public:
+  // What the tool asks of the scene that shows the board.
+  class View {
+   public:
+    virtual ~View() = default;
+    // A new proxy of kind 1..3, the last child of its kind's container; none for any other kind.
+    virtual SceneObject* makeElement(int32_t kind) = 0;
+    // The proxy showing a placed element, or none.
+    virtual SceneObject* proxyOf(int32_t id) const = 0;
+    // Hands a proxy over to the element the board is about to give this id.
+    virtual void adopt(int32_t id, SceneObject* proxy) = 0;
+    // Puts every proxy back where the board has its element.
+    virtual void resync() = 0;
+    // The board view shows something new.
+    virtual void touched() = 0;
+  };
+
+  PlacingTool(Board& board, View& view) : board_(board), view_(view) {}
+
+  // The placed element a left drag carries, 0 for none.
+  int32_t dragged() const { return dragged_; }
+  // An element goes with the mouse: one in hand or one dragged.
+  bool carrying() const;
+  // The element in hand as a record at its cell, if one is being placed.
+  std::optional<MapRecord> inHand() const;
+
+  // A click on the palette; `kind` that of the element under the mouse, none over empty space. Over
+  // an element while placing, the element in hand goes; over an element otherwise, that kind is taken
+  // up; over empty space, one more of the kind in hand is taken up and the last stays where it is.
+  void paletteClick(std::optional<int32_t> kind);
+  // The element in hand goes to the board cell under the mouse; off the board it stays where it was.
+  void follow(const std::optional<CellCoords>& cell);
+  // A click on the board: the element in hand becomes a placed element where it stands.
+  void commit();
+  // Leaves placing, removing the element in hand.
+  void cancel();
+
+  // A left press on the board showing `shown`: picks that placed element up for a drag, unless placing.
+  void press(const std::optional<BoardElement>& shown);
+  // The mouse over a board cell: the dragged element is shown there.
+  void move(const std::optional<CellCoords>& cell);
+  // The left button up over a board cell, none off the board: the dragged element moves there
+  // (replacing what stood there), or goes back where it was.
+  void release(const std::optional<CellCoords>& cell);
+  // Deletes the placed element shown, if any.
+  void remove(const std::optional<BoardElement>& shown);
+
+  // The board changed: a drag whose element is gone ends.
+  void boardChanged();
+  // Nothing in hand, nothing dragged, as the form starts and ends.
+  void reset();
+
+ private:
+  Board& board_;
+  View& view_;
+  int32_t dragged_ = 0;
+};

@@ -1,0 +1,306 @@
+// The map document with no window: its file work, what it leaves on failure, and its unsaved state.
+#include "fullfolder.h"
+#include "mapdocument.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray mapBytes(const std::vector<MapRecord>& records) {
+  const std::vector<uint8_t> bytes = writeMap(records);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class MapDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.isValid());
+    QObject::connect(&document, &MapDocument::aboutToReplace, [this] { ++replacing; });
+  }
+  QString path(const char* name) const { return temp.filePath(QString::fromUtf8(name)); }
+
+  QTemporaryDir temp;
+  MapDocument document;
+  int replacing = 0;  // aboutToReplace signals seen
+};
+
+TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
+  Board& board = document.board();
+  board.place(kindBrick, 3, 5);
+  board.place(kindTailer, 0, 1);
+  board.place(kindBrick, 4, 4);
+  const QString file = path("garden.snm");
+  const Outcome saved = document.save(file, MapRecord{kindBrick, cellOf(9, 9)});
+  ASSERT_TRUE(saved.done) << saved.error.toStdString();
+  EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)},
+                                     {kindBrick, cellOf(9, 9)}}));
+  // The element in hand was written, not placed.
+  EXPECT_EQ(board.count(kindBrick), 2);
+
+  MapDocument other;
+  const Outcome loaded = other.load(file);
+  ASSERT_TRUE(loaded.done) << loaded.error.toStdString();
+  EXPECT_TRUE(loaded.notes.isEmpty());
+  EXPECT_EQ(other.board().count(kindBrick), 3);
+  EXPECT_EQ(other.board().file(), QFileInfo(file).absoluteFilePath());
+}
+
+TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
+  const QString garden = path("garden.snm"), level = path("garden.lvl");
+  put(garden, mapBytes({{kindJumper, cellOf(2, 2)}}));
+  MapDocument source;
+  source.board().place(kindJumper, 1, 1);
+  ASSERT_TRUE(source.exportLevel(level).done);
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    QString name;
+    bool modified;
+  } steps[] = {
+      {"fresh", [] {}, QStringLiteral("Без имени"), false},
+      {"edit", [&] { document.board().place(kindBrick, 1, 1); }, QStringLiteral("Без имени"), true},
+      {"load", [&] { ASSERT_TRUE(document.load(garden).done); }, QStringLiteral("garden.snm"), false},
+      {"edit after load", [&] { document.board().place(kindTailer, 2, 2); }, QStringLiteral("garden.snm"), true},
+      {"save as", [&] { ASSERT_TRUE(document.save(path("other.snm")).done); }, QStringLiteral("other.snm"), false},
+      // Undo and redo carry the file with the board: this edit was made on garden.snm's board.
+      {"undo", [&] { document.board().undoStack()->undo(); }, QStringLiteral("other.snm"), true},
+      {"undo the load", [&] { document.board().undoStack()->undo(); }, QStringLiteral("Без имени"), true},
+      {"redo the load", [&] { document.board().undoStack()->redo(); }, QStringLiteral("garden.snm"), true},
+      {"import", [&] { ASSERT_TRUE(document.importLevel(level).done); }, QStringLiteral("Без имени"), true},
+      {"new", [&] { document.clear(); }, QStringLiteral("Без имени"), false},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(document.name(), s.name) << s.step;
+    EXPECT_EQ(document.modified(), s.modified) << s.step;
+  }
+  EXPECT_TRUE(document.board().elements().empty());
+  EXPECT_EQ(replacing, 3);  // load, import, new
+}
+
+TEST_F(MapDocumentTest, UndoOfALoadSavesTheEarlierBoardToItsOwnFile) {
+  const QString good = path("good.snm"), other = path("other.snm");
+  const QByteArray otherBytes = mapBytes({{kindJumper, cellOf(9, 9)}});
+  put(good, mapBytes({{kindBrick, cellOf(1, 1)}}));
+  put(other, otherBytes);
+  ASSERT_TRUE(document.load(good).done);
+  document.board().place(kindTailer, 2, 2);
+  ASSERT_TRUE(document.load(other).done);
+  document.board().undoStack()->undo();
+  ASSERT_TRUE(document.save(document.board().file()).done);
+  EXPECT_EQ(bytesOf(good), mapBytes({{kindTailer, cellOf(2, 2)}, {kindBrick, cellOf(1, 1)}}));
+  EXPECT_EQ(bytesOf(other), otherBytes);
+}
+
+TEST_F(MapDocumentTest, EmptyBoardSavesAnEmptyFileThatLoadsAsAnEmptyBoard) {
+  const QString file = path("empty.snm");
+  ASSERT_TRUE(document.save(file).done);
+  EXPECT_EQ(QFileInfo(file).size(), 0);
+  document.board().place(kindTailer, 1, 1);
+  ASSERT_TRUE(document.load(file).done);
+  EXPECT_TRUE(document.board().elements().empty());
+}
+
+TEST_F(MapDocumentTest, FailedReadsLeaveTheBoardAndNameTheFile) {
+  const QString fifo = path("pipe"), huge = path("huge.snm"), level = path("large.lvl");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(1) << 30));  // sparse
+  }
+  put(level, "30\r\n2\r\n");
+  const struct {
+    QString path;
+    bool import;
+    QString says;  // besides the file's name
+  } cases[] = {
+      {path("missing.snm"), false, {}},
+      {temp.path(), false, QStringLiteral("папка")},
+      {QStringLiteral("/dev/zero"), false, QStringLiteral("не обычный файл")},
+      {fifo, false, QStringLiteral("не обычный файл")},
+      {huge, false, QStringLiteral("КиБ")},
+      {QStringLiteral("/dev/zero"), true, QStringLiteral("не обычный файл")},
+      {fifo, true, QStringLiteral("не обычный файл")},
+      {level, true, QStringLiteral("30 x 2")},
+  };
+  document.board().place(kindBrick, 4, 4);
+  ASSERT_TRUE(document.save(path("kept.snm")).done);
+  const std::vector<BoardElement> before = document.board().elements();
+  for (const auto& c : cases) {
+    // A reader that waits or grows without end is ended by the alarm, failing the test.
+    alarm(60);
+    const Outcome outcome = c.import ? document.importLevel(c.path) : document.load(c.path);
+    alarm(0);
+    const std::string what = c.path.toStdString();
+    EXPECT_FALSE(outcome.done) << what;
+    EXPECT_TRUE(outcome.error.contains(c.path)) << what << ": " << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains(c.says)) << what << ": " << outcome.error.toStdString();
+    EXPECT_EQ(document.board().elements(), before) << what;
+    EXPECT_EQ(document.name(), QStringLiteral("kept.snm")) << what;
+    EXPECT_FALSE(document.modified()) << what;
+  }
+  EXPECT_EQ(replacing, 0);
+}
+
+TEST_F(MapDocumentTest, AnOverfullMapLoadsWhatFitsWithNotes) {
+  // 50,000 tailers over 1000 cells and a brick off the board: the 400 on it load, the rest is told.
+  std::vector<MapRecord> many;
+  for (int i = 0; i < 50000; ++i) many.push_back({kindTailer, i % 1000});
+  many.push_back({kindBrick, cellOf(0, 25)});
+  const QString file = path("many.snm");
+  put(file, mapBytes(many));
+  const Outcome loaded = document.load(file);
+  ASSERT_TRUE(loaded.done) << loaded.error.toStdString();
+  const QString notes = loaded.notes.join('\n');
+  EXPECT_TRUE(notes.contains(QStringLiteral("30001")) && notes.contains(QStringLiteral("19600"))) << notes.toStdString();
+  EXPECT_EQ(document.board().elements().size(), 400u);
+}
+
+TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
+  const QString folder = path("full");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  FullFolder full(folder);
+  const QString file = full.filePath("garden.snm");
+  const QByteArray old = mapBytes({{kindBrick, cellOf(1, 1)}});
+  put(file, old);
+  ASSERT_TRUE(document.load(file).done);
+  for (int x = 0; x < 20; ++x) document.board().place(kindTailer, x, 7);
+  ASSERT_TRUE(full.fill());
+  const Outcome failed = document.save(file);
+  full.empty();
+  EXPECT_FALSE(failed.done);
+  EXPECT_TRUE(failed.error.contains(file) && failed.error.contains(QStringLiteral("не изменён"))) << failed.error.toStdString();
+  EXPECT_EQ(bytesOf(file), old);
+  EXPECT_TRUE(document.modified());
+  // A save into a folder that is not there names the file too and changes nothing.
+  const QString nowhere = path("no-such-folder/map.snm");
+  const Outcome missing = document.save(nowhere);
+  EXPECT_FALSE(missing.done);
+  EXPECT_TRUE(missing.error.contains(nowhere)) << missing.error.toStdString();
+  EXPECT_EQ(document.name(), QStringLiteral("garden.snm"));
+  // With room again the same save goes through.
+  ASSERT_TRUE(document.save(file).done);
+  EXPECT_EQ(bytesOf(file), mapBytes(document.board().records()));
+  EXPECT_FALSE(document.modified());
+}
+
+TEST_F(MapDocumentTest, ImportedLevelReplacesTheBoardAsItsOwnUndoStep) {
+  const std::vector<MapRecord> records{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
+                                       {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}};
+  const QString level = path("level.lvl");
+  MapDocument source;
+  source.board().replace(records, QStringLiteral("test"));
+  ASSERT_TRUE(source.exportLevel(level).done);
+
+  document.board().place(kindTailer, 5, 5);
+  const Outcome imported = document.importLevel(level);
+  ASSERT_TRUE(imported.done) << imported.error.toStdString();
+  EXPECT_TRUE(imported.notes.isEmpty());
+  EXPECT_EQ(document.board().records(), records);
+  document.board().undoStack()->undo();
+  EXPECT_EQ(document.board().records(), (std::vector<MapRecord>{{kindTailer, cellOf(5, 5)}}));
+}
+
+TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
+  const struct {
+    const char* name;
+    std::vector<MapRecord> board;
+    std::optional<MapRecord> inHand;
+    bool noted;  // the level is written with notes to look at
+  } cases[] = {
+      {"start placed", {{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}, std::nullopt, false},
+      {"start in hand", {{kindBrick, cellOf(1, 1)}}, MapRecord{kindJumper, cellOf(5, 5)}, false},
+      {"no start", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    document.board().replace(c.board, QStringLiteral("test"));
+    const QString level = path(c.name) + QStringLiteral(".lvl");
+    const Outcome exported = document.exportLevel(level, c.inHand);
+    ASSERT_TRUE(exported.done) << c.name << ": " << exported.error.toStdString();
+    EXPECT_EQ(!exported.notes.isEmpty(), c.noted) << c.name << ": " << exported.notes.join('\n').toStdString();
+    EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records(c.inHand)).text) << c.name;
+  }
+  const QString nowhere = path("no-such-folder/x.lvl");
+  const Outcome failed = document.exportLevel(nowhere);
+  EXPECT_FALSE(failed.done);
+  EXPECT_TRUE(failed.error.contains(nowhere)) << failed.error.toStdString();
+}
+
+TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
+  const QString good = path("good.snm"), noStart = path("nostart.snm");
+  put(good, mapBytes({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}));
+  put(noStart, mapBytes({{kindBrick, cellOf(1, 1)}}));
+  const struct {
+    QString map, level;
+    int code;
+    QString says;  // in `out` for notes, `err` for errors
+  } cases[] = {
+      {good, path("good.lvl"), 0, {}},
+      {noStart, path("nostart.lvl"), 1, QStringLiteral("no start cell")},
+      {path("missing.snm"), path("missing.lvl"), 2, path("missing.snm")},
+      {good, path("no-such-folder/x.lvl"), 2, path("no-such-folder/x.lvl")},
+      {good, good, 2, good},  // never over the map itself
+  };
+  for (const auto& c : cases) {
+    const QByteArray mapBefore = bytesOf(c.map);
+    const ExportRun run = MapDocument::exportMapFile(c.map, c.level);
+    const std::string what = c.level.toStdString();
+    EXPECT_EQ(run.code, c.code) << what;
+    EXPECT_TRUE((c.code == 2 ? run.err : run.out).join('\n').contains(c.says)) << what;
+    if (c.level != c.map) {
+      EXPECT_EQ(QFileInfo::exists(c.level), c.code != 2) << what;
+    }
+    EXPECT_EQ(bytesOf(c.map), mapBefore) << what;
+  }
+  EXPECT_EQ(bytesOf(path("good.lvl")).toStdString(), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
+}
+
+TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
+  const struct {
+    const char* name;
+    std::vector<MapRecord> board;
+    std::optional<MapRecord> inHand;
+    bool asked;
+  } cases[] = {
+      {"none", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
+      {"one", {{kindJumper, cellOf(2, 2)}}, std::nullopt, false},
+      {"one in hand", {}, MapRecord{kindJumper, cellOf(2, 2)}, false},
+      {"two", {{kindJumper, cellOf(2, 2)}}, MapRecord{kindJumper, cellOf(3, 3)}, true},
+  };
+  for (const auto& c : cases) {
+    document.board().replace(c.board, QStringLiteral("test"));
+    EXPECT_EQ(!document.startNote(c.inHand).isEmpty(), c.asked) << c.name;
+  }
+}
+
+TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
+  document.board().place(kindJumper, 2, 2);
+  QObject owner;
+  const GameStart start = document.play(temp.path(), &owner);
+  EXPECT_EQ(start.run, nullptr);
+  EXPECT_FALSE(start.found);
+  EXPECT_TRUE(start.error.contains(QStringLiteral("/data/vorlix")) && start.error.contains(QStringLiteral("/libexec/vorlix/vorlix")))
+      << start.error.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The placing tool against a board and a stand-in scene, with no window: taking an element from the
+// palette, leaving it on the board, dragging placed elements, cancelling and deleting.
+#include "Unit1.h"
+#include "placingtool.h"
+#include "scene/sceneobject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Containers and proxies as the board scene keeps them, without drawing anything.
+class StandInView : public PlacingTool::View {
+ public:
+  explicit StandInView(const Board& board) : board_(board) {
+    for (int32_t kind : {kindTailer, kindBrick, kindJumper}) containers[kind] = new osg::Group;
+  }
+  SceneObject* makeElement(int32_t kind) override {
+    if (!containers.count(kind)) return nullptr;
+    auto* proxy = new SceneObject("proxy", true);
+    proxy->setTag(kind);
+    containers[kind]->addChild(proxy);
+    return proxy;
+  }
+  SceneObject* proxyOf(int32_t id) const override {
+    const auto proxy = proxies.find(id);
+    return proxy != proxies.end() ? proxy->second.get() : nullptr;
+  }
+  void adopt(int32_t id, SceneObject* proxy) override { proxies[id] = proxy; }
+  void resync() override {
+    ++resyncs;
+    for (const BoardElement& e : board_.elements())
+      if (SceneObject* proxy = proxyOf(e.id)) proxy->setPosition(osg::Vec3(e.x, 0, e.z));
+  }
+  void touched() override { ++touches; }
+
+  std::map<int32_t, osg::ref_ptr<osg::Group>> containers;
+  std::map<int32_t, osg::ref_ptr<SceneObject>> proxies;
+  int resyncs = 0;
+  int touches = 0;
+
+ private:
+  const Board& board_;
+};
+
+class PlacingToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tool.reset(); }
+  void TearDown() override { tool.reset(); }
+
+  // Places an element through the tool, as a palette click, a move over the board and a click there.
+  int32_t placeWithTool(int32_t kind, int32_t x, int32_t z) {
+    const int32_t id = board.nextId();
+    tool.paletteClick(kind);
+    tool.follow(CellCoords{x, z});
+    tool.commit();
+    return id;
+  }
+  // Kind and cell of every placed element, in board order.
+  std::vector<std::array<int32_t, 3>> contents() const {
+    std::vector<std::array<int32_t, 3>> out;
+    for (const BoardElement& e : board.elements()) out.push_back({e.kind, e.x, e.z});
+    return out;
+  }
+
+  Board board;
+  StandInView view{board};
+  PlacingTool tool{board, view};
+};
+
+TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
+  const struct {
+    const char* name;
+    std::optional<int32_t> holding;  // taken up first, if any
+    std::optional<int32_t> clicked;  // the kind under the mouse, none over empty space
+    int32_t kindAfter;
+    bool newInHand;                  // a new element is in hand afterwards
+    unsigned left[4];                // children of each kind's container afterwards (index = kind)
+  } cases[] = {
+      {"a brick", std::nullopt, kindBrick, kindBrick, true, {0, 0, 1, 0}},
+      {"a jumper", std::nullopt, kindJumper, kindJumper, true, {0, 0, 0, 1}},
+      {"empty space, nothing in hand", std::nullopt, std::nullopt, 0, false, {0, 0, 0, 0}},
+      {"any element while placing", kindBrick, kindTailer, 0, false, {0, 0, 0, 0}},
+      // The one in hand stays where it was, on no board cell the board knows of; as the form always did.
+      {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {0, 0, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    tool.reset();
+    for (auto& [kind, container] : view.containers) container->removeChildren(0, container->getNumChildren());
+    SceneObject* first = nullptr;
+    if (c.holding) {
+      tool.paletteClick(*c.holding);
+      first = elementInHand;
+    }
+    tool.paletteClick(c.clicked);
+    EXPECT_EQ(placingKind, c.kindAfter) << c.name;
+    EXPECT_EQ(elementInHand != nullptr && elementInHand != first, c.newInHand) << c.name;
+    if (elementInHand) {
+      EXPECT_EQ(elementInHand->tag(), c.kindAfter) << c.name;
+    }
+    for (int32_t kind : {kindTailer, kindBrick, kindJumper})
+      EXPECT_EQ(view.containers[kind]->getNumChildren(), c.left[kind]) << c.name << ", kind " << kind;
+  }
+  EXPECT_TRUE(board.elements().empty());
+}
+
+TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
+  tool.paletteClick(kindTailer);
+  SceneObject* inHand = elementInHand;
+  tool.follow(CellCoords{4, 7});
+  tool.follow(std::nullopt);  // off the board: it stays
+  EXPECT_EQ(tool.inHand(), (MapRecord{kindTailer, cellOf(4, 7)}));
+  EXPECT_TRUE(tool.carrying());
+  const int32_t id = board.nextId();
+  tool.commit();
+  EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 4, 7}}));
+  // Its proxy is the placed element's: handed over, not made again.
+  EXPECT_EQ(view.proxyOf(id), inHand);
+  EXPECT_EQ(view.containers[kindTailer]->getNumChildren(), 1u);
+  EXPECT_EQ(placingKind, 0);
+  EXPECT_EQ(elementInHand, nullptr);
+  EXPECT_FALSE(tool.inHand());
+  EXPECT_FALSE(tool.carrying());
+  // A click with nothing in hand places nothing.
+  tool.commit();
+  EXPECT_EQ(board.elements().size(), 1u);
+}
+
+TEST_F(PlacingToolTest, CancelTakesTheElementInHandAwayAndLeavesTheBoard) {
+  placeWithTool(kindBrick, 2, 2);
+  tool.paletteClick(kindBrick);
+  osg::observer_ptr<SceneObject> inHand = elementInHand;
+  tool.follow(CellCoords{3, 3});
+  tool.cancel();
+  EXPECT_EQ(placingKind, 0);
+  EXPECT_EQ(elementInHand, nullptr);
+  EXPECT_FALSE(inHand.valid());  // gone from the scene
+  EXPECT_EQ(view.containers[kindBrick]->getNumChildren(), 1u);
+  EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 2, 2}}));
+  EXPECT_EQ(board.undoStack()->count(), 1);
+}
+
+TEST_F(PlacingToolTest, DraggingMovesAnElementOrPutsItBack) {
+  const struct {
+    const char* name;
+    std::optional<CellCoords> dropAt;  // none: released off the board
+    std::vector<std::array<int32_t, 3>> after;
+    int resyncs;                       // the scene was told to put the proxy back
+  } cases[] = {
+      {"onto an empty cell", CellCoords{9, 9}, {{kindTailer, 5, 5}, {kindBrick, 9, 9}}, 0},
+      // What stood on the cell is replaced, as a move always does.
+      {"onto a taken cell", CellCoords{5, 5}, {{kindBrick, 5, 5}}, 0},
+      {"off the board", std::nullopt, {{kindTailer, 5, 5}, {kindBrick, 1, 1}}, 1},
+      {"back onto its own cell", CellCoords{1, 1}, {{kindTailer, 5, 5}, {kindBrick, 1, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    board.clear();
+    view.resyncs = 0;
+    placeWithTool(kindTailer, 5, 5);
+    const int32_t brick = placeWithTool(kindBrick, 1, 1);
+    tool.press(board.byId(brick));
+    EXPECT_EQ(tool.dragged(), brick) << c.name;
+    EXPECT_TRUE(tool.carrying()) << c.name;
+    tool.move(CellCoords{7, 8});
+    EXPECT_EQ(view.proxyOf(brick)->position(), osg::Vec3(7, 0, 8)) << c.name;
+    tool.move(std::nullopt);  // off the board the proxy stays where it was shown last
+    EXPECT_EQ(view.proxyOf(brick)->position(), osg::Vec3(7, 0, 8)) << c.name;
+    tool.release(c.dropAt);
+    EXPECT_EQ(contents(), c.after) << c.name;
+    EXPECT_EQ(view.resyncs, c.resyncs) << c.name;
+    EXPECT_EQ(tool.dragged(), 0) << c.name;
+  }
+}
+
+TEST_F(PlacingToolTest, PressesThatStartNoDrag) {
+  const int32_t brick = placeWithTool(kindBrick, 1, 1);
+  tool.press(std::nullopt);  // over no element
+  EXPECT_EQ(tool.dragged(), 0);
+  tool.paletteClick(kindJumper);
+  tool.press(board.byId(brick));  // while placing, a left press is the placing click's
+  EXPECT_EQ(tool.dragged(), 0);
+  tool.release(CellCoords{3, 3});
+  EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 1, 1}}));
+}
+
+TEST_F(PlacingToolTest, DeleteRemovesTheElementShownAndEndsItsDrag) {
+  const int32_t tailer = placeWithTool(kindTailer, 3, 3);
+  const int32_t brick = placeWithTool(kindBrick, 4, 4);
+  tool.remove(std::nullopt);
+  EXPECT_EQ(board.elements().size(), 2u);
+  tool.remove(board.byId(tailer));
+  EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 4, 4}}));
+  // The dragged element goes (an undo under the mouse): the drag ends and its release does nothing.
+  tool.press(board.byId(brick));
+  board.remove(brick);
+  tool.boardChanged();
+  EXPECT_EQ(tool.dragged(), 0);
+  tool.release(CellCoords{6, 6});
+  EXPECT_TRUE(board.elements().empty());
+}
+
+}  // namespace
