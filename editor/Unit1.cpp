@@ -137,6 +137,8 @@ void TForm1::buildMenuAndViews() {
   GLSceneViewer1->installEventFilter(this);
   GLSceneViewer2->installEventFilter(this);
   GLSceneViewer1->afterRender = [] {};
+  // The whole board stays in view at any size of the window.
+  GLSceneViewer1->resized = [this](int w, int h) { scene->frameBoard(w, h); };
   move(195, 107);
   resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
 

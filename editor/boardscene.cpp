@@ -103,6 +103,17 @@ BoardScene::BoardScene(const Board& board) : board_(board) {
   maper.depthOfView = 100;
 }
 
+void BoardScene::frameBoard(int w, int h) {
+  // The board's corners, on the floor and at the height of the tallest element standing there.
+  constexpr float edge = boardSize / 2.0f, tallest = 1.6f;
+  std::vector<osg::Vec3> corners;
+  for (float x : {-edge, edge})
+    for (float z : {-edge, edge})
+      for (float y : {0.0f, tallest}) corners.push_back(tiles->absolutePosition() + osg::Vec3(x, y, z));
+  Camera.frame(corners, w, h, 6);
+  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * boardSize;
+}
+
 void BoardScene::prepare() {
   tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(20, 20, 20, 20, tiles->material()))));
   snakeOffset = osg::Vec2(-9.5f, -9.5f);

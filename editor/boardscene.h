@@ -29,6 +29,9 @@ class BoardScene : public PlacingTool::View {
   void prepare();
   // The view the board is drawn in, for what its pixels show.
   void setBoardView(OsgView* view) { boardView_ = view; }
+  // Brings the board camera, from its own viewing angle, to where all 20 x 20 cells and what stands on
+  // them show in a board view of w x h pixels.
+  void frameBoard(int w, int h);
 
   // New placed element of a kind at local (0, 0, 0) as the last child of its container; kind 1
   // also gets a particle source; none for any other kind.

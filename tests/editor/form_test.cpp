@@ -176,9 +176,30 @@ class FormTest : public QObject {
   void startsWithTheSnakeCoiledAndNothingInHand() {
     QCOMPARE(placingKind, 0);
     QCOMPARE(snakeDirection, 3);
-    QCOMPARE(form->scene->Camera.distanceToTarget(), 27.0f);
-    QCOMPARE(form->scene->Camera.depthOfView, 80.5f);
+    const SceneCamera& camera = form->scene->Camera;
+    QCOMPARE(camera.depthOfView, camera.distanceToTarget() * 1.5f + 40);
     QCOMPARE(form->AsyncTimer2->interval(), 50);
+  }
+
+  // At the default size and at any other, all 20 x 20 cells show, seen from the same angle as ever.
+  void theWholeBoardIsInViewAtAnySize() {
+    const auto cornersShow = [&] {
+      const QRect view = form->GLSceneViewer1->rect();
+      for (const float x : {-10.0f, 10.0f})
+        for (const float z : {-10.0f, 10.0f})
+          if (!view.contains(form->GLSceneViewer1->project(osg::Vec3(x, 0, z)).toPoint())) return false;
+      return true;
+    };
+    const QSize sizes[] = {form->size(), {1200, 500}, {520, 900}, form->size()};
+    for (const QSize& size : sizes) {
+      form->resize(size);
+      QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, waitMs);
+      // The view is framed again as it takes its new size, before it draws.
+      QTRY_VERIFY_WITH_TIMEOUT(cornersShow(), waitMs);
+      osg::Vec3 seenFrom = form->scene->Camera.position - form->scene->Camera.targetPosition();
+      seenFrom.normalize();
+      QVERIFY2((seenFrom - osg::Vec3(0, 0.8f, 0.6f)).length() < 1e-4, "the viewing angle changed");
+    }
   }
 
   void paletteClickOnTheBrickTakesABrick() {
