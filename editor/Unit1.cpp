@@ -300,7 +300,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (board) GLSceneViewer1MouseMove(at.x(), at.y());
       else GLSceneViewer2MouseMove(at.x(), at.y());
     } else if (type == QEvent::MouseButtonPress) {
-      if (board) GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y());
+      if (board) GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y(), mouse->modifiers());
       pressed = pressed || left;
     } else {
       if (board) GLSceneViewer1MouseUp(mouse->button());
@@ -325,15 +325,17 @@ std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
 
 void TForm1::GLSceneViewer1Click() { placing->commit(); }
 
-void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y) {
+void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
   if (button == Qt::MiddleButton) middleButtonDown = true;
   lastMouseX = x;
   lastMouseY = y;
   mouseX = x;
   mouseY = y;
-  // A right press deletes the element under the mouse; a left press on one picks it up for a drag.
+  // A right press deletes the element under the mouse; a left press on one picks it up for a drag;
+  // while placing, a left press with Shift starts a stroke.
   if (button == Qt::RightButton) placing->remove(elementAt(x, y));
   else if (button == Qt::LeftButton && placingKind == 0) placing->press(elementAt(x, y));
+  else if (button == Qt::LeftButton) placing->placingPress(modifiers.testFlag(Qt::ShiftModifier), boardCellAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
@@ -342,11 +344,13 @@ void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   scene->touched();
   mouseOverBoard_ = true;
   if (placing->dragged() != 0) placing->move(boardCellAt(x, y));
+  if (placing->stroking()) placing->strokeTo(boardCellAt(x, y));
 }
 
 void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
   if (button == Qt::MiddleButton) middleButtonDown = false;
   if (button == Qt::LeftButton && placing->dragged() != 0) placing->release(boardCellAt(mouseX, mouseY));
+  if (button == Qt::LeftButton) placing->strokeEnd();
 }
 
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {

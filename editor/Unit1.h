@@ -112,7 +112,7 @@ class TForm1 : public QMainWindow {
   void FormKeyDown(int key);
   void FormKeyPress(QChar key);
   void GLSceneViewer1Click();
-  void GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y);
+  void GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers = {});
   void GLSceneViewer1MouseMove(int x, int y);
   void GLSceneViewer1MouseUp(Qt::MouseButton button);
   void GLSceneViewer2Click();

@@ -10,15 +10,24 @@
 class BoardEdit : public QUndoCommand {
  public:
   BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after,
-            std::optional<QString> fileBefore, std::optional<QString> fileAfter, const QString& text)
+            std::optional<QString> fileBefore, std::optional<QString> fileAfter, const QString& text, int stroke)
       : QUndoCommand(text),
         board_(board),
         before_(std::move(before)),
         after_(std::move(after)),
         fileBefore_(std::move(fileBefore)),
-        fileAfter_(std::move(fileAfter)) {}
+        fileAfter_(std::move(fileAfter)),
+        stroke_(stroke) {}
   void undo() override { board_->set(before_, fileBefore_); }
   void redo() override { board_->set(after_, fileAfter_); }
+  // The places of one stroke merge into the first: its board before, the last one's after.
+  int id() const override { return stroke_ != 0 ? 1 : -1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    const auto* next = static_cast<const BoardEdit*>(other);
+    if (next->stroke_ != stroke_) return false;
+    after_ = next->after_;
+    return true;
+  }
 
  private:
   Board* board_;
@@ -26,6 +35,7 @@ class BoardEdit : public QUndoCommand {
   std::vector<BoardElement> after_;
   std::optional<QString> fileBefore_;
   std::optional<QString> fileAfter_;
+  int stroke_;
 };
 
 int32_t snapToBoard(float local) {
@@ -66,7 +76,9 @@ std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z) {
   std::erase_if(after, [&](const BoardElement& e) { return e.x == x && e.z == z; });
   const int32_t id = nextId_++;
   after.push_back({id, kind, x, z});
+  joining_ = stroke_;
   push(std::move(after), QStringLiteral("поставить"));
+  joining_ = 0;
   return id;
 }
 
@@ -87,6 +99,10 @@ bool Board::move(int32_t id, int32_t x, int32_t z) {
   push(std::move(after), QStringLiteral("передвинуть"));
   return true;
 }
+
+void Board::beginStroke() { stroke_ = ++lastStroke_; }
+
+void Board::endStroke() { stroke_ = 0; }
 
 void Board::clear() {
   if (elements_.empty() && file_.isEmpty()) return;
@@ -113,7 +129,7 @@ void Board::setFile(const QString& file) {
 void Board::push(std::vector<BoardElement> after, const QString& text, std::optional<QString> fileAfter) {
   std::optional<QString> fileBefore;
   if (fileAfter) fileBefore = file_;
-  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(fileBefore), std::move(fileAfter), text));
+  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(fileBefore), std::move(fileAfter), text, joining_));
 }
 
 void Board::set(const std::vector<BoardElement>& elements, const std::optional<QString>& file) {

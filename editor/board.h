@@ -47,6 +47,9 @@ class Board : public QObject {
   bool remove(int32_t id);
   // Moves an element to (x, z), replacing whatever stood there.
   bool move(int32_t id, int32_t x, int32_t z);
+  // Places from a begin to its end are one undo step (a stroke of the mouse), labelled as one place.
+  void beginStroke();
+  void endStroke();
   // Empties the board (a new map), which then belongs to no file.
   void clear();
   // Replaces the board with the records of a map file (load) or a level (import); unknown kinds place
@@ -80,5 +83,8 @@ class Board : public QObject {
   std::vector<BoardElement> elements_;
   QString file_;
   int32_t nextId_ = 1;
+  int stroke_ = 0;      // the open stroke, 0 for none
+  int lastStroke_ = 0;  // each stroke its own, so two strokes in a row stay two steps
+  int joining_ = 0;     // the stroke the edit being pushed joins: only places join one
   QUndoStack stack_;
 };

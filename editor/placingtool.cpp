@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "scene/sceneobject.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -31,6 +32,8 @@ void PlacingTool::follow(const std::optional<CellCoords>& cell) {
 }
 
 void PlacingTool::commit() {
+  // A stroke has placed what this click would have.
+  if (std::exchange(stroke_, Stroke::none) != Stroke::none) return;
   if (placingKind != 0 && elementInHand) {
     // The element in hand becomes the board's new element: its proxy is handed over, not made again.
     const osg::Vec3 at = elementInHand->position();
@@ -43,7 +46,55 @@ void PlacingTool::commit() {
   placingKind = 0;
 }
 
+void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cell) {
+  strokeEnd();
+  stroke_ = Stroke::none;
+  if (!stroke || placingKind == 0 || !elementInHand) return;
+  stroke_ = Stroke::drawing;
+  board_.beginStroke();
+  strokeTo(cell);
+}
+
+void PlacingTool::strokeTo(const std::optional<CellCoords>& cell) {
+  if (stroke_ != Stroke::drawing) return;
+  if (!cell) {
+    strokeLast_.reset();
+    return;
+  }
+  follow(cell);
+  if (!strokeLast_) {
+    strokeOn(*cell);
+    return;
+  }
+  // A grid line walk from the last cell, which has had its element, to this one.
+  const CellCoords from = *strokeLast_;
+  const int dx = std::abs(cell->x - from.x), dz = std::abs(cell->z - from.z);
+  const int sx = cell->x > from.x ? 1 : -1, sz = cell->z > from.z ? 1 : -1;
+  int error = dx - dz;
+  CellCoords at = from;
+  while (at.x != cell->x || at.z != cell->z) {
+    const int twice = 2 * error;
+    if (twice > -dz) error -= dz, at.x += sx;
+    if (twice < dx) error += dx, at.z += sz;
+    strokeOn(at);
+  }
+}
+
+void PlacingTool::strokeOn(const CellCoords& cell) {
+  strokeLast_ = cell;
+  const std::optional<BoardElement> shown = board_.topAt(cell.x, cell.z);
+  if (!shown || shown->kind != placingKind) board_.place(placingKind, cell.x, cell.z);
+}
+
+void PlacingTool::strokeEnd() {
+  if (stroke_ != Stroke::drawing) return;
+  stroke_ = Stroke::done;
+  strokeLast_.reset();
+  board_.endStroke();
+}
+
 void PlacingTool::cancel() {
+  strokeEnd();
   if (placingKind != 0 && elementInHand) {
     for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
   }
@@ -79,4 +130,6 @@ void PlacingTool::reset() {
   placingKind = 0;
   elementInHand = nullptr;
   dragged_ = 0;
+  stroke_ = Stroke::none;  // the board may be gone already
+  strokeLast_.reset();
 }

@@ -48,6 +48,20 @@ class PlacingTool {
   void follow(const std::optional<CellCoords>& cell);
   // A click on the board: the element in hand becomes a placed element where it stands.
   void commit();
+  // A left press on the board while placing. With Shift (`stroke`) the element in hand's kind is
+  // placed on `cell` at once and stays in hand, and every cell the mouse passes until the release gets
+  // one more, all one undo step; cells showing that kind already are passed over, others are replaced
+  // as a place always does. Without, the click that follows places the element in hand as ever.
+  void placingPress(bool stroke, const std::optional<CellCoords>& cell);
+  // The mouse over `cell` during a stroke: one element on every cell of the straight line from the
+  // last cell to it, so a fast move leaves no gaps. Off the board the line starts again where the
+  // mouse comes back.
+  void strokeTo(const std::optional<CellCoords>& cell);
+  // The left button up: the stroke ends, the kind stays in hand.
+  void strokeEnd();
+  // A stroke is being drawn.
+  bool stroking() const { return stroke_ == Stroke::drawing; }
+
   // Leaves placing, removing the element in hand.
   void cancel();
 
@@ -69,5 +83,12 @@ class PlacingTool {
  private:
   Board& board_;
   View& view_;
+  void strokeOn(const CellCoords& cell);
+
   int32_t dragged_ = 0;
+  // A press that started a stroke is drawing until the release, then done until the click that
+  // follows it, which places nothing more.
+  enum class Stroke { none, drawing, done };
+  Stroke stroke_ = Stroke::none;
+  std::optional<CellCoords> strokeLast_;
 };

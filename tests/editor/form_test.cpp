@@ -680,6 +680,36 @@ class FormTest : public QObject {
     QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
   }
 
+  void aShiftDragPlacesARowThatOneUndoTakesAway() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    place(form->scene->tailer, 9, 12);  // in the row's way: replaced
+    const std::vector<std::array<int32_t, 3>> before = boardContents();
+    clickPalette(form->scene->brick);
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 12));
+    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, Qt::ShiftModifier, boardSpot(4, 12));
+    for (int column : {5, 6, 10})  // the last a fast move over three cells
+      QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, 12));
+    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, Qt::ShiftModifier, boardSpot(10, 12));
+    std::vector<std::array<int32_t, 3>> row;
+    for (int column = 4; column <= 10; ++column) row.push_back({kindBrick, column, 12});
+    auto after = boardContents();
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, row);
+    // The kind stays in hand, shown besides the row.
+    QCOMPARE(placingKind, int32_t(kindBrick));
+    QVERIFY(elementInHand);
+    QCOMPARE(form->scene->bricks->getNumChildren(), unsigned(row.size()) + 1);
+    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(boardContents(), before);
+    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
+    QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    after = boardContents();
+    std::sort(after.begin(), after.end());
+    QCOMPARE(after, row);
+  }
+
   void theMouseActsOnTheBrickItShowsNotTheCellBehind() {
     // The upper half of a standing brick lies over the cell behind it on screen.
     const QPoint onTop = form->GLSceneViewer1->project(osg::Vec3(10 - 9.5f, 1.0f, 3 - 9.5f - 0.3f)).toPoint();

@@ -1,11 +1,12 @@
 // The placing tool against a board and a stand-in scene, with no window: taking an element from the
-// palette, leaving it on the board, dragging placed elements, cancelling and deleting.
+// palette, leaving it on the board, placing with Shift, dragging placed elements, cancelling and deleting.
 #include "Unit1.h"
 #include "placingtool.h"
 #include "scene/sceneobject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -198,6 +199,137 @@ TEST_F(PlacingToolTest, DeleteRemovesTheElementShownAndEndsItsDrag) {
   EXPECT_EQ(tool.dragged(), 0);
   tool.release(CellCoords{6, 6});
   EXPECT_TRUE(board.elements().empty());
+}
+
+using Contents = std::vector<std::array<int32_t, 3>>;
+
+Contents sorted(Contents contents) {
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+// A click on the board with the kind in hand, Shift held or not: press, release, click, as the form
+// routes them.
+void clickBoard(PlacingTool& tool, bool shift, const CellCoords& cell) {
+  tool.follow(cell);
+  tool.placingPress(shift, cell);
+  tool.strokeEnd();
+  tool.commit();
+}
+
+TEST_F(PlacingToolTest, ShiftClicksPlaceAndKeepTheKindInHandUntilAPlainClick) {
+  tool.paletteClick(kindBrick);
+  clickBoard(tool, true, {3, 4});
+  EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}}));
+  EXPECT_EQ(placingKind, kindBrick);
+  ASSERT_TRUE(elementInHand);
+  EXPECT_EQ(elementInHand->tag(), kindBrick);
+  clickBoard(tool, true, {5, 4});
+  EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
+  EXPECT_EQ(board.undoStack()->count(), 2);  // a click each, strokes of one cell
+  EXPECT_EQ(placingKind, kindBrick);
+  // A plain click leaves the element in hand and ends placing, one step of its own.
+  clickBoard(tool, false, {7, 7});
+  EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}, {kindBrick, 7, 7}}));
+  EXPECT_EQ(placingKind, 0);
+  EXPECT_EQ(elementInHand, nullptr);
+  board.undoStack()->undo();
+  EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
+  // A Shift press with nothing in hand starts no stroke.
+  tool.placingPress(true, CellCoords{9, 9});
+  EXPECT_FALSE(tool.stroking());
+  tool.strokeTo(CellCoords{10, 9});
+  EXPECT_EQ(board.elements().size(), 2u);
+}
+
+TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
+  using Cell = std::optional<CellCoords>;
+  const struct {
+    const char* name;
+    std::vector<MapRecord> before;
+    std::vector<Cell> path;  // the press, then the moves; none is off the board
+    Contents after;          // sorted
+  } cases[] = {
+      {"a row cell by cell", {}, {CellCoords{2, 5}, CellCoords{3, 5}, CellCoords{4, 5}, CellCoords{5, 5}},
+       {{kindBrick, 2, 5}, {kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}}},
+      {"a fast move along a row", {}, {CellCoords{2, 5}, CellCoords{6, 5}},
+       {{kindBrick, 2, 5}, {kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}, {kindBrick, 6, 5}}},
+      {"a fast move up a column", {}, {CellCoords{7, 9}, CellCoords{7, 6}},
+       {{kindBrick, 7, 6}, {kindBrick, 7, 7}, {kindBrick, 7, 8}, {kindBrick, 7, 9}}},
+      {"a fast diagonal", {}, {CellCoords{0, 0}, CellCoords{3, 3}},
+       {{kindBrick, 0, 0}, {kindBrick, 1, 1}, {kindBrick, 2, 2}, {kindBrick, 3, 3}}},
+      {"a fast slant", {}, {CellCoords{10, 1}, CellCoords{6, 3}},
+       {{kindBrick, 6, 3}, {kindBrick, 7, 2}, {kindBrick, 8, 2}, {kindBrick, 9, 1}, {kindBrick, 10, 1}}},
+      // A brick stays (the same element), a tailer is replaced as a plain place would.
+      {"over taken cells", {{kindBrick, cellOf(4, 5)}, {kindTailer, cellOf(6, 5)}}, {CellCoords{3, 5}, CellCoords{7, 5}},
+       {{kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}, {kindBrick, 6, 5}, {kindBrick, 7, 5}}},
+      {"back over its own cells", {}, {CellCoords{2, 2}, CellCoords{3, 2}, CellCoords{2, 2}, CellCoords{3, 2}},
+       {{kindBrick, 2, 2}, {kindBrick, 3, 2}}},
+      // No line across where the mouse left the board.
+      {"off the board and back", {}, {CellCoords{1, 1}, std::nullopt, CellCoords{5, 1}}, {{kindBrick, 1, 1}, {kindBrick, 5, 1}}},
+      {"pressed off the board", {}, {std::nullopt, CellCoords{4, 4}, CellCoords{5, 4}}, {{kindBrick, 4, 4}, {kindBrick, 5, 4}}},
+      {"over that kind only", {{kindBrick, cellOf(2, 2)}, {kindBrick, cellOf(3, 2)}}, {CellCoords{2, 2}, CellCoords{3, 2}},
+       {{kindBrick, 2, 2}, {kindBrick, 3, 2}}},
+  };
+  for (const auto& c : cases) {
+    tool.reset();
+    board.replace(c.before, QStringLiteral("before"));
+    const Contents before = contents();
+    const std::vector<BoardElement> kept = board.elements();
+    const int steps = board.undoStack()->count();
+    tool.paletteClick(kindBrick);
+    tool.placingPress(true, c.path.front());
+    EXPECT_TRUE(tool.stroking()) << c.name;
+    for (auto cell = c.path.begin() + 1; cell != c.path.end(); ++cell) tool.strokeTo(*cell);
+    tool.strokeEnd();
+    tool.commit();  // the click that ends a short stroke places nothing more
+    EXPECT_EQ(sorted(contents()), c.after) << c.name;
+    for (const BoardElement& e : kept)
+      if (e.kind == kindBrick) EXPECT_EQ(board.byId(e.id), e) << c.name;
+    EXPECT_EQ(placingKind, kindBrick) << c.name;
+    EXPECT_TRUE(elementInHand) << c.name;
+    const bool changed = c.after != sorted(before);
+    EXPECT_EQ(board.undoStack()->count(), steps + (changed ? 1 : 0)) << c.name;
+    if (!changed) continue;
+    board.undoStack()->undo();
+    EXPECT_EQ(contents(), before) << c.name;
+    board.undoStack()->redo();
+    EXPECT_EQ(sorted(contents()), c.after) << c.name;
+  }
+}
+
+TEST_F(PlacingToolTest, AStrokeIsOneStepLabelledAsAPlaceAndNothingElseJoinsIt) {
+  board.place(kindJumper, 0, 0);
+  const QString placeLabel = board.undoStack()->undoText();
+  tool.paletteClick(kindTailer);
+  tool.placingPress(true, CellCoords{1, 1});
+  tool.strokeTo(CellCoords{2, 1});
+  // Deleting during the stroke is a step of its own, and the stroke goes on after it.
+  board.remove(board.topAt(0, 0)->id);
+  tool.strokeTo(CellCoords{3, 1});
+  tool.strokeEnd();
+  tool.commit();
+  EXPECT_EQ(board.undoStack()->undoText(), placeLabel);
+  // A later place, plain or Shift, is a step of its own.
+  clickBoard(tool, true, {5, 5});
+  EXPECT_EQ(board.undoStack()->count(), 5);
+  board.undoStack()->undo();
+  board.undoStack()->undo();
+  EXPECT_EQ(contents(), (Contents{{kindTailer, 1, 1}, {kindTailer, 2, 1}}));
+  board.undoStack()->undo();
+  board.undoStack()->undo();
+  EXPECT_EQ(contents(), (Contents{{kindJumper, 0, 0}}));
+}
+
+TEST_F(PlacingToolTest, LeavingPlacingEndsTheStroke) {
+  tool.paletteClick(kindBrick);
+  tool.placingPress(true, CellCoords{1, 1});
+  tool.cancel();  // a load or a new map under the held button
+  EXPECT_FALSE(tool.stroking());
+  tool.strokeTo(CellCoords{4, 1});
+  board.place(kindJumper, 9, 9);
+  EXPECT_EQ(board.undoStack()->count(), 2);
+  EXPECT_EQ(contents(), (Contents{{kindBrick, 1, 1}, {kindJumper, 9, 9}}));
 }
 
 }  // namespace
