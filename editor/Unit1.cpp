@@ -86,21 +86,21 @@ TForm1::~TForm1() {
 
 void TForm1::buildMenuAndViews() {
   MainMenu1 = menuBar();
-  N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
-  NNew = N1->addAction(QStringLiteral("Новая карта"), QKeySequence::New, this, &TForm1::NNewClick);
-  N3 = N1->addAction(QStringLiteral("Загрузить"), QKeySequence::Open, this, &TForm1::N3Click);
-  N2 = N1->addAction(QStringLiteral("Сохранить"), QKeySequence::Save, this, &TForm1::N2Click);
-  NSaveAs = N1->addAction(QStringLiteral("Сохранить как..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+  N1 = MainMenu1->addMenu(tr("File"));
+  NNew = N1->addAction(tr("New map"), QKeySequence::New, this, &TForm1::NNewClick);
+  N3 = N1->addAction(tr("Load"), QKeySequence::Open, this, &TForm1::N3Click);
+  N2 = N1->addAction(tr("Save"), QKeySequence::Save, this, &TForm1::N2Click);
+  NSaveAs = N1->addAction(tr("Save as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                           [this] { saveAs(); });
   N1->addSeparator();
-  NImport = N1->addAction(QStringLiteral("Импорт уровня..."), this, &TForm1::NImportClick);
-  NExport = N1->addAction(QStringLiteral("Экспорт уровня..."), this, &TForm1::NExportClick);
-  NPlay = N1->addAction(QStringLiteral("Играть"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
+  NImport = N1->addAction(tr("Import level..."), this, &TForm1::NImportClick);
+  NExport = N1->addAction(tr("Export level..."), this, &TForm1::NExportClick);
+  NPlay = N1->addAction(tr("Play"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
   N4 = N1->addSeparator();
-  N5 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N5Click);
-  NEdit = MainMenu1->addMenu(QStringLiteral("Правка"));
-  NUndo = NEdit->addAction(QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z), board->undoStack(), &QUndoStack::undo);
-  NRedo = NEdit->addAction(QStringLiteral("Повторить"), board->undoStack(), &QUndoStack::redo);
+  N5 = N1->addAction(tr("Quit"), this, &TForm1::N5Click);
+  NEdit = MainMenu1->addMenu(tr("Edit"));
+  NUndo = NEdit->addAction(tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), board->undoStack(), &QUndoStack::undo);
+  NRedo = NEdit->addAction(tr("Redo"), board->undoStack(), &QUndoStack::redo);
   NRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   NUndo->setEnabled(false);
   NRedo->setEnabled(false);
@@ -147,15 +147,17 @@ void TForm1::buildMenuAndViews() {
     auto* dialog = new QFileDialog(this, title, QString(), filter);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own dialog, whatever the desktop: its labels follow the editor's language.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
     return dialog;
   };
-  const QString filter = QStringLiteral("Карты для змейки (*.snm)");
-  SaveDialog1 = fileDialog(QStringLiteral("Сохранение карты"), filter, true, QStringLiteral("snm"));
-  OpenDialog1 = fileDialog(QStringLiteral("Загрузка карты"), filter, false, QStringLiteral("snm"));
-  const QString levelFilter = QStringLiteral("Уровни змейки (*.lvl)");
-  ExportDialog = fileDialog(QStringLiteral("Экспорт уровня"), levelFilter, true, QStringLiteral("lvl"));
-  ImportDialog = fileDialog(QStringLiteral("Импорт уровня"), levelFilter, false, QString());
+  const QString filter = tr("Snake maps (*.snm)");
+  SaveDialog1 = fileDialog(tr("Save the map"), filter, true, QStringLiteral("snm"));
+  OpenDialog1 = fileDialog(tr("Load a map"), filter, false, QStringLiteral("snm"));
+  const QString levelFilter = tr("Snake levels (*.lvl)");
+  ExportDialog = fileDialog(tr("Export a level"), levelFilter, true, QStringLiteral("lvl"));
+  ImportDialog = fileDialog(tr("Import a level"), levelFilter, false, QString());
   // Never the program's own folder, where the form's working folder lies.
   lastFolder_ = QDir::homePath();
 }
@@ -230,9 +232,9 @@ void TForm1::updateCaption() {
 }
 
 void TForm1::updateStatus() {
-  StatusCell->setText(mouseCell_ ? QStringLiteral("Клетка: %1, %2").arg(mouseCell_->x).arg(mouseCell_->z)
-                                 : QStringLiteral("Клетка: —"));
-  StatusCounts->setText(QStringLiteral("Кирпичи: %1   Тейлеры: %2   Джамперы: %3")
+  StatusCell->setText(mouseCell_ ? tr("Cell: %1, %2").arg(mouseCell_->x).arg(mouseCell_->z)
+                                 : tr("Cell: —"));
+  StatusCounts->setText(tr("Bricks: %1   Tailers: %2   Jumpers: %3")
                             .arg(board->count(kindBrick))
                             .arg(board->count(kindTailer))
                             .arg(board->count(kindJumper)));
@@ -384,35 +386,35 @@ bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QSt
 
 // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
 bool TForm1::saveMapTo(const QString& path) {
-  return shown(document->save(path, placing->inHand()), QStringLiteral("Не удалось сохранить карту"));
+  return shown(document->save(path, placing->inHand()), tr("Cannot save the map"));
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  return shown(document->load(path), QStringLiteral("Не удалось загрузить карту"), QStringLiteral("Карта загружена не вся"),
+  return shown(document->load(path), tr("Cannot load the map"), tr("The map was not loaded whole"),
                path);
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
   const Outcome exported = document->exportLevel(path, placing->inHand());
   if (exported.done && exported.notes.isEmpty())
-    statusBar()->showMessage(QStringLiteral("Уровень записан: %1").arg(QDir::toNativeSeparators(path)), 5000);
-  return shown(exported, QStringLiteral("Не удалось экспортировать уровень"),
-               QStringLiteral("Уровень записан с предупреждениями"), path);
+    statusBar()->showMessage(tr("Level written: %1").arg(QDir::toNativeSeparators(path)), 5000);
+  return shown(exported, tr("Cannot export the level"),
+               tr("Level written with warnings"), path);
 }
 
 bool TForm1::importLevelFrom(const QString& path) {
-  return shown(document->importLevel(path), QStringLiteral("Не удалось импортировать уровень"),
-               QStringLiteral("Уровень импортирован"));
+  return shown(document->importLevel(path), tr("Cannot import the level"),
+               tr("Level imported"));
 }
 
 bool TForm1::maybeKeepWork() {
   if (!document->modified()) return true;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
-                  QStringLiteral("Карта изменена. Сохранить изменения?"),
+  QMessageBox box(QMessageBox::Question, tr("Unsaved changes"),
+                  tr("The map has changed. Save the changes?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-  box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
-  box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+  box.button(QMessageBox::Save)->setText(tr("Save"));
+  box.button(QMessageBox::Discard)->setText(tr("Don't save"));
+  box.button(QMessageBox::Cancel)->setText(tr("Cancel"));
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
@@ -460,8 +462,8 @@ void TForm1::NImportClick() {
 
 bool TForm1::startIsWanted() {
   const QString note = document->startNote(placing->inHand());
-  return note.isEmpty() || QMessageBox::question(this, QStringLiteral("Старт змейки"),
-                                                 note + QStringLiteral("\n\nВсё равно продолжить?")) == QMessageBox::Yes;
+  return note.isEmpty() || QMessageBox::question(this, tr("Snake start"),
+                                                 note + tr("\n\nGo on anyway?")) == QMessageBox::Yes;
 }
 
 void TForm1::NExportClick() {
@@ -474,7 +476,7 @@ bool TForm1::play() {
   const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
   GameRun* run = start.run;
   if (!run) {
-    QMessageBox::warning(this, start.found ? QStringLiteral("Не удалось запустить игру") : QStringLiteral("Игра не найдена"),
+    QMessageBox::warning(this, start.found ? tr("Cannot start the game") : tr("Game not found"),
                          start.error);
     return false;
   }
@@ -486,12 +488,12 @@ bool TForm1::play() {
     }
     // Kept in the status bar until the next message, and shown without holding up the editor.
     statusBar()->showMessage(message);
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Игра завершилась с ошибкой"), message,
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("The game ended with an error"), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });
-  statusBar()->showMessage(QStringLiteral("Игра запущена на этой карте"), 5000);
+  statusBar()->showMessage(tr("The game is playing this map"), 5000);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 // One edit: the board before and after it, and for a load, an import or a new map the file it belongs
 // to before and after. The board is small (400 cells), so whole lists are the simplest state that
 // undoes exactly, order and ids included. Other edits leave the file alone, so one saved under a new
@@ -77,7 +79,7 @@ std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z) {
   const int32_t id = nextId_++;
   after.push_back({id, kind, x, z});
   joining_ = stroke_;
-  push(std::move(after), QStringLiteral("поставить"));
+  push(std::move(after), QCoreApplication::translate("Board", "place"));
   joining_ = 0;
   return id;
 }
@@ -85,7 +87,7 @@ std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z) {
 bool Board::remove(int32_t id) {
   std::vector<BoardElement> after = elements_;
   if (std::erase_if(after, [&](const BoardElement& e) { return e.id == id; }) == 0) return false;
-  push(std::move(after), QStringLiteral("удалить"));
+  push(std::move(after), QCoreApplication::translate("Board", "delete"));
   return true;
 }
 
@@ -96,7 +98,7 @@ bool Board::move(int32_t id, int32_t x, int32_t z) {
   std::erase_if(after, [&](const BoardElement& e) { return e.id != id && e.x == x && e.z == z; });
   for (BoardElement& e : after)
     if (e.id == id) e.x = x, e.z = z;
-  push(std::move(after), QStringLiteral("передвинуть"));
+  push(std::move(after), QCoreApplication::translate("Board", "move"));
   return true;
 }
 
@@ -106,7 +108,7 @@ void Board::endStroke() { stroke_ = 0; }
 
 void Board::clear() {
   if (elements_.empty() && file_.isEmpty()) return;
-  push({}, QStringLiteral("новая карта"), QString());
+  push({}, QCoreApplication::translate("Board", "new map"), QString());
 }
 
 void Board::replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file) {

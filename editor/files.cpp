@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +21,8 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 // Why a file of this type cannot be read or replaced, or empty for a regular file.
 QString notRegular(mode_t mode) {
   if (S_ISREG(mode)) return {};
-  if (S_ISDIR(mode)) return QStringLiteral("это папка, а не файл");
-  return QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+  if (S_ISDIR(mode)) return QCoreApplication::translate("Files", "this is a folder, not a file");
+  return QCoreApplication::translate("Files", "this is not a regular file (a device, pipe or socket)");
 }
 
 // Closes a descriptor on every way out.
@@ -79,7 +80,7 @@ FileRead readRegularFile(const QString& path, qint64 limit) {
   }
   const auto tooLarge = [&] {
     result.tooLarge = true;
-    result.error = QStringLiteral("файл длиннее %1 байт").arg(limit);
+    result.error = QCoreApplication::translate("Files", "the file is longer than %1 bytes").arg(limit);
     return result;
   };
   if (info.st_size > limit) return tooLarge();
@@ -160,19 +161,19 @@ QString writeFileAtomically(const QString& path, QByteArrayView bytes) {
 QStringList mapNotes(const MapContents& contents) {
   QStringList notes;
   if (contents.offBoard > 0)
-    notes << QStringLiteral("Элементов вне доски 20 x 20: %1; они пропущены.").arg(contents.offBoard);
+    notes << QCoreApplication::translate("Files", "Elements off the 20 x 20 board: %1; they were left out.").arg(contents.offBoard);
   if (contents.repeated > 0)
-    notes << QStringLiteral("Повторов того же элемента в той же клетке: %1; взят один.").arg(contents.repeated);
+    notes << QCoreApplication::translate("Files", "Repeats of the same element in the same cell: %1; one was kept.").arg(contents.repeated);
   if (contents.unknownKinds > 0)
-    notes << QStringLiteral("Записей неизвестного вида: %1; они пропущены.").arg(contents.unknownKinds);
+    notes << QCoreApplication::translate("Files", "Records of an unknown kind: %1; they were left out.").arg(contents.unknownKinds);
   if (contents.trailingBytes > 0)
-    notes << QStringLiteral("Неполная запись в конце файла (%1 байт) пропущена.").arg(contents.trailingBytes);
+    notes << QCoreApplication::translate("Files", "An incomplete record at the end of the file (%1 bytes) was left out.").arg(contents.trailingBytes);
   return notes;
 }
 
 QString mapReadError(const QString& path, const FileRead& read) {
   if (!read.tooLarge) return QStringLiteral("%1: %2").arg(named(path), read.error);
-  return QStringLiteral("%1: файл больше %2 КиБ — это не карта: карте доски 20 x 20 хватает 10 КиБ.")
+  return QCoreApplication::translate("Files", "%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.")
       .arg(named(path))
       .arg(largestMapFileBytes / 1024);
 }
@@ -188,7 +189,7 @@ MapLoad loadMapFile(const QString& path) {
       boardContentsOf(std::span(reinterpret_cast<const uint8_t*>(read.bytes.constData()), static_cast<std::size_t>(read.bytes.size())));
   // Nothing in it is a map record: a level or some other file, which a later save would overwrite.
   if (read.bytes.size() > 0 && contents.records.empty() && contents.offBoard == 0 && contents.repeated == 0) {
-    result.error = QStringLiteral("%1: это не файл карты: в нём нет ни одной записи тейлера, кирпича или джампера.")
+    result.error = QCoreApplication::translate("Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
                        .arg(named(path));
     return result;
   }

@@ -4,6 +4,7 @@
 #include "levelchecks.h"
 #include "levelfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,11 +63,11 @@ QString levelNameFor(const QString& mapFile) {
 QStringList exportNotes(const LevelText& level) {
   QStringList notes;
   if (level.jumpers == 0)
-    notes << QStringLiteral("На поле нет джампера: у змейки нет старта, она начнёт в углу стены и сразу проиграет.");
+    notes << QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.");
   else if (level.jumpers > 1)
-    notes << QStringLiteral("Джамперов на поле: %1; змейка стартует с последнего из них в файле.").arg(level.jumpers);
+    notes << QCoreApplication::translate("LevelMap", "Jumpers on the field: %1; the snake starts from the last of them in the file.").arg(level.jumpers);
   if (level.offBoard > 0)
-    notes << QStringLiteral("Элементов вне поля 20 x 20: %1; в уровень они не вошли.").arg(level.offBoard);
+    notes << QCoreApplication::translate("LevelMap", "Elements off the 20 x 20 field: %1; they were not put in the level.").arg(level.offBoard);
   return notes;
 }
 
@@ -93,14 +94,14 @@ bool isMapFileName(const QString& path) { return path.endsWith(QStringLiteral(".
 // A non-empty run of whole records of the three kinds, and nothing else.
 bool isStrictMap(const QByteArray& bytes, QString* why) {
   if (bytes.size() % qsizetype(mapRecordSize) != 0) {
-    *why = QStringLiteral("длина %1 байт не кратна 8").arg(bytes.size());
+    *why = QCoreApplication::translate("LevelMap", "the length, %1 bytes, is not a multiple of 8").arg(bytes.size());
     return false;
   }
   const std::vector<MapRecord> records =
       readMap(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i].kind < kindTailer || records[i].kind > kindJumper) {
-      *why = QStringLiteral("запись %1 вида %2, а в картах бывают только 1, 2 и 3").arg(i + 1).arg(records[i].kind);
+      *why = QCoreApplication::translate("LevelMap", "record %1 is of kind %2, and maps have only kinds 1, 2 and 3").arg(i + 1).arg(records[i].kind);
       return false;
     }
   }
@@ -125,14 +126,14 @@ ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath) {
   if (!map.ok) return refuse(mapReadError(mapPath, map));
   QString why;
   if (!isStrictMap(map.bytes, &why))
-    return refuse(QStringLiteral("%1: это не файл карты: %2. Порядок: --export-level КАРТА.snm УРОВЕНЬ.lvl")
+    return refuse(QCoreApplication::translate("LevelMap", "%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl")
                       .arg(named(mapPath), why));
   if (sameFile(mapPath, levelPath))
-    return refuse(QStringLiteral("%1: это сам файл карты %2; уровень поверх карты не пишется.").arg(named(levelPath), named(mapPath)));
+    return refuse(QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(named(levelPath), named(mapPath)));
   if (QFileInfo::exists(levelPath)) {
     const FileRead old = readRegularFile(levelPath, largestMapFileBytes);
     if (isMapFileName(levelPath) || (old.ok && !old.bytes.isEmpty() && isStrictMap(old.bytes, &why)))
-      return refuse(QStringLiteral("%1: это существующий файл карты; уровень поверх карты не пишется.").arg(named(levelPath)));
+      return refuse(QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(named(levelPath)));
   }
   const MapContents contents =
       boardContentsOf(std::span(reinterpret_cast<const uint8_t*>(map.bytes.constData()), static_cast<std::size_t>(map.bytes.size())));
@@ -148,14 +149,14 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
   LevelData level;
   LevelError error;
   if (!parseLevel(text, level, error)) {
-    result.error = QStringLiteral("%1, строка %2: «%3» — не число.")
+    result.error = QCoreApplication::translate("LevelMap", "%1, line %2: \"%3\" is not a number.")
                        .arg(named(name))
                        .arg(error.line)
                        .arg(QString::fromStdString(error.found));
     return result;
   }
   if (level.width > boardSize || level.height > boardSize) {
-    result.error = QStringLiteral("%1: поле уровня %2 x %3 больше доски 20 x 20.")
+    result.error = QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
                        .arg(named(name))
                        .arg(level.width)
                        .arg(level.height);
@@ -181,7 +182,7 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
   }
   if (start) result.records.push_back(*start);
   if (outside > 0)
-    result.notes << QStringLiteral("Записей вне поля уровня (на рамке или за ней): %1; на доске их не видно.").arg(outside);
+    result.notes << QCoreApplication::translate("LevelMap", "Records outside the level's field (on its border or beyond): %1; they do not show on the board.").arg(outside);
   result.ok = true;
   return result;
 }
@@ -190,7 +191,7 @@ LevelImport importLevel(const QString& path) {
   LevelImport result;
   const FileRead read = readRegularFile(path, largestLevelBytes);
   if (!read.ok) {
-    result.error = read.tooLarge ? QStringLiteral("%1: файл больше %2 КиБ — слишком велик для уровня доски 20 x 20.")
+    result.error = read.tooLarge ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.")
                                        .arg(named(path))
                                        .arg(largestLevelBytes / 1024)
                                  : QStringLiteral("%1: %2").arg(named(path), read.error);

@@ -2,6 +2,7 @@
 
 #include "files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,7 +11,7 @@
 MapDocument::MapDocument(QObject* parent) : QObject(parent) {}
 
 QString MapDocument::name() const {
-  return board_.file().isEmpty() ? QStringLiteral("Без имени") : QFileInfo(board_.file()).fileName();
+  return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : QFileInfo(board_.file()).fileName();
 }
 
 std::vector<MapRecord> MapDocument::records(const std::optional<MapRecord>& inHand) const {
@@ -23,7 +24,7 @@ Outcome MapDocument::load(const QString& path) {
   const MapLoad load = loadMapFile(path);
   if (!load.ok) return {false, load.error, {}};
   emit aboutToReplace();
-  board_.replace(load.records, QStringLiteral("загрузить"), QFileInfo(path).absoluteFilePath());
+  board_.replace(load.records, QCoreApplication::translate("MapDocument", "load"), QFileInfo(path).absoluteFilePath());
   board_.setClean();
   return {true, {}, load.notes};
 }
@@ -33,7 +34,7 @@ Outcome MapDocument::save(const QString& path, const std::optional<MapRecord>& i
   const QString why = writeFileAtomically(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (!why.isEmpty())
     return {false,
-            QStringLiteral("%1\n\n%2\n\nПрежний файл не изменён; карта не сохранена.").arg(QDir::toNativeSeparators(path), why),
+            QCoreApplication::translate("MapDocument", "%1\n\n%2\n\nThe old file is unchanged; the map was not saved.").arg(QDir::toNativeSeparators(path), why),
             {}};
   board_.setFile(QFileInfo(path).absoluteFilePath());
   board_.setClean();
@@ -45,7 +46,7 @@ Outcome MapDocument::importLevel(const QString& path) {
   if (!result.ok) return {false, result.error, {}};
   emit aboutToReplace();
   // The board is no longer the map file's: saving asks for a name.
-  board_.replace(result.records, QStringLiteral("импорт уровня"), QString());
+  board_.replace(result.records, QCoreApplication::translate("MapDocument", "level import"), QString());
   return {true, {}, result.notes};
 }
 
@@ -72,7 +73,7 @@ GameStart MapDocument::play(const QString& editorFolder, QObject* owner, const s
   QStringList looked;
   const std::optional<GameLocation> game = findGame(editorFolder, &looked);
   if (!game) {
-    start.error = QStringLiteral("Игра не найдена. Искали здесь:\n") + looked.join(QChar('\n'));
+    start.error = QCoreApplication::translate("MapDocument", "The game was not found. Looked here:\n") + looked.join(QChar('\n'));
     return start;
   }
   start.found = true;

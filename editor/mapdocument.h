@@ -39,7 +39,7 @@ class MapDocument : public QObject {
   Board& board() { return board_; }
   const Board& board() const { return board_; }
 
-  // The board's file name, or "Без имени" for a board never saved.
+  // The board's file name, or "Untitled" (in the editor's language) for a board never saved.
   QString name() const;
   // The board differs from its file (or, never saved, from the empty board).
   bool modified() const { return !board_.isClean(); }

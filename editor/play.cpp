@@ -3,6 +3,7 @@
 #include "files.h"
 #include "levelmap.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ bool linkEntries(const QDir& from, const QDir& to, const QStringList& except, QS
   for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
     if (except.contains(entry.fileName())) continue;
     if (!QFile::link(entry.absoluteFilePath(), to.absoluteFilePath(entry.fileName()))) {
-      *error = QStringLiteral("%1: не удалось создать ссылку").arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())));
+      *error = QCoreApplication::translate("Play", "%1: cannot make a link").arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())));
       return false;
     }
   }
@@ -55,7 +56,7 @@ QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>
   const QDir data(game.data);
   if (!linkEntries(data, root, {QStringLiteral("levels")}, error)) return {};
   if (!root.mkdir(QStringLiteral("levels"))) {
-    *error = QStringLiteral("%1: не удалось создать папку levels").arg(QDir::toNativeSeparators(root.path()));
+    *error = QCoreApplication::translate("Play", "%1: cannot make the levels folder").arg(QDir::toNativeSeparators(root.path()));
     return {};
   }
   const QDir levels(root.absoluteFilePath(QStringLiteral("levels")));
@@ -101,7 +102,7 @@ GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject
   });
   process->start();
   if (!process->waitForStarted()) {
-    *error = QStringLiteral("%1: не удалось запустить: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
+    *error = QCoreApplication::translate("Play", "%1: cannot start: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
     QDir(folder).removeRecursively();
     delete run;
     return nullptr;
@@ -120,12 +121,12 @@ GameRun::~GameRun() {
 }
 
 QString GameRun::describeEnd(int shellExitCode) {
-  if (shellExitCode == 0) return QStringLiteral("Игра завершена.");
+  if (shellExitCode == 0) return QCoreApplication::translate("Play", "The game has ended.");
   if (shellExitCode > signalExitBase && shellExitCode < signalExitBase + 65) {
     const int signal = shellExitCode - signalExitBase;
-    return QStringLiteral("Игра завершилась аварийно: сигнал %1 (%2).")
+    return QCoreApplication::translate("Play", "The game crashed: signal %1 (%2).")
         .arg(signal)
         .arg(QString::fromLocal8Bit(::strsignal(signal)));
   }
-  return QStringLiteral("Игра завершилась с ошибкой: код выхода %1.").arg(shellExitCode);
+  return QCoreApplication::translate("Play", "The game ended with an error: exit code %1.").arg(shellExitCode);
 }

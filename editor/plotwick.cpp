@@ -10,6 +10,7 @@
 //                                         with warnings, 2 nothing written
 #include "Unit1.h"
 #include "files.h"
+#include "language.h"
 #include "mapdocument.h"
 #include "scene/osgview.h"
 
@@ -65,8 +66,11 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
   return std::nullopt;
 }
 
-// The export of the command line: no application object, no display, no GL.
-int exportLevelCommand(const char* mapArg, const char* levelArg) {
+// The export of the command line: no display, no GL; a core application only to carry the translators.
+int exportLevelCommand(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  installEditorLanguage(app);
+  const char *mapArg = argv[2], *levelArg = argv[3];
   const ExportRun run = MapDocument::exportMapFile(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
   for (const QString& line : run.err) std::fprintf(stderr, "plotwick: %s\n", line.toLocal8Bit().constData());
   for (const QString& line : run.out) std::printf("warning: %s\n", line.toLocal8Bit().constData());
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: plotwick --export-level MAP.snm OUT.lvl\n");
       return 2;
     }
-    return exportLevelCommand(argv[2], argv[3]);
+    return exportLevelCommand(argc, argv);
   }
   if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
   QSurfaceFormat format;
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
   format.setStencilBufferSize(8);
   QSurfaceFormat::setDefaultFormat(format);
   QApplication app(argc, argv);
+  installEditorLanguage(app);
   // Ties the window to its desktop entry and, once installed, to its icon.
   QGuiApplication::setDesktopFileName("org.vorlix.Plotwick");
   QApplication::setWindowIcon(QIcon::fromTheme("org.vorlix.Plotwick"));

@@ -19,6 +19,9 @@ open_run "$2" $screen
 # The play folder goes into a temporary folder of this run's own.
 mkdir -p "$shots/tmp"
 export TMPDIR="$shots/tmp"
+# The editor speaks Russian here, the texts below are its Russian ones; the tools driving it keep the
+# locale they were given (Debian generates no ru_RU locale for the C library, Qt needs none).
+editor_locale=ru_RU.UTF-8
 
 shot() { import -window root "$shots/$1.png" 2>/dev/null; }
 # wait_for_window_named REGEX: the first visible window of any process whose name matches (the game is
@@ -31,6 +34,20 @@ wait_for_window_named() {
     sleep 0.2
   done
   echo "no window named $1" >&2
+  return 1
+}
+# wait_for_titled REGEX: the editor's first visible window whose UTF-8 title matches. Matched here, not by
+# xdotool's --name: with no C library locale for its language, the editor's Latin-1 WM_NAME is mangled.
+wait_for_titled() {
+  local wid end=$((SECONDS + ${WAIT_SECONDS:-60}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    for wid in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+      xdotool getwindowname "$wid" 2>/dev/null | grep -Eq "$1" && { echo "$wid"; return 0; }
+    done
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "no window titled $1 from process $pid" >&2
   return 1
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the editor ended on its own"; }
@@ -59,14 +76,14 @@ import struct, sys
 records = [(2, x + 20 * 8) for x in range(3, 17) if x != 10] + [(1, 5 + 20 * 14), (1, 14 + 20 * 14), (3, 10 + 20 * 16)]
 open(sys.argv[1], "wb").write(b"".join(struct.pack("<ii", k, c) for k, c in records))
 EOF
-  "$editor" "$map" 2>"$shots/stderr.txt" &
+  LANG=$editor_locale LC_ALL= LC_MESSAGES= "$editor" "$map" 2>"$shots/stderr.txt" &
 else
-  "$editor" 2>"$shots/stderr.txt" &
+  LANG=$editor_locale LC_ALL= LC_MESSAGES= "$editor" 2>"$shots/stderr.txt" &
 fi
 pid=$!
 
 step="the editor's window shows"
-win=$(wait_for_window "$pid" 'Без имени|garden') || fail "no editor window"
+win=$(wait_for_titled 'Без имени|garden') || fail "no editor window"
 focus "$win"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 wx=$X wy=$Y
@@ -121,7 +138,7 @@ case $way in
     place_brick
     step="the close button asks about the unsaved work"
     wmctrl -i -c "$win"
-    question=$(WAIT_SECONDS=20 wait_for_window "$pid" 'Несохранённые изменения') || fail "no question"
+    question=$(WAIT_SECONDS=20 wait_for_titled 'Несохранённые изменения') || fail "no question"
     # The question takes keys once it has drawn itself: most of it then wears the face colour of the
     # editor's own window (its menu bar's), not the board that shows through before.
     asked() {

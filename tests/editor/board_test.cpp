@@ -2,6 +2,7 @@
 // own loader, the import back, and the folder the game is played in.
 #include "board.h"
 #include "files.h"
+#include "language.h"
 #include "levelmap.h"
 #include "play.h"
 #include "levelfile.h"
@@ -382,11 +383,44 @@ TEST(Files, TheWriterReplacesWholeAndKeepsLinksAndPermissions) {
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
+// The locale's variables in the C library's order for messages: the first one set decides.
+TEST(Language, FollowsTheFirstLocaleVariableSet) {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  QByteArray saved[3];
+  for (int i = 0; i < 3; ++i) saved[i] = qgetenv(names[i]);
+  const struct {
+    const char *all, *messages, *lang;
+    EditorLanguage expected;
+  } cases[] = {{"", "", "ru_RU.UTF-8", EditorLanguage::russian},
+               {"", "", "ru_UA", EditorLanguage::russian},
+               {"", "", "en_US.UTF-8", EditorLanguage::english},
+               {"", "", "C.UTF-8", EditorLanguage::english},
+               {"", "", "", EditorLanguage::english},
+               {"", "", "de_DE.UTF-8", EditorLanguage::english},
+               {"", "en_GB.UTF-8", "ru_RU.UTF-8", EditorLanguage::english},
+               {"", "ru_RU.UTF-8", "en_US.UTF-8", EditorLanguage::russian},
+               {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", EditorLanguage::english},
+               {"ru_RU.UTF-8", "en_US.UTF-8", "C", EditorLanguage::russian}};
+  for (const auto& c : cases) {
+    const char* values[] = {c.all, c.messages, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (*values[i]) qputenv(names[i], values[i]);
+      else qunsetenv(names[i]);
+    }
+    EXPECT_EQ(localeLanguage(), c.expected) << c.all << " / " << c.messages << " / " << c.lang;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i].isNull()) qunsetenv(names[i]);
+    else qputenv(names[i], saved[i]);
+  }
+}
+
 TEST(Play, TheEditorHearsHowTheGameEnded) {
   int argc = 1;
   char name[] = "board_test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
+  installEditorLanguage(app);
   QTemporaryDir temp;
   const struct {
     const char* game;

@@ -1,5 +1,6 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "language.h"
 #include "fullfolder.h"
 #include "levelmap.h"
 #include "world.h"
@@ -966,6 +967,55 @@ class FormTest : public QObject {
     }
   }
 
+  // The menus, a question with the editor's own buttons, one with Qt's and a file dialog all speak the
+  // language the program chose from the locale; PLOTWICK_TEST_LANGUAGE says which one this run expects.
+  void theTextsSpeakTheLocalesLanguage() {
+    struct Texts {
+      QStringList menus, unsaved, yesNo, fileDialog;
+    };
+    const Texts english{{"File", "Edit"},
+                        {"Unsaved changes", "The map has changed. Save the changes?", "Save", "Don't save", "Cancel"},
+                        {"&Yes", "&No"},
+                        {"Load a map", "Look in:", "File &name:", "Files of type:", "Snake maps (*.snm)"}};
+    const Texts russian{{"Файл", "Правка"},
+                        {"Несохранённые изменения", "Карта изменена. Сохранить изменения?", "Сохранить", "Не сохранять", "Отмена"},
+                        {"&Да", "&Нет"},
+                        {"Загрузка карты", "Перейти к:", "&Имя файла:", "Типы файлов:", "Карты для змейки (*.snm)"}};
+    const QString expected = qEnvironmentVariable("PLOTWICK_TEST_LANGUAGE");
+    QVERIFY2(expected == "en" || expected == "ru", "PLOTWICK_TEST_LANGUAGE names no language");
+    const Texts& want = expected == "ru" ? russian : english;
+
+    QCOMPARE((QStringList{form->N1->title(), form->NEdit->title()}), want.menus);
+    form->board->place(kindBrick, 1, 1);
+    QStringList seen;
+    whenDialogShows<QMessageBox>([&](QMessageBox* box) {
+      seen = {box->windowTitle(), box->text()};
+      for (auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}) seen << box->button(button)->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    form->NNew->trigger();
+    QCOMPARE(seen, want.unsaved);
+    // No start on the board: the export asks with Qt's own buttons.
+    whenDialogShows<QMessageBox>([&](QMessageBox* box) {
+      seen = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
+      box->button(QMessageBox::No)->click();
+    });
+    form->NExport->trigger();
+    QCOMPARE(seen, want.yesNo);
+    form->board->setClean();
+    whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
+      seen = {dialog->windowTitle()};
+      for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        seen << (label ? label->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name)));
+      }
+      seen << dialog->nameFilters();
+      dialog->reject();
+    });
+    form->N3->trigger();
+    QCOMPARE(seen, want.fileDialog);
+  }
+
   void exitMenuItemClosesTheForm() {
     QCOMPARE(form->N1->title(), QStringLiteral("Файл"));
     QStringList captions;
@@ -985,6 +1035,7 @@ int main(int argc, char** argv) {
   QSurfaceFormat::setDefaultFormat(format);
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
+  installEditorLanguage(app);
   FormTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,336 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>Board</name>
+    <message>
+        <source>place</source>
+        <translation>поставить</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>удалить</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>передвинуть</translation>
+    </message>
+    <message>
+        <source>new map</source>
+        <translation>новая карта</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>this is a folder, not a file</source>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>this is not a regular file (a device, pipe or socket)</source>
+        <translation>это не обычный файл (устройство, канал или сокет)</translation>
+    </message>
+    <message>
+        <source>the file is longer than %1 bytes</source>
+        <translation>файл длиннее %1 байт</translation>
+    </message>
+    <message>
+        <source>Elements off the 20 x 20 board: %1; they were left out.</source>
+        <translation>Элементов вне доски 20 x 20: %1; они пропущены.</translation>
+    </message>
+    <message>
+        <source>Repeats of the same element in the same cell: %1; one was kept.</source>
+        <translation>Повторов того же элемента в той же клетке: %1; взят один.</translation>
+    </message>
+    <message>
+        <source>Records of an unknown kind: %1; they were left out.</source>
+        <translation>Записей неизвестного вида: %1; они пропущены.</translation>
+    </message>
+    <message>
+        <source>An incomplete record at the end of the file (%1 bytes) was left out.</source>
+        <translation>Неполная запись в конце файла (%1 байт) пропущена.</translation>
+    </message>
+    <message>
+        <source>%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.</source>
+        <translation>%1: файл больше %2 КиБ — это не карта: карте доски 20 x 20 хватает 10 КиБ.</translation>
+    </message>
+    <message>
+        <source>%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.</source>
+        <translation>%1: это не файл карты: в нём нет ни одной записи тейлера, кирпича или джампера.</translation>
+    </message>
+</context>
+<context>
+    <name>LevelMap</name>
+    <message>
+        <source>There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.</source>
+        <translation>На поле нет джампера: у змейки нет старта, она начнёт в углу стены и сразу проиграет.</translation>
+    </message>
+    <message>
+        <source>Jumpers on the field: %1; the snake starts from the last of them in the file.</source>
+        <translation>Джамперов на поле: %1; змейка стартует с последнего из них в файле.</translation>
+    </message>
+    <message>
+        <source>Elements off the 20 x 20 field: %1; they were not put in the level.</source>
+        <translation>Элементов вне поля 20 x 20: %1; в уровень они не вошли.</translation>
+    </message>
+    <message>
+        <source>the length, %1 bytes, is not a multiple of 8</source>
+        <translation>длина %1 байт не кратна 8</translation>
+    </message>
+    <message>
+        <source>record %1 is of kind %2, and maps have only kinds 1, 2 and 3</source>
+        <translation>запись %1 вида %2, а в картах бывают только 1, 2 и 3</translation>
+    </message>
+    <message>
+        <source>%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl</source>
+        <translation>%1: это не файл карты: %2. Порядок: --export-level КАРТА.snm УРОВЕНЬ.lvl</translation>
+    </message>
+    <message>
+        <source>%1: this is the map file %2 itself; a level is never written over a map.</source>
+        <translation>%1: это сам файл карты %2; уровень поверх карты не пишется.</translation>
+    </message>
+    <message>
+        <source>%1: this is an existing map file; a level is never written over a map.</source>
+        <translation>%1: это существующий файл карты; уровень поверх карты не пишется.</translation>
+    </message>
+    <message>
+        <source>%1: the level&apos;s field, %2 x %3, is larger than the 20 x 20 board.</source>
+        <translation>%1: поле уровня %2 x %3 больше доски 20 x 20.</translation>
+    </message>
+    <message>
+        <source>Records outside the level&apos;s field (on its border or beyond): %1; they do not show on the board.</source>
+        <translation>Записей вне поля уровня (на рамке или за ней): %1; на доске их не видно.</translation>
+    </message>
+    <message>
+        <source>%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.</source>
+        <translation>%1: файл больше %2 КиБ — слишком велик для уровня доски 20 x 20.</translation>
+    </message>
+    <message>
+        <source>%1, line %2: &quot;%3&quot; is not a number.</source>
+        <translation>%1, строка %2: «%3» — не число.</translation>
+    </message>
+</context>
+<context>
+    <name>MapDocument</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Без имени</translation>
+    </message>
+    <message>
+        <source>load</source>
+        <translation>загрузить</translation>
+    </message>
+    <message>
+        <source>%1
+
+%2
+
+The old file is unchanged; the map was not saved.</source>
+        <translation>%1
+
+%2
+
+Прежний файл не изменён; карта не сохранена.</translation>
+    </message>
+    <message>
+        <source>level import</source>
+        <translation>импорт уровня</translation>
+    </message>
+    <message>
+        <source>The game was not found. Looked here:
+</source>
+        <translation>Игра не найдена. Искали здесь:
+</translation>
+    </message>
+</context>
+<context>
+    <name>Play</name>
+    <message>
+        <source>%1: cannot make a link</source>
+        <translation>%1: не удалось создать ссылку</translation>
+    </message>
+    <message>
+        <source>%1: cannot make the levels folder</source>
+        <translation>%1: не удалось создать папку levels</translation>
+    </message>
+    <message>
+        <source>%1: cannot start: %2</source>
+        <translation>%1: не удалось запустить: %2</translation>
+    </message>
+    <message>
+        <source>The game has ended.</source>
+        <translation>Игра завершена.</translation>
+    </message>
+    <message>
+        <source>The game crashed: signal %1 (%2).</source>
+        <translation>Игра завершилась аварийно: сигнал %1 (%2).</translation>
+    </message>
+    <message>
+        <source>The game ended with an error: exit code %1.</source>
+        <translation>Игра завершилась с ошибкой: код выхода %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>New map</source>
+        <translation>Новая карта</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Загрузить</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Import level...</source>
+        <translation>Импорт уровня...</translation>
+    </message>
+    <message>
+        <source>Export level...</source>
+        <translation>Экспорт уровня...</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Играть</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Повторить</translation>
+    </message>
+    <message>
+        <source>Snake maps (*.snm)</source>
+        <translation>Карты для змейки (*.snm)</translation>
+    </message>
+    <message>
+        <source>Save the map</source>
+        <translation>Сохранение карты</translation>
+    </message>
+    <message>
+        <source>Load a map</source>
+        <translation>Загрузка карты</translation>
+    </message>
+    <message>
+        <source>Snake levels (*.lvl)</source>
+        <translation>Уровни змейки (*.lvl)</translation>
+    </message>
+    <message>
+        <source>Export a level</source>
+        <translation>Экспорт уровня</translation>
+    </message>
+    <message>
+        <source>Import a level</source>
+        <translation>Импорт уровня</translation>
+    </message>
+    <message>
+        <source>Cell: %1, %2</source>
+        <translation>Клетка: %1, %2</translation>
+    </message>
+    <message>
+        <source>Cell: —</source>
+        <translation>Клетка: —</translation>
+    </message>
+    <message>
+        <source>Bricks: %1   Tailers: %2   Jumpers: %3</source>
+        <translation>Кирпичи: %1   Тейлеры: %2   Джамперы: %3</translation>
+    </message>
+    <message>
+        <source>Cannot save the map</source>
+        <translation>Не удалось сохранить карту</translation>
+    </message>
+    <message>
+        <source>Cannot load the map</source>
+        <translation>Не удалось загрузить карту</translation>
+    </message>
+    <message>
+        <source>The map was not loaded whole</source>
+        <translation>Карта загружена не вся</translation>
+    </message>
+    <message>
+        <source>Level written: %1</source>
+        <translation>Уровень записан: %1</translation>
+    </message>
+    <message>
+        <source>Cannot export the level</source>
+        <translation>Не удалось экспортировать уровень</translation>
+    </message>
+    <message>
+        <source>Level written with warnings</source>
+        <translation>Уровень записан с предупреждениями</translation>
+    </message>
+    <message>
+        <source>Cannot import the level</source>
+        <translation>Не удалось импортировать уровень</translation>
+    </message>
+    <message>
+        <source>Level imported</source>
+        <translation>Уровень импортирован</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Несохранённые изменения</translation>
+    </message>
+    <message>
+        <source>The map has changed. Save the changes?</source>
+        <translation>Карта изменена. Сохранить изменения?</translation>
+    </message>
+    <message>
+        <source>Don&apos;t save</source>
+        <translation>Не сохранять</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Snake start</source>
+        <translation>Старт змейки</translation>
+    </message>
+    <message>
+        <source>
+
+Go on anyway?</source>
+        <translation>
+
+Всё равно продолжить?</translation>
+    </message>
+    <message>
+        <source>Cannot start the game</source>
+        <translation>Не удалось запустить игру</translation>
+    </message>
+    <message>
+        <source>Game not found</source>
+        <translation>Игра не найдена</translation>
+    </message>
+    <message>
+        <source>The game ended with an error</source>
+        <translation>Игра завершилась с ошибкой</translation>
+    </message>
+    <message>
+        <source>The game is playing this map</source>
+        <translation>Игра запущена на этой карте</translation>
+    </message>
+</context>
+</TS>
