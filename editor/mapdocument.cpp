@@ -16,7 +16,8 @@ QString MapDocument::name() const {
 
 std::vector<MapRecord> MapDocument::records(const std::optional<MapRecord>& inHand) const {
   std::vector<MapRecord> records = board_.records();
-  if (inHand) records.push_back(*inHand);
+  // Held over a cell that already has its kind (as right after a Shift placing), it adds nothing.
+  if (inHand && std::find(records.begin(), records.end(), *inHand) == records.end()) records.push_back(*inHand);
   return records;
 }
 

@@ -44,7 +44,8 @@ class MapDocument : public QObject {
   // The board differs from its file (or, never saved, from the empty board).
   bool modified() const { return !board_.isClean(); }
 
-  // The board's records; an element still in hand counts as placed, last of its kind.
+  // The board's records; an element still in hand counts as placed, last of its kind, unless its cell
+  // already holds one of its kind.
   std::vector<MapRecord> records(const std::optional<MapRecord>& inHand = std::nullopt) const;
 
   // Reads a map file and, only if it could be read, replaces the board (one undo step); the board then

@@ -64,6 +64,25 @@ TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
   EXPECT_EQ(other.board().file(), QFileInfo(file).absoluteFilePath());
 }
 
+// Held over a cell that has its kind already (as it is right after a Shift placing), the element in hand
+// is not written a second time: the map loads again without a note of repeats.
+TEST_F(MapDocumentTest, TheElementInHandOverItsOwnKindIsNotWrittenTwice) {
+  Board& board = document.board();
+  board.place(kindBrick, 3, 5);
+  board.place(kindTailer, 4, 4);
+  const QString file = path("wall.snm");
+  ASSERT_TRUE(document.save(file, MapRecord{kindBrick, cellOf(3, 5)}).done);
+  ASSERT_TRUE(document.save(path("shared.snm"), MapRecord{kindBrick, cellOf(4, 4)}).done);
+  EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}}));
+  // A brick over a tailer shares its cell, as placed elements may.
+  EXPECT_EQ(bytesOf(path("shared.snm")),
+            mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)}}));
+  MapDocument other;
+  const Outcome loaded = other.load(file);
+  ASSERT_TRUE(loaded.done);
+  EXPECT_TRUE(loaded.notes.isEmpty()) << loaded.notes.join(' ').toStdString();
+}
+
 TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
   const QString garden = path("garden.snm"), level = path("garden.lvl");
   put(garden, mapBytes({{kindJumper, cellOf(2, 2)}}));
