@@ -71,6 +71,25 @@ QStringList exportNotes(const LevelText& level) {
   return notes;
 }
 
+namespace {
+// A finding of the level checks in the editor's language; arguments go in one pass, so a % sign in a
+// file name stays as it is.
+QString translated(const Finding& finding) {
+  const QString pattern = QCoreApplication::translate("LevelChecks", finding.pattern);
+  QString out;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const qsizetype n = i + 1 < pattern.size() && pattern[i] == QChar('%') ? pattern[i + 1].digitValue() : -1;
+    if (n >= 1 && static_cast<std::size_t>(n) <= finding.args.size()) {
+      out += QString::fromStdString(finding.args[static_cast<std::size_t>(n - 1)]);
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& path) {
   LevelExport result;
   const LevelText level = levelTextOf(records);
@@ -82,8 +101,12 @@ LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& pa
   result.written = true;
   result.warnings = exportNotes(level);
   const CheckResult check = checkLevelFile(QFile::encodeName(path).toStdString());
-  for (const std::string& e : check.errors) result.warnings << QString::fromStdString(e);
-  for (const std::string& w : check.warnings) result.warnings << QString::fromStdString(w);
+  for (const Finding& e : check.errors) result.warnings << translated(e);
+  for (const Finding& w : check.warnings) {
+    // The note above says it already, in the designer's words.
+    if (w.pattern == noStartFinding && level.jumpers == 0) continue;
+    result.warnings << translated(w);
+  }
   return result;
 }
 

@@ -60,6 +60,57 @@
     </message>
 </context>
 <context>
+    <name>LevelChecks</name>
+    <message>
+        <source>%1: no start cell; the snake starts inside the corner wall</source>
+        <translation>%1: нет клетки старта; змейка начнёт внутри угловой стены</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened for reading</source>
+        <translation>%1: не открывается для чтения</translation>
+    </message>
+    <message>
+        <source>%1: cannot be opened for reading: %2</source>
+        <translation>%1: не открывается для чтения: %2</translation>
+    </message>
+    <message>
+        <source>%1:%2: &quot;%3&quot; is not a number (the game stops with error 106)</source>
+        <translation>%1:%2: «%3» — не число (игра остановится с ошибкой 106)</translation>
+    </message>
+    <message>
+        <source>%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored</source>
+        <translation>%1:%2: запись (%3, %4) лежит вне сетки 501 x 501 и пропускается</translation>
+    </message>
+    <message>
+        <source>%1:%2: record (%3, %4) lies outside the level and has no effect on the field</source>
+        <translation>%1:%2: запись (%3, %4) лежит вне уровня и на поле не действует</translation>
+    </message>
+    <message>
+        <source>%1: start cell %2 is not free</source>
+        <translation>%1: клетка старта %2 не свободна</translation>
+    </message>
+    <message>
+        <source>%1: the cell above the start %2 is not free; the snake&apos;s first move costs a life</source>
+        <translation>%1: клетка над стартом %2 не свободна; первый же ход змейки стоит жизни</translation>
+    </message>
+    <message>
+        <source>%1: border opened at %2</source>
+        <translation>%1: рамка открыта в клетке %2</translation>
+    </message>
+    <message>
+        <source>%1: %2 free cells cannot be reached from the start, the first at %3</source>
+        <translation>%1: свободных клеток, недостижимых от старта: %2, первая — %3</translation>
+    </message>
+    <message>
+        <source>%1: only %2 reachable cells where targets may appear; %3 targets need at least %4</source>
+        <translation>%1: достижимых клеток, где могут появиться цели, только %2; для %3 целей нужно не меньше %4</translation>
+    </message>
+    <message>
+        <source>%1:%2: holds no level: the text ends before the width and height (the game stops with error 100)</source>
+        <translation>%1:%2: уровня нет: текст кончается раньше ширины и высоты (игра остановится с ошибкой 100)</translation>
+    </message>
+</context>
+<context>
     <name>LevelMap</name>
     <message>
         <source>There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.</source>

@@ -243,14 +243,25 @@ TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   EXPECT_TRUE(ok.written);
   EXPECT_TRUE(ok.warnings.isEmpty()) << ok.warnings.join("\n").toStdString();
   EXPECT_EQ(readText(good), levelTextOf({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}).text);
-  // No start: the export's own note and the checker's warning.
+  // Every finding in the editor's language, and each once. No start: the export's own note, not the
+  // checker's saying the same again.
+  int argc = 1;
+  char name[] = "board_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const bool russian = installEditorLanguage(app) == EditorLanguage::russian;
   const LevelExport noStart = exportLevel({{kindBrick, cellOf(3, 3)}}, temp.filePath("nostart.lvl"));
   EXPECT_TRUE(noStart.written);
-  EXPECT_TRUE(noStart.warnings.join("\n").contains("no start cell")) << noStart.warnings.join("\n").toStdString();
-  // A wall straight above the start: the checker says the first move costs a life.
-  const LevelExport blocked =
-      exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, temp.filePath("blocked.lvl"));
-  EXPECT_TRUE(blocked.warnings.join("\n").contains("first move costs a life"));
+  EXPECT_EQ(noStart.warnings, QStringList{QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")}) << noStart.warnings.join("\n").toStdString();
+  // A wall straight above the start: the checker says the first move costs a life, in that language.
+  const QString blockedPath = temp.filePath("blocked.lvl");
+  const LevelExport blocked = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, blockedPath);
+  ASSERT_EQ(blocked.warnings.size(), 1) << blocked.warnings.join("\n").toStdString();
+  const QString line = blocked.warnings[0];
+  EXPECT_TRUE(line.startsWith(blockedPath + QStringLiteral(": "))) << line.toStdString();
+  EXPECT_TRUE(line.endsWith(russian ? QStringLiteral("не свободна; первый же ход змейки стоит жизни")
+                                    : QStringLiteral("is not free; the snake's first move costs a life")))
+      << line.toStdString();
   // A folder that is not there: nothing written, the file named.
   const QString nowhere = temp.filePath("no/such/level.lvl");
   const LevelExport failed = exportLevel({{kindJumper, 0}}, nowhere);

@@ -550,14 +550,15 @@ class FormTest : public QObject {
     form->NExport->trigger();
     QVERIFY2(asked.contains(QStringLiteral("нет джампера")), qPrintable(asked));
     QVERIFY(!QFileInfo::exists(path));
-    // "Yes": written, and the checker's warning is shown.
+    // "Yes": written, and the warning shown once, in the editor's language (not the checker's English too).
     answer(QMessageBox::Yes);
     answerFileDialog(path);
     QString warnings;
     QTimer::singleShot(0, [&] { answer(QMessageBox::Ok, &warnings); });
     form->NExport->trigger();
     QVERIFY(QFileInfo::exists(path));
-    QVERIFY2(warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
+    QVERIFY2(warnings.count(QStringLiteral("нет джампера")) == 1, qPrintable(warnings));
+    QVERIFY2(!warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
   }
 
   void exportSuggestsTheMapsNameAsALevel() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -275,7 +276,7 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
     QString says;  // in `out` for notes, `err` for errors
   } cases[] = {
       {good, path("good.lvl"), 0, {}},
-      {noStart, path("nostart.lvl"), 1, QStringLiteral("no start cell")},
+      {noStart, path("nostart.lvl"), 1, QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")},
       {path("missing.snm"), path("missing.lvl"), 2, path("missing.snm")},
       {good, path("no-such-folder/x.lvl"), 2, path("no-such-folder/x.lvl")},
       {good, good, 2, good},  // never over the map itself

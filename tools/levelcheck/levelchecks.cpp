@@ -5,6 +5,27 @@
 
 #include "datafile.h"
 
+// Marks a template for the editor's translations; the checker itself links no Qt.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
+std::string Finding::text() const {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<std::size_t>(p[1] - '1') < args.size()) {
+      out += args[static_cast<std::size_t>(p[1] - '1')];
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+const char* const noStartFinding =
+    QT_TRANSLATE_NOOP("LevelChecks", "%1: no start cell; the snake starts inside the corner wall");
+
 namespace {
 std::string cellName(int32_t x, int32_t y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -23,17 +44,22 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
   switch (read.fault) {
     case LevelFault::unreadable:
       // A missing file needs no reason; a folder, a pipe or a file over the game's limit does.
-      result.errors.push_back(path + ": cannot be opened for reading" +
-                              (read.fileFailure == ENOENT ? "" : ": " + fileFailureText(read.fileFailure)));
+      if (read.fileFailure == ENOENT)
+        result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading"), {path}});
+      else
+        result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading: %2"),
+                                 {path, fileFailureText(read.fileFailure)}});
       return false;
     case LevelFault::notANumber:
-      result.errors.push_back(path + ":" + std::to_string(read.error.line) + ": \"" + read.error.found +
-                              "\" is not a number (the game stops with error 106)");
+      result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: \"%3\" is not a number (the game stops with error 106)"),
+                               {path, std::to_string(read.error.line), read.error.found}});
       return false;
     case LevelFault::noSize:
       // The game refuses such a file outright; no finding on the field would say so.
-      result.errors.push_back(path + ":" + std::to_string(read.level.endLine) + ": " + std::string(noLevelText) +
-                              " (the game stops with error 100)");
+      // The game's own words (noLevelText), spelt out so the editor can translate them.
+      result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: holds no level: the text ends before the width "
+                                                                "and height (the game stops with error 100)"),
+                               {path, std::to_string(read.level.endLine)}});
       return false;
     case LevelFault::none: break;
   }
@@ -63,30 +89,34 @@ CheckResult checkLevelFile(const std::string& path) {
   bool hasStart = false;
   for (const LevelRecord& r : level.records) {
     int32_t c = 0, row = 0;
-    std::string where = path + ":" + std::to_string(r.line) + ": record (" + std::to_string(r.a) + ", " +
-                        std::to_string(r.b) + ")";
+    const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
     if (!recordCell(r, c, row)) {
-      result.warnings.push_back(where + " lies outside the 501 x 501 grid and is ignored");
+      result.warnings.push_back(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where});
       continue;
     }
     if (c > field.maxX || row > field.maxY)
-      result.warnings.push_back(where + " lies outside the level and has no effect on the field");
+      result.warnings.push_back(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
+           where});
     // The game takes a start beyond the level too: the snake starts in the wall out there.
     if (r.kind == -1) hasStart = true;
   }
   int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
-  if (!hasStart) result.warnings.push_back(path + ": no start cell; the snake starts inside the corner wall");
+  if (!hasStart)
+    result.warnings.push_back({noStartFinding, {path}});
   else if (!field.isPassable(sx, sy))
-    result.warnings.push_back(path + ": start cell " + cellName(sx, sy) + " is not free");
+    result.warnings.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
   else if (!field.isPassable(sx, sy + 1))
-    result.warnings.push_back(path + ": the cell above the start " + cellName(sx, sy + 1) +
-                              " is not free; the snake's first move costs a life");
+    result.warnings.push_back(
+        {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
+         {path, cellName(sx, sy + 1)}});
 
   for (int32_t x = 0; x <= field.maxX; ++x) {
     for (int32_t y = 0; y <= field.maxY; ++y) {
       bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
       if (border && field.isPassable(x, y)) {
-        result.warnings.push_back(path + ": border opened at " + cellName(x, y));
+        result.warnings.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
         x = field.maxX + 1;  // one report is enough
         break;
       }
@@ -120,13 +150,14 @@ CheckResult checkLevelFile(const std::string& path) {
           if (unreachable++ == 0) first = cellName(x, y);
         }
     if (unreachable > 0)
-      result.warnings.push_back(path + ": " + std::to_string(unreachable) +
-                                " free cells cannot be reached from the start, the first at " + first);
+      result.warnings.push_back(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
+           {path, std::to_string(unreachable), first}});
     int32_t targets = targetsFor(path);
     if (reachableTargetCells < roomNeeded(targets))
-      result.warnings.push_back(path + ": only " + std::to_string(reachableTargetCells) +
-                                " reachable cells where targets may appear; " + std::to_string(targets) +
-                                " targets need at least " + std::to_string(roomNeeded(targets)));
+      result.warnings.push_back(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
+           {path, std::to_string(reachableTargetCells), std::to_string(targets), std::to_string(roomNeeded(targets))}});
   }
   return result;
 }

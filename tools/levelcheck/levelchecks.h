@@ -7,9 +7,21 @@
 
 #include "levelfile.h"
 
+// One finding: an English template with %1, %2... for its arguments (%1 is always the level file's path).
+// The checker prints it filled in; the editor translates the template first, so it shows in its language.
+struct Finding {
+  const char* pattern;
+  std::vector<std::string> args;
+  // The template with its arguments put in.
+  std::string text() const;
+};
+
+// The finding of a level without a start record.
+extern const char* const noStartFinding;
+
 struct CheckResult {
-  std::vector<std::string> errors;
-  std::vector<std::string> warnings;
+  std::vector<Finding> errors;
+  std::vector<Finding> warnings;
 };
 
 // Reads and lays out a level file as the game would; false with an error in result where the game would stop.
