@@ -44,10 +44,19 @@ void placeSampleBoard(TForm1& form) {
   form.board->setClean();
 }
 
-constexpr const char* usage =
-    "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
-    "       plotwick --export-level MAP.snm OUT.lvl\n"
-    "       plotwick --help | --version\n";
+// A text of the command line in the editor's language, as the terminal's encoding writes it.
+QByteArray said(const char* text) { return QCoreApplication::translate("Plotwick", text).toLocal8Bit(); }
+
+const char* const usage = QT_TRANSLATE_NOOP("Plotwick",
+                                            "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
+                                            "       plotwick --export-level MAP.snm OUT.lvl\n"
+                                            "       plotwick --help | --version\n");
+const char* const exportUsage = QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm OUT.lvl\n");
+
+// Prints a line of the command line: "plotwick: " or "warning: " and the text, in the editor's language.
+void tell(std::FILE* to, const char* prefix, const QString& text) {
+  std::fprintf(to, "%s%s\n", said(prefix).constData(), text.toLocal8Bit().constData());
+}
 
 // --help or --version anywhere among the editor's own arguments: printed before any window or display
 // is needed. The exit code, or none to go on.
@@ -56,7 +65,7 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       ++i;  // its file name, whatever it looks like
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(usage, stdout);
+      std::fputs(said(usage).constData(), stdout);
       return 0;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("plotwick %s\n", PLOTWICK_VERSION);
@@ -70,24 +79,27 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
 int exportLevelCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   installEditorLanguage(app);
+  if (argc != 4) {
+    std::fputs(said(exportUsage).constData(), stderr);
+    return 2;
+  }
   const char *mapArg = argv[2], *levelArg = argv[3];
   const ExportRun run = MapDocument::exportMapFile(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
-  for (const QString& line : run.err) std::fprintf(stderr, "plotwick: %s\n", line.toLocal8Bit().constData());
-  for (const QString& line : run.out) std::printf("warning: %s\n", line.toLocal8Bit().constData());
+  for (const QString& line : run.err) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), line);
+  for (const QString& line : run.out) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
   return run.code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) {
-    if (argc != 4) {
-      std::fprintf(stderr, "usage: plotwick --export-level MAP.snm OUT.lvl\n");
-      return 2;
-    }
-    return exportLevelCommand(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) return exportLevelCommand(argc, argv);
+  {
+    // Answered in the editor's language too, before any display is needed.
+    QCoreApplication console(argc, argv);
+    installEditorLanguage(console);
+    if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
   }
-  if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -108,10 +120,14 @@ int main(int argc, char** argv) {
     } else if (argv[i][0] != '-' && mapFile.isEmpty()) {
       mapFile = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     } else {
-      if (std::strcmp(argv[i], "--screenshot") == 0) std::fprintf(stderr, "plotwick: --screenshot needs a file name\n");
-      else if (argv[i][0] == '-') std::fprintf(stderr, "plotwick: unknown option %s\n", argv[i]);
-      else std::fprintf(stderr, "plotwick: one map at a time: %s\n", argv[i]);
-      std::fputs(usage, stderr);
+      const QString argument = QString::fromLocal8Bit(argv[i]);
+      if (std::strcmp(argv[i], "--screenshot") == 0)
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: --screenshot needs a file name"));
+      else if (argv[i][0] == '-')
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: unknown option %1").arg(argument));
+      else
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: one map at a time: %1").arg(argument));
+      std::fputs(said(usage).constData(), stderr);
       return 2;
     }
   }
@@ -127,9 +143,9 @@ int main(int argc, char** argv) {
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
       const QString why = grabWithViews(&form).save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
-                                                           : QStringLiteral("the picture could not be encoded");
+                                                           : QCoreApplication::translate("Plotwick", "the picture could not be encoded");
       if (!why.isEmpty()) {
-        std::fprintf(stderr, "plotwick: cannot write %s: %s\n", qPrintable(screenshot), qPrintable(why));
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(screenshot, why));
         result = 1;
       }
       form.close();

@@ -222,6 +222,53 @@ The old file is unchanged; the map was not saved.</source>
     </message>
 </context>
 <context>
+    <name>Plotwick</name>
+    <message>
+        <source>usage: plotwick [MAP.snm] [--screenshot FILE.png]
+       plotwick --export-level MAP.snm OUT.lvl
+       plotwick --help | --version
+</source>
+        <translation>использование: plotwick [КАРТА.snm] [--screenshot ФАЙЛ.png]
+               plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
+               plotwick --help | --version
+</translation>
+    </message>
+    <message>
+        <source>usage: plotwick --export-level MAP.snm OUT.lvl
+</source>
+        <translation>использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
+</translation>
+    </message>
+    <message>
+        <source>plotwick: </source>
+        <translation>plotwick: </translation>
+    </message>
+    <message>
+        <source>warning: </source>
+        <translation>предупреждение: </translation>
+    </message>
+    <message>
+        <source>plotwick: --screenshot needs a file name</source>
+        <translation>plotwick: после --screenshot нужно имя файла</translation>
+    </message>
+    <message>
+        <source>plotwick: unknown option %1</source>
+        <translation>plotwick: неизвестный параметр %1</translation>
+    </message>
+    <message>
+        <source>plotwick: one map at a time: %1</source>
+        <translation>plotwick: карта открывается только одна: %1</translation>
+    </message>
+    <message>
+        <source>the picture could not be encoded</source>
+        <translation>не удалось закодировать картинку</translation>
+    </message>
+    <message>
+        <source>plotwick: cannot write %1: %2</source>
+        <translation>plotwick: не удалось записать %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>File</source>

@@ -54,10 +54,15 @@ struct ProgramRun {
 
 // The program with arguments; a run that does not end in time fails rather than blocks. Any window it
 // opened goes to a display of its own that shows nothing.
-ProgramRun runProgram(const QStringList& arguments) {
+ProgramRun runProgram(const QStringList& arguments, const QString& locale = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (!locale.isEmpty()) {
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+  }
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(PLOTWICK_BINARY), arguments);
   ProgramRun run;
@@ -224,23 +229,31 @@ TEST(ExportCommand, MapsTooLongOrTooFullAreBounded) {
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
+  // The command line speaks the locale's language as the window does.
+  const QString en = QStringLiteral("en_US.UTF-8"), ru = QStringLiteral("ru_RU.UTF-8");
   const struct {
     QStringList arguments;
+    QString locale;
     int code;
     QString out, err;  // expected to contain; an empty one must be empty
   } cases[] = {
-      {{"--help"}, 0, "usage: plotwick [MAP.snm]", ""},
-      {{"-h"}, 0, "--export-level MAP.snm OUT.lvl", ""},
-      {{"garden.snm", "--help"}, 0, "usage: plotwick", ""},
-      {{"--version"}, 0, QStringLiteral("plotwick " PLOTWICK_VERSION "\n"), ""},
-      {{"--verbose"}, 2, "", "plotwick: unknown option --verbose\nusage: plotwick"},
-      {{"-x", "--help"}, 0, "usage: plotwick", ""},
-      {{"--screenshot"}, 2, "", "--screenshot needs a file name"},
-      {{"one.snm", "two.snm"}, 2, "", "one map at a time: two.snm"},
+      {{"--help"}, en, 0, "usage: plotwick [MAP.snm]", ""},
+      {{"-h"}, en, 0, "--export-level MAP.snm OUT.lvl", ""},
+      {{"garden.snm", "--help"}, en, 0, "usage: plotwick", ""},
+      {{"--version"}, en, 0, QStringLiteral("plotwick " PLOTWICK_VERSION "\n"), ""},
+      {{"--verbose"}, en, 2, "", "plotwick: unknown option --verbose\nusage: plotwick"},
+      {{"-x", "--help"}, en, 0, "usage: plotwick", ""},
+      {{"--screenshot"}, en, 2, "", "--screenshot needs a file name"},
+      {{"one.snm", "two.snm"}, en, 2, "", "one map at a time: two.snm"},
+      {{"--export-level"}, en, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
+      {{"--help"}, ru, 0, QStringLiteral("использование: plotwick [КАРТА.snm]"), ""},
+      {{"--verbose"}, ru, 2, "", QStringLiteral("plotwick: неизвестный параметр --verbose\nиспользование: plotwick")},
+      {{"--screenshot"}, ru, 2, "", QStringLiteral("после --screenshot нужно имя файла")},
+      {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl")},
   };
   for (const auto& c : cases) {
-    const QString what = c.arguments.join(' ');
-    const ProgramRun run = runProgram(c.arguments);
+    const QString what = c.arguments.join(' ') + QStringLiteral(" (") + c.locale + QStringLiteral(")");
+    const ProgramRun run = runProgram(c.arguments, c.locale);
     EXPECT_EQ(run.code, c.code) << what.toStdString() << ": " << run.err.toStdString();
     for (const auto& [shown, expected] : {std::pair{run.out, c.out}, std::pair{run.err, c.err}}) {
       if (expected.isEmpty()) EXPECT_TRUE(shown.isEmpty()) << what.toStdString() << ": " << shown.toStdString();
