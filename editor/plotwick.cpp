@@ -65,6 +65,9 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       ++i;  // its file name, whatever it looks like
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      // Made only here: an application made and ended before the window's would leave its caption unset.
+      QCoreApplication console(argc, argv);
+      installEditorLanguage(console);
       std::fputs(said(usage).constData(), stdout);
       return 0;
     } else if (std::strcmp(argv[i], "--version") == 0) {
@@ -94,12 +97,7 @@ int exportLevelCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) return exportLevelCommand(argc, argv);
-  {
-    // Answered in the editor's language too, before any display is needed.
-    QCoreApplication console(argc, argv);
-    installEditorLanguage(console);
-    if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
-  }
+  if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
