@@ -367,8 +367,6 @@ void TForm1::GLSceneViewer2Click() {
 
 void TForm1::N5Click() { close(); }
 
-std::vector<MapRecord> TForm1::boardRecords() const { return document->records(placing->inHand()); }
-
 bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
   if (!outcome.done) {
     // Also on stderr, for whoever started the editor from a terminal or a script.

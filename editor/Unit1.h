@@ -39,9 +39,6 @@ class TForm1 : public QMainWindow {
   // One step of the board camera's orbit by middle-button drag.
   void CheckControls();
 
-  // The placed elements as map records, container by container, children in order (the element in
-  // hand last of its kind).
-  std::vector<MapRecord> boardRecords() const;
   // Writes the board to a file, which becomes the current one; on failure shows a message naming the
   // file and the reason.
   bool saveMapTo(const QString& path);
