@@ -21,8 +21,16 @@ std::optional<MapRecord> PlacingTool::inHand() const {
 }
 
 void PlacingTool::paletteClick(std::optional<int32_t> kind) {
-  if (placingKind != 0 && kind) cancel();
-  else if (kind) placingKind = *kind;
+  if (placingKind != 0 && kind) {
+    cancel();
+  } else if (kind) {
+    placingKind = *kind;
+  } else if (placingKind != 0) {
+    // Dropped: the element in hand is placed where it stands, and one more of its kind is taken up.
+    const int32_t holding = placingKind;
+    placeInHand();
+    placingKind = holding;
+  }
   elementInHand = view_.makeElement(placingKind);
   view_.touched();
 }
@@ -34,16 +42,19 @@ void PlacingTool::follow(const std::optional<CellCoords>& cell) {
 void PlacingTool::commit() {
   // A stroke has placed what this click would have.
   if (std::exchange(stroke_, Stroke::none) != Stroke::none) return;
-  if (placingKind != 0 && elementInHand) {
-    // The element in hand becomes the board's new element: its proxy is handed over, not made again.
-    const osg::Vec3 at = elementInHand->position();
-    const int32_t kind = placingKind;
-    view_.adopt(board_.nextId(), elementInHand);
-    placingKind = 0;
-    elementInHand = nullptr;
-    board_.place(kind, static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()));
-  }
+  placeInHand();
   placingKind = 0;
+}
+
+void PlacingTool::placeInHand() {
+  const std::optional<MapRecord> record = inHand();
+  if (!record) return;
+  // The element in hand becomes the board's new element: its proxy is handed over, not made again.
+  view_.adopt(board_.nextId(), elementInHand);
+  placingKind = 0;
+  elementInHand = nullptr;
+  const CellCoords cell = cellCoords(record->cell);
+  board_.place(record->kind, cell.x, cell.z);
 }
 
 void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cell) {

@@ -42,7 +42,8 @@ class PlacingTool {
 
   // A click on the palette; `kind` that of the element under the mouse, none over empty space. Over
   // an element while placing, the element in hand goes; over an element otherwise, that kind is taken
-  // up; over empty space, one more of the kind in hand is taken up and the last stays where it is.
+  // up; over empty space, the element in hand is placed where it stands and one more of its kind is taken
+  // up.
   void paletteClick(std::optional<int32_t> kind);
   // The element in hand goes to the board cell under the mouse; off the board it stays where it was.
   void follow(const std::optional<CellCoords>& cell);
@@ -84,6 +85,8 @@ class PlacingTool {
   Board& board_;
   View& view_;
   void strokeOn(const CellCoords& cell);
+  // The element in hand becomes a placed element where it stands, one undo step; nothing is then in hand.
+  void placeInHand();
 
   int32_t dragged_ = 0;
   // A press that started a stroke is drawing until the release, then done until the click that

@@ -262,6 +262,17 @@ class FormTest : public QObject {
     QVERIFY(elementInHand && elementInHand != first);
     QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
+    // The dropped one is on the board: counted, pickable and one undo step away.
+    const std::optional<BoardElement> dropped = form->board->topAt(2, 3);
+    QVERIFY(dropped && dropped->kind == kindBrick);
+    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 1   Тейлеры: 0   Джамперы: 0"));
+    QCOMPARE(form->board->undoStack()->count(), 1);
+    QCOMPARE(form->scene->proxyOf(dropped->id), first);
+    form->placing->cancel();
+    const QPoint spot = boardSpot(2, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(form->elementAt(spot.x(), spot.y()) == dropped, waitMs);
+    form->board->undoStack()->undo();
+    QCOMPARE(form->board->count(kindBrick), 0);
   }
 
   void hoveringTheJumpersShadowTurnsEveryShadowYellow() {

@@ -1,10 +1,14 @@
 // The placing tool against a board and a stand-in scene, with no window: taking an element from the
 // palette, leaving it on the board, placing with Shift, dragging placed elements, cancelling and deleting.
 #include "Unit1.h"
+#include "mapdocument.h"
 #include "placingtool.h"
 #include "scene/sceneobject.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -78,23 +82,33 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     int32_t kindAfter;
     bool newInHand;                  // a new element is in hand afterwards
     unsigned left[4];                // children of each kind's container afterwards (index = kind)
+    std::vector<std::array<int32_t, 3>> placed;  // the board afterwards
   } cases[] = {
-      {"a brick", std::nullopt, kindBrick, kindBrick, true, {0, 0, 1, 0}},
-      {"a jumper", std::nullopt, kindJumper, kindJumper, true, {0, 0, 0, 1}},
-      {"empty space, nothing in hand", std::nullopt, std::nullopt, 0, false, {0, 0, 0, 0}},
-      {"any element while placing", kindBrick, kindTailer, 0, false, {0, 0, 0, 0}},
-      // The one in hand stays where it was, on no board cell the board knows of; as the form always did.
-      {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {0, 0, 2, 0}},
+      {"a brick", std::nullopt, kindBrick, kindBrick, true, {0, 0, 1, 0}, {}},
+      {"a jumper", std::nullopt, kindJumper, kindJumper, true, {0, 0, 0, 1}, {}},
+      {"empty space, nothing in hand", std::nullopt, std::nullopt, 0, false, {0, 0, 0, 0}, {}},
+      {"any element while placing", kindBrick, kindTailer, 0, false, {0, 0, 0, 0}, {}},
+      // The one in hand is dropped: placed on the board where it stands, and another taken up.
+      {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {0, 0, 2, 0}, {{kindBrick, 6, 9}}},
   };
   for (const auto& c : cases) {
     tool.reset();
+    board.clear();
+    view.proxies.clear();
     for (auto& [kind, container] : view.containers) container->removeChildren(0, container->getNumChildren());
     SceneObject* first = nullptr;
     if (c.holding) {
       tool.paletteClick(*c.holding);
       first = elementInHand;
+      tool.follow(CellCoords{6, 9});
     }
+    const size_t steps = board.undoStack()->count();
     tool.paletteClick(c.clicked);
+    EXPECT_EQ(contents(), c.placed) << c.name;
+    EXPECT_EQ(board.undoStack()->count() - steps, c.placed.size()) << c.name << ": one undo step per drop";
+    if (!c.placed.empty()) {
+      EXPECT_EQ(view.proxyOf(board.elements().back().id), first) << c.name << ": the proxy shown is the placed one";
+    }
     EXPECT_EQ(placingKind, c.kindAfter) << c.name;
     EXPECT_EQ(elementInHand != nullptr && elementInHand != first, c.newInHand) << c.name;
     if (elementInHand) {
@@ -103,7 +117,28 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     for (int32_t kind : {kindTailer, kindBrick, kindJumper})
       EXPECT_EQ(view.containers[kind]->getNumChildren(), c.left[kind]) << c.name << ", kind " << kind;
   }
-  EXPECT_TRUE(board.elements().empty());
+}
+
+// A dropped element is the document's: saved as a record of its own, beside the new element in hand.
+TEST(DroppedElement, IsWrittenToTheSavedMap) {
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  MapDocument document;
+  StandInView view{document.board()};
+  PlacingTool tool{document.board(), view};
+  tool.paletteClick(kindTailer);
+  tool.follow(CellCoords{2, 8});
+  tool.paletteClick(std::nullopt);
+  tool.follow(CellCoords{5, 1});
+  EXPECT_TRUE(document.modified());
+  const QString file = temp.filePath("dropped.snm");
+  ASSERT_TRUE(document.save(file, tool.inHand()).done);
+  const std::vector<uint8_t> expected = writeMap(std::vector<MapRecord>{{kindTailer, cellOf(2, 8)}, {kindTailer, cellOf(5, 1)}});
+  QFile saved(file);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QByteArray bytes = saved.readAll();
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
+  tool.reset();
 }
 
 TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
@@ -284,8 +319,11 @@ TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
     tool.strokeEnd();
     tool.commit();  // the click that ends a short stroke places nothing more
     EXPECT_EQ(sorted(contents()), c.after) << c.name;
-    for (const BoardElement& e : kept)
-      if (e.kind == kindBrick) EXPECT_EQ(board.byId(e.id), e) << c.name;
+    for (const BoardElement& e : kept) {
+      if (e.kind == kindBrick) {
+        EXPECT_EQ(board.byId(e.id), e) << c.name;
+      }
+    }
     EXPECT_EQ(placingKind, kindBrick) << c.name;
     EXPECT_TRUE(elementInHand) << c.name;
     const bool changed = c.after != sorted(before);
