@@ -58,21 +58,54 @@ void tell(std::FILE* to, const char* prefix, const QString& text) {
   std::fprintf(to, "%s%s\n", said(prefix).constData(), text.toLocal8Bit().constData());
 }
 
-// --help or --version anywhere among the editor's own arguments: printed before any window or display
-// is needed. The exit code, or none to go on.
-std::optional<int> answerInfoOption(int argc, char** argv) {
+// What the command line asks of the window.
+struct WindowOptions {
+  QString screenshot;  // absolute, empty for none
+  QString mapFile;     // absolute, empty for none
+};
+
+// Prints the usage, or a slip of the arguments (a template of the texts, its %1 `argument`) with the
+// usage, in the terminal's language; returns the exit code.
+int answerOnTerminal(int argc, char** argv, const char* slip = nullptr, const QString& argument = {}) {
+  // Made only here: an application made and ended before the window's would leave its caption unset.
+  QCoreApplication console(argc, argv);
+  installEditorLanguage(console, terminalLanguage());
+  if (!slip) {
+    std::fputs(said(usage).constData(), stdout);
+    return 0;
+  }
+  const QString text = QCoreApplication::translate("Plotwick", slip);
+  tell(stderr, "", argument.isEmpty() ? text : text.arg(argument));
+  std::fputs(said(usage).constData(), stderr);
+  return 2;
+}
+
+// The editor's arguments, read before any display is opened: --help or --version anywhere is answered,
+// and so is a slip of the arguments. The exit code when the program ends here.
+std::optional<int> readArguments(int argc, char** argv, WindowOptions& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0) {
       ++i;  // its file name, whatever it looks like
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      // Made only here: an application made and ended before the window's would leave its caption unset.
-      QCoreApplication console(argc, argv);
-      installEditorLanguage(console);
-      std::fputs(said(usage).constData(), stdout);
-      return 0;
+      return answerOnTerminal(argc, argv);
     } else if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("plotwick %s\n", PLOTWICK_VERSION);
       return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    // Made absolute now: the form moves the working folder to the program's own.
+    const bool screenshot = std::strcmp(argv[i], "--screenshot") == 0;
+    if (screenshot && i + 1 < argc) {
+      options.screenshot = QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
+    } else if (screenshot) {
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: --screenshot needs a file name"));
+    } else if (argv[i][0] == '-') {
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: unknown option %1"), QFile::decodeName(argv[i]));
+    } else if (!options.mapFile.isEmpty()) {
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: one map at a time: %1"), QFile::decodeName(argv[i]));
+    } else {
+      options.mapFile = QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath();
     }
   }
   return std::nullopt;
@@ -81,7 +114,7 @@ std::optional<int> answerInfoOption(int argc, char** argv) {
 // The export of the command line: no display, no GL; a core application only to carry the translators.
 int exportLevelCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  installEditorLanguage(app);
+  installEditorLanguage(app, terminalLanguage());
   if (argc != 4) {
     std::fputs(said(exportUsage).constData(), stderr);
     return 2;
@@ -97,7 +130,8 @@ int exportLevelCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) return exportLevelCommand(argc, argv);
-  if (const std::optional<int> code = answerInfoOption(argc, argv)) return *code;
+  WindowOptions options;
+  if (const std::optional<int> code = readArguments(argc, argv, options)) return *code;
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -110,26 +144,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.vorlix.Plotwick");
   QApplication::setWindowIcon(QIcon::fromTheme("org.vorlix.Plotwick"));
 
-  QString screenshot, mapFile;
-  for (int i = 1; i < argc; ++i) {
-    // Made absolute now: the form moves the working folder to the program's own.
-    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
-    } else if (argv[i][0] != '-' && mapFile.isEmpty()) {
-      mapFile = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
-    } else {
-      const QString argument = QString::fromLocal8Bit(argv[i]);
-      if (std::strcmp(argv[i], "--screenshot") == 0)
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: --screenshot needs a file name"));
-      else if (argv[i][0] == '-')
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: unknown option %1").arg(argument));
-      else
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: one map at a time: %1").arg(argument));
-      std::fputs(said(usage).constData(), stderr);
-      return 2;
-    }
-  }
-
+  const QString &screenshot = options.screenshot, &mapFile = options.mapFile;
   TForm1 form;
   form.show();
   if (!mapFile.isEmpty()) form.loadMapFrom(mapFile);

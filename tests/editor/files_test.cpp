@@ -54,10 +54,14 @@ struct ProgramRun {
 
 // The program with arguments; a run that does not end in time fails rather than blocks. Any window it
 // opened goes to a display of its own that shows nothing.
-ProgramRun runProgram(const QStringList& arguments, const QString& locale = {}) {
+// With `display` false it has none at all: no X11, no Wayland, no platform named.
+ProgramRun runProgram(const QStringList& arguments, const QString& locale = {}, bool display = true) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (!display) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QString::fromLatin1(name));
+  }
   if (!locale.isEmpty()) {
     environment.insert(QStringLiteral("LANG"), locale);
     environment.remove(QStringLiteral("LC_ALL"));
@@ -229,8 +233,9 @@ TEST(ExportCommand, MapsTooLongOrTooFullAreBounded) {
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
-  // The command line speaks the locale's language as the window does.
-  const QString en = QStringLiteral("en_US.UTF-8"), ru = QStringLiteral("ru_RU.UTF-8");
+  // The command line speaks the locale's language as the window does, where the terminal takes it. None of
+  // these needs a display: they run with none.
+  const QString en = QStringLiteral("en_US.UTF-8"), ru = QStringLiteral("ru_RU.UTF-8"), koi8 = QStringLiteral("ru_RU.KOI8-R");
   const struct {
     QStringList arguments;
     QString locale;
@@ -250,10 +255,17 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
       {{"--verbose"}, ru, 2, "", QStringLiteral("plotwick: неизвестный параметр --verbose\nиспользование: plotwick")},
       {{"--screenshot"}, ru, 2, "", QStringLiteral("после --screenshot нужно имя файла")},
       {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl")},
+      {{"--bogus"}, en, 2, "", "plotwick: unknown option --bogus\nusage: plotwick"},
+      {{"garden.snm", "--bogus"}, en, 2, "", "unknown option --bogus"},
+      {{"one%1.snm", "two%2%1.snm"}, en, 2, "", "one map at a time: two%2%1.snm"},
+      // A terminal that is not UTF-8 gets English rather than garbled Russian.
+      {{"--help"}, koi8, 0, "usage: plotwick [MAP.snm]", ""},
+      {{"--bogus"}, koi8, 2, "", "plotwick: unknown option --bogus"},
+      {{"--export-level"}, koi8, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
   };
   for (const auto& c : cases) {
     const QString what = c.arguments.join(' ') + QStringLiteral(" (") + c.locale + QStringLiteral(")");
-    const ProgramRun run = runProgram(c.arguments, c.locale);
+    const ProgramRun run = runProgram(c.arguments, c.locale, false);
     EXPECT_EQ(run.code, c.code) << what.toStdString() << ": " << run.err.toStdString();
     for (const auto& [shown, expected] : {std::pair{run.out, c.out}, std::pair{run.err, c.err}}) {
       if (expected.isEmpty()) EXPECT_TRUE(shown.isEmpty()) << what.toStdString() << ": " << shown.toStdString();
