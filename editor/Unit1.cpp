@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "desktop.h"
 #include "levelmap.h"
 #include "scene/looks.h"
 
@@ -471,6 +472,12 @@ void TForm1::NExportClick() {
 }
 
 bool TForm1::play() {
+  // One game at a time: a second F5 shows the one that plays.
+  if (game_ && game_->running()) {
+    bringWindowOfProcessToFront(game_->gameProcessId());
+    statusBar()->showMessage(tr("The game is already playing this map"), 5000);
+    return true;
+  }
   const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
   GameRun* run = start.run;
   if (!run) {
@@ -478,6 +485,7 @@ bool TForm1::play() {
                          start.error);
     return false;
   }
+  game_ = run;
   connect(run, &GameRun::ended, this, [this, run](bool failed, const QString& message) {
     run->deleteLater();
     if (!failed) {

@@ -13,6 +13,7 @@
 #include "scene/sceneobject.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -160,6 +161,7 @@ class TForm1 : public QMainWindow {
   QString fpsText_;                          // the last frame rate shown in the caption
   bool minimised_ = false;
   bool snakeRanBeforeMinimised_ = false;
+  QPointer<GameRun> game_;  // the game this editor started, while it plays
 };
 
 // The form, once created.

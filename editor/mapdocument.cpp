@@ -78,8 +78,17 @@ GameStart MapDocument::play(const QString& editorFolder, QObject* owner, const s
     return start;
   }
   start.found = true;
-  const QString folder = preparePlayFolder(*game, records(inHand), QDir::tempPath(), &start.error);
-  if (!folder.isEmpty()) start.run = GameRun::start(*game, folder, owner, &start.error);
+  QStringList failures;
+  for (const QString& parent : playFolderParents()) {
+    QString error;
+    const QString folder = preparePlayFolder(*game, records(inHand), parent, &error);
+    if (!folder.isEmpty()) {
+      start.run = GameRun::start(*game, folder, owner, &start.error);
+      return start;
+    }
+    failures << error;
+  }
+  start.error = failures.join(QChar('\n'));
   return start;
 }
 

@@ -45,6 +45,15 @@ bool linkEntries(const QDir& from, const QDir& to, const QStringList& except, QS
 
 }  // namespace
 
+QStringList playFolderParents() {
+  QStringList parents;
+  const QString chosen = qEnvironmentVariable("TMPDIR");
+  const QFileInfo folder(chosen);
+  if (!chosen.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.isWritable()) parents << QDir::cleanPath(chosen);
+  if (!parents.contains(QStringLiteral("/tmp"))) parents << QStringLiteral("/tmp");
+  return parents;
+}
+
 QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent,
                           QString* error) {
   QTemporaryDir folder(QDir(parent).absoluteFilePath(QStringLiteral("plotwick-play-XXXXXX")));
@@ -85,19 +94,25 @@ GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)
 GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject* parent, QString* error) {
   auto* run = new GameRun(parent);
   QProcess* process = run->process_;
-  // The shell waits for the game, removes the folder, then ends with the game's status. The game plays
-  // the board at once, with no launcher, intro or menu, and ends when play does.
+  // The shell waits for the game, removes the folder, then ends with the game's status. A hangup, an
+  // interrupt or a termination that reaches it too (a closed terminal ends the editor's whole group) is
+  // held until the game has ended, so the folder still goes. The game plays the board at once, with no
+  // launcher, intro or menu, and ends when play does.
   process->setProgram(QStringLiteral("/bin/sh"));
-  process->setArguments({QStringLiteral("-c"), QStringLiteral("cd \"$1\" && \"$2\" --play-level levels/intro.lvl; status=$?; rm -rf -- \"$1\"; exit $status"),
+  process->setArguments({QStringLiteral("-c"),
+                         QStringLiteral("trap 'held=1' HUP INT TERM; cd \"$1\" && \"$2\" --play-level levels/intro.lvl; "
+                                        "status=$?; rm -rf -- \"$1\"; exit $status"),
                          QStringLiteral("plotwick-play"), folder, game.program});
   process->setWorkingDirectory(folder);
   // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a
   // pipe the editor no longer reads.
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   process->setStandardInputFile(QProcess::nullDevice());
-  connect(process, &QProcess::finished, run, [run](int exitCode, QProcess::ExitStatus status) {
+  connect(process, &QProcess::finished, run, [run, folder](int exitCode, QProcess::ExitStatus status) {
+    // A shell ended by a signal itself has that signal's number as its code, and left the folder.
     const bool killed = status == QProcess::CrashExit;
-    const int code = killed ? signalExitBase + SIGKILL : exitCode;
+    if (killed) QDir(folder).removeRecursively();
+    const int code = killed ? signalExitBase + exitCode : exitCode;
     emit run->ended(code != 0, describeEnd(code));
   });
   process->start();
@@ -108,6 +123,17 @@ GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject
     return nullptr;
   }
   return run;
+}
+
+bool GameRun::running() const { return process_->state() != QProcess::NotRunning; }
+
+qint64 GameRun::gameProcessId() const {
+  const qint64 shell = process_->processId();
+  if (shell <= 0) return 0;
+  // The game is the shell's only child.
+  QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(shell));
+  if (!children.open(QIODevice::ReadOnly)) return 0;
+  return children.read(64).trimmed().split(' ').constFirst().toLongLong();
 }
 
 GameRun::~GameRun() {
@@ -124,9 +150,12 @@ QString GameRun::describeEnd(int shellExitCode) {
   if (shellExitCode == 0) return QCoreApplication::translate("Play", "The game has ended.");
   if (shellExitCode > signalExitBase && shellExitCode < signalExitBase + 65) {
     const int signal = shellExitCode - signalExitBase;
-    return QCoreApplication::translate("Play", "The game crashed: signal %1 (%2).")
-        .arg(signal)
-        .arg(QString::fromLocal8Bit(::strsignal(signal)));
+    const QString name = QString::fromLocal8Bit(::strsignal(signal));
+    // A signal from outside (a hangup, Ctrl+C, kill) ends the game; only the others are its own faults.
+    const bool sent = signal == SIGHUP || signal == SIGINT || signal == SIGTERM || signal == SIGKILL;
+    return (sent ? QCoreApplication::translate("Play", "The game was ended by signal %1 (%2).")
+                 : QCoreApplication::translate("Play", "The game crashed: signal %1 (%2)."))
+        .arg(QString::number(signal), name);
   }
   return QCoreApplication::translate("Play", "The game ended with an error: exit code %1.").arg(shellExitCode);
 }

@@ -21,6 +21,10 @@ struct GameLocation {
 // tried, for the message when none holds the game.
 std::optional<GameLocation> findGame(const QString& editorFolder, QStringList* looked);
 
+// Where a play folder may go, in order: $TMPDIR where it names a folder the editor may write, then /tmp.
+// Never a relative place, which would be the program's own folder.
+QStringList playFolderParents();
+
 // A new folder under `parent` holding links to every entry of the game's data, with the board's level
 // as levels/intro.lvl and the game's other levels linked beside it. Empty with `error` set on failure
 // (nothing is left behind).
@@ -38,6 +42,11 @@ class GameRun : public QObject {
   static GameRun* start(const GameLocation& game, const QString& folder, QObject* parent, QString* error);
   // A game still running goes on by itself: it is never ended with the editor.
   ~GameRun() override;
+
+  // The game has not ended yet.
+  bool running() const;
+  // The game's own process, 0 when it is not running (yet).
+  qint64 gameProcessId() const;
 
   // What to tell the user of the shell's exit code: 0, a signal (128 + its number) or another code.
   static QString describeEnd(int shellExitCode);

@@ -217,6 +217,10 @@ The old file is unchanged; the map was not saved.</source>
         <translation>Игра завершилась аварийно: сигнал %1 (%2).</translation>
     </message>
     <message>
+        <source>The game was ended by signal %1 (%2).</source>
+        <translation>Игра остановлена сигналом %1 (%2).</translation>
+    </message>
+    <message>
         <source>The game ended with an error: exit code %1.</source>
         <translation>Игра завершилась с ошибкой: код выхода %1.</translation>
     </message>
@@ -429,6 +433,10 @@ Go on anyway?</source>
     <message>
         <source>The game is playing this map</source>
         <translation>Игра запущена на этой карте</translation>
+    </message>
+    <message>
+        <source>The game is already playing this map</source>
+        <translation>Игра на этой карте уже идёт</translation>
     </message>
 </context>
 </TS>

@@ -408,6 +408,11 @@ TEST(Language, FollowsTheFirstLocaleVariableSet) {
                {"", "", "C.UTF-8", EditorLanguage::english},
                {"", "", "", EditorLanguage::english},
                {"", "", "de_DE.UTF-8", EditorLanguage::english},
+               {"", "", "rubbish", EditorLanguage::english},
+               {"", "", "rus_RU.UTF-8", EditorLanguage::english},
+               {"", "", "ru", EditorLanguage::russian},
+               {"", "", "ru.KOI8-R", EditorLanguage::russian},
+               {"", "", "ru@latin", EditorLanguage::russian},
                {"", "en_GB.UTF-8", "ru_RU.UTF-8", EditorLanguage::english},
                {"", "ru_RU.UTF-8", "en_US.UTF-8", EditorLanguage::russian},
                {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", EditorLanguage::english},
@@ -426,6 +431,65 @@ TEST(Language, FollowsTheFirstLocaleVariableSet) {
   }
 }
 
+// The terminal hears Russian only where its codeset is UTF-8; any other codeset gets English, not mojibake.
+TEST(Language, TheTerminalGetsRussianOnlyInUtf8) {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"};
+  QByteArray saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = qgetenv(names[i]);
+  const struct {
+    const char *all, *messages, *ctype, *lang;
+    EditorLanguage expected;
+  } cases[] = {{"", "", "", "ru_RU.UTF-8", EditorLanguage::russian},
+               {"", "", "", "ru_RU.utf8", EditorLanguage::russian},
+               {"", "", "", "ru_RU.UTF-8@latin", EditorLanguage::russian},
+               {"", "", "", "ru_RU.KOI8-R", EditorLanguage::english},
+               {"", "", "", "ru_RU.CP1251", EditorLanguage::english},
+               {"", "", "", "ru_RU", EditorLanguage::english},  // the C library's ISO-8859-5
+               {"", "", "ru_RU.KOI8-R", "ru_RU.UTF-8", EditorLanguage::english},
+               {"", "", "C.UTF-8", "ru_RU.KOI8-R", EditorLanguage::russian},
+               {"", "ru_RU.UTF-8", "C.UTF-8", "en_US.UTF-8", EditorLanguage::russian},
+               {"ru_RU.UTF-8", "", "ru_RU.KOI8-R", "", EditorLanguage::russian},
+               {"", "", "", "en_US.UTF-8", EditorLanguage::english}};
+  for (const auto& c : cases) {
+    const char* values[] = {c.all, c.messages, c.ctype, c.lang};
+    for (int i = 0; i < 4; ++i) {
+      if (*values[i]) qputenv(names[i], values[i]);
+      else qunsetenv(names[i]);
+    }
+    EXPECT_EQ(terminalLanguage(), c.expected) << c.all << " / " << c.messages << " / " << c.ctype << " / " << c.lang;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (saved[i].isNull()) qunsetenv(names[i]);
+    else qputenv(names[i], saved[i]);
+  }
+}
+
+// A play folder goes under $TMPDIR only where that is a folder to write in; else under /tmp, never beside
+// the program.
+TEST(Play, PlayFoldersGoWhereTheyMay) {
+  const QByteArray saved = qgetenv("TMPDIR");
+  QTemporaryDir temp;
+  ASSERT_TRUE(temp.isValid());
+  writeText(temp.filePath("plain-file"), "x");
+  const struct {
+    QString tmpdir;  // empty: unset
+    QStringList parents;
+  } cases[] = {{temp.path(), {temp.path(), "/tmp"}},
+               {temp.path() + "/", {temp.path(), "/tmp"}},
+               {temp.filePath("missing"), {"/tmp"}},
+               {temp.filePath("plain-file"), {"/tmp"}},
+               {"relative/folder", {"/tmp"}},
+               {"", {"/tmp"}},
+               {"/tmp", {"/tmp"}}};
+  for (const auto& c : cases) {
+    if (c.tmpdir.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", c.tmpdir.toUtf8());
+    EXPECT_EQ(playFolderParents(), c.parents) << c.tmpdir.toStdString();
+  }
+  if (saved.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", saved);
+}
+
 TEST(Play, TheEditorHearsHowTheGameEnded) {
   int argc = 1;
   char name[] = "board_test";
@@ -439,8 +503,14 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
     QString says;
   } cases[] = {{"exit 0", false, "завершена"},
                {"exit 3", true, "код выхода 3"},
-               {"kill -SEGV $$", true, "сигнал 11"},
-               {"kill -ABRT $$", true, "сигнал 6"}};
+               {"kill -SEGV $$", true, "аварийно: сигнал 11"},
+               {"kill -ABRT $$", true, "аварийно: сигнал 6"},
+               {"kill -HUP $$", true, "остановлена сигналом 1"},
+               // The shell ended by a signal of its own is told by that signal, not taken for a kill.
+               {"kill -KILL $PPID", true, "остановлена сигналом 9"},
+               {"kill -SEGV $PPID", true, "аварийно: сигнал 11"},
+               // A hangup or termination that reaches the shell waits for the game, and the folder goes.
+               {"kill -TERM $PPID; kill -HUP $PPID; exit 0", false, "завершена"}};
   int n = 0;
   for (const auto& c : cases) {
     const QString program = temp.filePath(QStringLiteral("game%1").arg(n));
