@@ -178,6 +178,13 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
                        .arg(QString::fromStdString(error.found));
     return result;
   }
+  // The game stops on such a file and the checker refuses it; the board would be cleared for nothing.
+  if (!level.sizeWritten) {
+    result.error = QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
+                       .arg(named(name))
+                       .arg(level.endLine);
+    return result;
+  }
   if (level.width > boardSize || level.height > boardSize) {
     result.error = QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
                        .arg(named(name))

@@ -160,6 +160,10 @@
         <source>%1, line %2: &quot;%3&quot; is not a number.</source>
         <translation>%1, строка %2: «%3» — не число.</translation>
     </message>
+    <message>
+        <source>%1, line %2: holds no level: the text ends before the width and height.</source>
+        <translation>%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.</translation>
+    </message>
 </context>
 <context>
     <name>MapDocument</name>
