@@ -101,8 +101,8 @@ LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& pa
   result.written = true;
   result.warnings = exportNotes(level);
   const CheckResult check = checkLevelFile(QFile::encodeName(path).toStdString());
-  for (const Finding& e : check.errors) result.warnings << translated(e);
-  for (const Finding& w : check.warnings) {
+  for (const Finding& e : check.errors.listed()) result.warnings << translated(e);
+  for (const Finding& w : check.warnings.listed()) {
     // The note above says it already, in the designer's words.
     if (w.pattern == noStartFinding && level.jumpers == 0) continue;
     result.warnings << translated(w);

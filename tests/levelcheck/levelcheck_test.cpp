@@ -239,6 +239,45 @@ TEST_F(LevelCheck, DumpAndUsageErrors) {
   }
 }
 
+// Of each kind of finding a screenful is listed in file order, then how many more there are; kinds keep
+// the order they first came in, each with its own count.
+TEST_F(LevelCheck, FindingsAreBoundedPerKind) {
+  const int shown = 20;  // a screenful
+  const struct {
+    const char* name;
+    int outsideGrid, outsideLevel;  // records of each kind, the two interleaved
+  } cases[] = {
+      {"a screenful of each", shown, shown},
+      {"one more of one kind", shown + 1, 3},
+      {"many of both", 500, 1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records;
+    for (int i = 0; i < std::max(c.outsideGrid, c.outsideLevel); ++i) {
+      if (i < c.outsideGrid) records.push_back({600, i % 20, 1});
+      if (i < c.outsideLevel) records.push_back({30, i % 20, 1});
+    }
+    const std::string path = write("many.lvl", levelText(20, 20, withStart(records)));
+    // Each kind's lines as the file orders them: the start record takes lines 3 to 5.
+    std::string grid, level;
+    int gridListed = 0, levelListed = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+      const Record& r = records[k];
+      const std::string where = path + ":" + std::to_string(6 + 3 * k) + ": record (" + std::to_string(r.a) + ", " +
+                                std::to_string(r.b) + ")";
+      if (r.a == 600 && gridListed++ < shown) grid += "warning: " + where + " lies outside the 501 x 501 grid and is ignored\n";
+      if (r.a == 30 && levelListed++ < shown)
+        level += "warning: " + where + " lies outside the level and has no effect on the field\n";
+    }
+    if (c.outsideGrid > shown) grid += "warning: " + path + ": ... and " + std::to_string(c.outsideGrid - shown) + " more\n";
+    if (c.outsideLevel > shown) level += "warning: " + path + ": ... and " + std::to_string(c.outsideLevel - shown) + " more\n";
+    RunResult run = runChecker({path}, scratch);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, grid + level);
+  }
+}
+
 TEST_F(LevelCheck, WhatCannotBeReadIsAnErrorWithItsReason) {
   fs::create_directory(scratch / "folder.lvl");
   // Sparse: over the game's 64 MiB limit without writing it; the checker refuses it unread, as the game does.

@@ -13,7 +13,7 @@ int dump(const std::string& path) {
   LevelData level;
   LevelLayout field;
   if (!loadLevelForCheck(path, level, field, result)) {
-    for (const Finding& e : result.errors) std::fprintf(stderr, "error: %s\n", e.text().c_str());
+    for (const Finding& e : result.errors.listed()) std::fprintf(stderr, "error: %s\n", e.text().c_str());
     return 2;
   }
   std::printf("%d %d %g %g\n", field.maxX, field.maxY, field.start.x, field.start.y);
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     CheckResult result = checkLevelFile(argv[i]);
-    for (const Finding& e : result.errors) std::printf("error: %s\n", e.text().c_str());
-    for (const Finding& w : result.warnings) std::printf("warning: %s\n", w.text().c_str());
+    for (const Finding& e : result.errors.listed()) std::printf("error: %s\n", e.text().c_str());
+    for (const Finding& w : result.warnings.listed()) std::printf("warning: %s\n", w.text().c_str());
     if (result.errors.empty() && result.warnings.empty()) std::printf("ok: %s\n", argv[i]);
     int fileStatus = !result.errors.empty() ? 2 : !result.warnings.empty() ? 1 : 0;
     if (fileStatus > status) status = fileStatus;
