@@ -239,6 +239,27 @@ TEST_F(LevelCheck, DumpAndUsageErrors) {
   }
 }
 
+TEST_F(LevelCheck, HelpPrintsTheUsageAndSucceeds) {
+  const std::string clean = write("clean.lvl", levelText(20, 20, withStart({})));
+  const std::vector<std::string> cases[] = {
+      {"--help"},
+      {"-h"},
+      // Asked for anywhere, it is the whole answer: no file is checked.
+      {clean, "--help"},
+      {"--dump", "-h"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    RunResult run = runChecker(args, scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "usage: vorlix-levelcheck FILE...\n"
+              "       vorlix-levelcheck --dump FILE\n"
+              "       vorlix-levelcheck --help\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // Of each kind of finding a screenful is listed in file order, then how many more there are; kinds keep
 // the order they first came in, each with its own count.
 TEST_F(LevelCheck, FindingsAreBoundedPerKind) {

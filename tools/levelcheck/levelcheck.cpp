@@ -1,13 +1,20 @@
 // vorlix-levelcheck: loads level files as the game does and reports what would go wrong in play.
 //   vorlix-levelcheck FILE...     errors and warnings per file; exit 0 clean, 1 warnings, 2 errors
 //   vorlix-levelcheck --dump FILE the grid after loading: "fieldMaxX fieldMaxY startX startY", then rows
+//   vorlix-levelcheck --help | -h this usage, on stdout
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "levelchecks.h"
 
 namespace {
+const char* const usage =
+    "usage: vorlix-levelcheck FILE...\n"
+    "       vorlix-levelcheck --dump FILE\n"
+    "       vorlix-levelcheck --help\n";
+
 int dump(const std::string& path) {
   CheckResult result;
   LevelData level;
@@ -28,8 +35,15 @@ int dump(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: vorlix-levelcheck FILE...\n       vorlix-levelcheck --dump FILE\n");
+    std::fputs(usage, stderr);
     return 2;
+  }
+  // Asked for, the usage is the answer: on stdout, and a success.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
   }
   std::string first = argv[1];
   if (first == "--dump") {
