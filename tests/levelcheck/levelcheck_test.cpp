@@ -39,9 +39,10 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the checker with args, no shell between (level names hold spaces and "!").
-RunResult runChecker(const std::vector<std::string>& args, const fs::path& scratch) {
-  fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+// Runs the checker with args, no shell between (level names hold spaces and "!"); its stdout goes to
+// stdoutPath when one is given, a device there, and is not read back.
+RunResult runChecker(const std::vector<std::string>& args, const fs::path& scratch, const fs::path& stdoutPath = {}) {
+  fs::path outPath = stdoutPath.empty() ? scratch / "stdout.txt" : stdoutPath, errPath = scratch / "stderr.txt";
   std::vector<char*> argv;
   std::string program = LEVELCHECK_BINARY;
   argv.push_back(program.data());
@@ -60,7 +61,7 @@ RunResult runChecker(const std::vector<std::string>& args, const fs::path& scrat
   RunResult result;
   int wstatus = 0;
   if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = readAll(outPath);
+  if (stdoutPath.empty()) result.out = readAll(outPath);
   result.err = readAll(errPath);
   return result;
 }
@@ -258,6 +259,13 @@ TEST_F(LevelCheck, HelpPrintsTheUsageAndSucceeds) {
               "       vorlix-levelcheck --help\n");
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(LevelCheck, AReportThatCannotBeWrittenIsAnError) {
+  std::string clean = write("clean.lvl", levelText(20, 20, withStart({})));
+  RunResult run = runChecker({clean}, scratch, "/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("could not be written"), std::string::npos) << run.err;
 }
 
 // Of each kind of finding a screenful is listed in file order, then how many more there are; kinds keep

@@ -3,6 +3,7 @@
 //   vorlix-levelcheck --dump FILE the grid after loading: "fieldMaxX fieldMaxY startX startY", then rows
 //   vorlix-levelcheck --help | -h this usage, on stdout
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +32,14 @@ int dump(const std::string& path) {
   }
   return 0;
 }
+
+// The exit status once everything printed has reached stdout: a report lost (a full disk) is an error of
+// its own, never a clean check.
+int finish(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "vorlix-levelcheck: the report could not be written: %s\n", std::strerror(errno));
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +51,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(usage, stdout);
-      return 0;
+      return finish(0);
     }
   }
   std::string first = argv[1];
@@ -51,7 +60,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: vorlix-levelcheck --dump FILE\n");
       return 2;
     }
-    return dump(argv[2]);
+    return finish(dump(argv[2]));
   }
   int status = 0;
   for (int i = 1; i < argc; ++i) {
@@ -62,5 +71,5 @@ int main(int argc, char** argv) {
     int fileStatus = !result.errors.empty() ? 2 : !result.warnings.empty() ? 1 : 0;
     if (fileStatus > status) status = fileStatus;
   }
-  return status;
+  return finish(status);
 }
