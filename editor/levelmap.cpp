@@ -101,8 +101,8 @@ LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& pa
   result.written = true;
   result.warnings = exportNotes(level);
   const CheckResult check = checkLevelFile(QFile::encodeName(path).toStdString());
-  for (const Finding& e : check.errors) result.warnings << translated(e);
-  for (const Finding& w : check.warnings) {
+  for (const Finding& e : check.errors.listed()) result.warnings << translated(e);
+  for (const Finding& w : check.warnings.listed()) {
     // The note above says it already, in the designer's words.
     if (w.pattern == noStartFinding && level.jumpers == 0) continue;
     result.warnings << translated(w);
@@ -176,6 +176,13 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
                        .arg(named(name))
                        .arg(error.line)
                        .arg(QString::fromStdString(error.found));
+    return result;
+  }
+  // The game stops on such a file and the checker refuses it; the board would be cleared for nothing.
+  if (!level.sizeWritten) {
+    result.error = QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
+                       .arg(named(name))
+                       .arg(level.endLine);
     return result;
   }
   if (level.width > boardSize || level.height > boardSize) {

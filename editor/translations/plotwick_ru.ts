@@ -109,6 +109,10 @@
         <source>%1:%2: holds no level: the text ends before the width and height (the game stops with error 100)</source>
         <translation>%1:%2: уровня нет: текст кончается раньше ширины и высоты (игра остановится с ошибкой 100)</translation>
     </message>
+    <message>
+        <source>%1: ... and %2 more</source>
+        <translation>%1: ... и ещё %2</translation>
+    </message>
 </context>
 <context>
     <name>LevelMap</name>
@@ -159,6 +163,10 @@
     <message>
         <source>%1, line %2: &quot;%3&quot; is not a number.</source>
         <translation>%1, строка %2: «%3» — не число.</translation>
+    </message>
+    <message>
+        <source>%1, line %2: holds no level: the text ends before the width and height.</source>
+        <translation>%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.</translation>
     </message>
 </context>
 <context>

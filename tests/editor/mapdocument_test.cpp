@@ -323,4 +323,40 @@ TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
       << start.error.toStdString();
 }
 
+// A file without the level's width and height is no level: the game stops on it and the checker refuses
+// it, so the import leaves the board as it was and says why, at the line the text ends on.
+TEST_F(MapDocumentTest, ImportOfAFileWithNoLevelIsRefusedWithItsReason) {
+  const struct {
+    const char* name;
+    QByteArray text;
+    int endLine;
+  } cases[] = {
+      {"empty.lvl", QByteArray(), 1},
+      {"ones.lvl", QByteArray(7, '\x01'), 1},
+      {"width.lvl", QByteArray("20\r\n"), 2},
+      {"blank.lvl", QByteArray("\r\n  \r\n\t\r\n"), 4},
+  };
+  document.board().place(kindJumper, 4, 4);
+  ASSERT_TRUE(document.save(path("kept.snm")).done);
+  const std::vector<BoardElement> before = document.board().elements();
+  const int steps = document.board().undoStack()->count();
+  for (const auto& c : cases) {
+    const QString level = path(c.name);
+    put(level, c.text);
+    const Outcome outcome = document.importLevel(level);
+    const std::string what = c.name;
+    EXPECT_FALSE(outcome.done) << what;
+    EXPECT_EQ(outcome.error.toStdString(), QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
+                                               .arg(level)
+                                               .arg(c.endLine)
+                                               .toStdString());
+    EXPECT_EQ(document.board().elements(), before) << what;
+    EXPECT_EQ(document.name(), QStringLiteral("kept.snm")) << what;
+    EXPECT_FALSE(document.modified()) << what;
+  }
+  EXPECT_EQ(replacing, 0);
+  // Nor is an empty import left in the undo history.
+  EXPECT_EQ(document.board().undoStack()->count(), steps);
+}
+
 }  // namespace

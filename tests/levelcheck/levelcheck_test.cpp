@@ -39,9 +39,10 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs the checker with args, no shell between (level names hold spaces and "!").
-RunResult runChecker(const std::vector<std::string>& args, const fs::path& scratch) {
-  fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+// Runs the checker with args, no shell between (level names hold spaces and "!"); its stdout goes to
+// stdoutPath when one is given, a device there, and is not read back.
+RunResult runChecker(const std::vector<std::string>& args, const fs::path& scratch, const fs::path& stdoutPath = {}) {
+  fs::path outPath = stdoutPath.empty() ? scratch / "stdout.txt" : stdoutPath, errPath = scratch / "stderr.txt";
   std::vector<char*> argv;
   std::string program = LEVELCHECK_BINARY;
   argv.push_back(program.data());
@@ -60,7 +61,7 @@ RunResult runChecker(const std::vector<std::string>& args, const fs::path& scrat
   RunResult result;
   int wstatus = 0;
   if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = readAll(outPath);
+  if (stdoutPath.empty()) result.out = readAll(outPath);
   result.err = readAll(errPath);
   return result;
 }
@@ -236,6 +237,73 @@ TEST_F(LevelCheck, DumpAndUsageErrors) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(LevelCheck, HelpPrintsTheUsageAndSucceeds) {
+  const std::string clean = write("clean.lvl", levelText(20, 20, withStart({})));
+  const std::vector<std::string> cases[] = {
+      {"--help"},
+      {"-h"},
+      // Asked for anywhere, it is the whole answer: no file is checked.
+      {clean, "--help"},
+      {"--dump", "-h"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    RunResult run = runChecker(args, scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "usage: vorlix-levelcheck FILE...\n"
+              "       vorlix-levelcheck --dump FILE\n"
+              "       vorlix-levelcheck --help\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(LevelCheck, AReportThatCannotBeWrittenIsAnError) {
+  std::string clean = write("clean.lvl", levelText(20, 20, withStart({})));
+  RunResult run = runChecker({clean}, scratch, "/dev/full");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("could not be written"), std::string::npos) << run.err;
+}
+
+// Of each kind of finding a screenful is listed in file order, then how many more there are; kinds keep
+// the order they first came in, each with its own count.
+TEST_F(LevelCheck, FindingsAreBoundedPerKind) {
+  const int shown = 20;  // a screenful
+  const struct {
+    const char* name;
+    int outsideGrid, outsideLevel;  // records of each kind, the two interleaved
+  } cases[] = {
+      {"a screenful of each", shown, shown},
+      {"one more of one kind", shown + 1, 3},
+      {"many of both", 500, 1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records;
+    for (int i = 0; i < std::max(c.outsideGrid, c.outsideLevel); ++i) {
+      if (i < c.outsideGrid) records.push_back({600, i % 20, 1});
+      if (i < c.outsideLevel) records.push_back({30, i % 20, 1});
+    }
+    const std::string path = write("many.lvl", levelText(20, 20, withStart(records)));
+    // Each kind's lines as the file orders them: the start record takes lines 3 to 5.
+    std::string grid, level;
+    int gridListed = 0, levelListed = 0;
+    for (size_t k = 0; k < records.size(); ++k) {
+      const Record& r = records[k];
+      const std::string where = path + ":" + std::to_string(6 + 3 * k) + ": record (" + std::to_string(r.a) + ", " +
+                                std::to_string(r.b) + ")";
+      if (r.a == 600 && gridListed++ < shown) grid += "warning: " + where + " lies outside the 501 x 501 grid and is ignored\n";
+      if (r.a == 30 && levelListed++ < shown)
+        level += "warning: " + where + " lies outside the level and has no effect on the field\n";
+    }
+    if (c.outsideGrid > shown) grid += "warning: " + path + ": ... and " + std::to_string(c.outsideGrid - shown) + " more\n";
+    if (c.outsideLevel > shown) level += "warning: " + path + ": ... and " + std::to_string(c.outsideLevel - shown) + " more\n";
+    RunResult run = runChecker({path}, scratch);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, grid + level);
   }
 }
 

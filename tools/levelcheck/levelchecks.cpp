@@ -1,6 +1,7 @@
 #include "levelchecks.h"
 
 #include <cerrno>
+#include <cstring>
 #include <queue>
 
 #include "datafile.h"
@@ -25,6 +26,31 @@ std::string Finding::text() const {
 
 const char* const noStartFinding =
     QT_TRANSLATE_NOOP("LevelChecks", "%1: no start cell; the snake starts inside the corner wall");
+const char* const moreFinding = QT_TRANSLATE_NOOP("LevelChecks", "%1: ... and %2 more");
+
+void Findings::add(Finding finding) {
+  for (Kind& kind : kinds_) {
+    // By text, not address: one template written twice is still one kind.
+    if (std::strcmp(kind.shown.front().pattern, finding.pattern) != 0) continue;
+    if (kind.shown.size() < shownPerKind)
+      kind.shown.push_back(std::move(finding));
+    else
+      ++kind.more;
+    return;
+  }
+  kinds_.push_back({{std::move(finding)}, 0});
+}
+
+std::vector<Finding> Findings::listed() const {
+  std::vector<Finding> out;
+  for (const Kind& kind : kinds_) {
+    out.insert(out.end(), kind.shown.begin(), kind.shown.end());
+    if (kind.more == 0) continue;
+    const std::vector<std::string>& first = kind.shown.front().args;
+    out.push_back({moreFinding, {first.empty() ? std::string() : first.front(), std::to_string(kind.more)}});
+  }
+  return out;
+}
 
 namespace {
 std::string cellName(int32_t x, int32_t y) {
@@ -45,21 +71,21 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
     case LevelFault::unreadable:
       // A missing file needs no reason; a folder, a pipe or a file over the game's limit does.
       if (read.fileFailure == ENOENT)
-        result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading"), {path}});
+        result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading"), {path}});
       else
-        result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading: %2"),
-                                 {path, fileFailureText(read.fileFailure)}});
+        result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: cannot be opened for reading: %2"),
+                           {path, fileFailureText(read.fileFailure)}});
       return false;
     case LevelFault::notANumber:
-      result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: \"%3\" is not a number (the game stops with error 106)"),
-                               {path, std::to_string(read.error.line), read.error.found}});
+      result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: \"%3\" is not a number (the game stops with error 106)"),
+                         {path, std::to_string(read.error.line), read.error.found}});
       return false;
     case LevelFault::noSize:
       // The game refuses such a file outright; no finding on the field would say so.
       // The game's own words (noLevelText), spelt out so the editor can translate them.
-      result.errors.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: holds no level: the text ends before the width "
-                                                                "and height (the game stops with error 100)"),
-                               {path, std::to_string(read.level.endLine)}});
+      result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: holds no level: the text ends before the width "
+                                                          "and height (the game stops with error 100)"),
+                         {path, std::to_string(read.level.endLine)}});
       return false;
     case LevelFault::none: break;
   }
@@ -91,12 +117,12 @@ CheckResult checkLevelFile(const std::string& path) {
     int32_t c = 0, row = 0;
     const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
     if (!recordCell(r, c, row)) {
-      result.warnings.push_back(
+      result.warnings.add(
           {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where});
       continue;
     }
     if (c > field.maxX || row > field.maxY)
-      result.warnings.push_back(
+      result.warnings.add(
           {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
            where});
     // The game takes a start beyond the level too: the snake starts in the wall out there.
@@ -104,11 +130,11 @@ CheckResult checkLevelFile(const std::string& path) {
   }
   int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
   if (!hasStart)
-    result.warnings.push_back({noStartFinding, {path}});
+    result.warnings.add({noStartFinding, {path}});
   else if (!field.isPassable(sx, sy))
-    result.warnings.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
+    result.warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
   else if (!field.isPassable(sx, sy + 1))
-    result.warnings.push_back(
+    result.warnings.add(
         {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
          {path, cellName(sx, sy + 1)}});
 
@@ -116,7 +142,7 @@ CheckResult checkLevelFile(const std::string& path) {
     for (int32_t y = 0; y <= field.maxY; ++y) {
       bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
       if (border && field.isPassable(x, y)) {
-        result.warnings.push_back({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
+        result.warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
         x = field.maxX + 1;  // one report is enough
         break;
       }
@@ -150,12 +176,12 @@ CheckResult checkLevelFile(const std::string& path) {
           if (unreachable++ == 0) first = cellName(x, y);
         }
     if (unreachable > 0)
-      result.warnings.push_back(
+      result.warnings.add(
           {QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
            {path, std::to_string(unreachable), first}});
     int32_t targets = targetsFor(path);
     if (reachableTargetCells < roomNeeded(targets))
-      result.warnings.push_back(
+      result.warnings.add(
           {QT_TRANSLATE_NOOP("LevelChecks", "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
            {path, std::to_string(reachableTargetCells), std::to_string(targets), std::to_string(roomNeeded(targets))}});
   }

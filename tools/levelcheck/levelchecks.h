@@ -2,6 +2,8 @@
 // The level checks: loads a level file as the game does and tells what would go wrong in play. Shared by
 // vorlix-levelcheck and the map editor's level export.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,33 @@ struct Finding {
 
 // The finding of a level without a start record.
 extern const char* const noStartFinding;
+// What stands for the findings of a kind beyond the first shownPerKind: "%1: ... and %2 more".
+extern const char* const moreFinding;
+
+// Findings of one kind (one template) listed before the rest are only counted: a screenful.
+constexpr std::size_t shownPerKind = 20;
+
+// The findings of one severity. Of each kind only the first shownPerKind are kept and the rest counted,
+// so a level of millions of faulty records costs neither memory nor a flood of lines.
+class Findings {
+ public:
+  void add(Finding finding);
+  bool empty() const { return kinds_.empty(); }
+  // The kept findings grouped by kind, the kinds in the order they first came, each followed by a
+  // moreFinding when some of its kind were only counted.
+  std::vector<Finding> listed() const;
+
+ private:
+  struct Kind {
+    std::vector<Finding> shown;
+    int64_t more = 0;
+  };
+  std::vector<Kind> kinds_;
+};
 
 struct CheckResult {
-  std::vector<Finding> errors;
-  std::vector<Finding> warnings;
+  Findings errors;
+  Findings warnings;
 };
 
 // Reads and lays out a level file as the game would; false with an error in result where the game would stop.
