@@ -6,8 +6,12 @@
 #   ask:   a brick left on the board, then the close button: the unsaved-work question shows and the
 #          editor keeps running; "Отмена" (Escape) keeps the board.
 #   play:  a map with walls and a start opened from the command line, F5 ("Играть"): the game shows the
-#          board in play at once (no launcher, intro or menu); Escape ends the game, its play folder goes
-#          and the editor has the focus again.
+#          board in play at once (no launcher, intro or menu); F5 again in the editor brings that game to
+#          the front and starts no second; Escape ends the game, its play folder goes and the editor has
+#          the focus again. A game started again outlives the editor ended by TERM, and its folder goes
+#          when it ends.
+#   hup:   the editor in a session of its own plays the map; a hangup of its whole group (a closed terminal)
+#          ends the editor and the game, and the play folder goes.
 # Screenshots stay in SHOTDIR; a failure names its step.
 set -u
 editor=$(realpath "$1")
@@ -68,7 +72,7 @@ yellow() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 
-if [ "$way" = play ]; then
+if [ "$way" = play ] || [ "$way" = hup ]; then
   # A walled garden: a row of bricks across the middle with a gap, and the start below it.
   map="$shots/garden.snm"
   python3 - "$map" <<'EOF'
@@ -76,7 +80,10 @@ import struct, sys
 records = [(2, x + 20 * 8) for x in range(3, 17) if x != 10] + [(1, 5 + 20 * 14), (1, 14 + 20 * 14), (3, 10 + 20 * 16)]
 open(sys.argv[1], "wb").write(b"".join(struct.pack("<ii", k, c) for k, c in records))
 EOF
-  LANG=$editor_locale LC_ALL= LC_MESSAGES= "$editor" "$map" 2>"$shots/stderr.txt" &
+  # A group of its own, as a terminal gives the programs started in it.
+  session=
+  [ "$way" = hup ] && session=setsid
+  LANG=$editor_locale LC_ALL= LC_MESSAGES= $session "$editor" "$map" 2>"$shots/stderr.txt" &
 else
   LANG=$editor_locale LC_ALL= LC_MESSAGES= "$editor" 2>"$shots/stderr.txt" &
 fi
@@ -185,13 +192,47 @@ case $way in
     shot play
     convert "$shots/play.png" -crop 1024x768+0+0 +repage "$shots/play-area.png"
     [ "$(distinct_colours "$shots/play-area.png")" -ge 200 ] || fail "the play screen shows few colours"
+    step="F5 again in the editor brings the game that plays to the front and starts no second one"
+    focus "$win"
+    xdotool key F5
+    wait_until 20 focused "$game" || fail "the game did not come to the front"
+    [ "$(pgrep -c -P "$pid")" = 1 ] || fail "the editor runs $(pgrep -c -P "$pid") games"
     step="Escape ends the game, its play folder goes with it and the editor is in front again"
     xdotool key Escape
     wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
     ! grep -q -e intro -e menu "$screens" || fail "more than play showed: $(cat "$screens")"
     wait_until 20 focused "$win" || fail "the editor did not get the focus back"
     alive
-    kill "$pid"
+    step="a game started again goes on when the editor is ended by TERM, and its folder goes with it"
+    : >"$screens"
+    xdotool key F5
+    game=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix$') || fail "no game window the second time"
+    wait_screen game || fail "play did not show the second time"
+    kill -TERM "$pid"
+    wait_exit "$pid" 20
+    [ $? != 124 ] || fail "the editor did not end on TERM"
+    pid=
+    xwininfo -id "$game" >/dev/null 2>&1 || fail "the game ended with the editor"
+    ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "the play folder went while the game plays"
+    focus "$game"
+    xdotool key Escape
+    wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+    ;;
+
+  hup)
+    step="F5 plays the board"
+    focus "$win"
+    xdotool key F5
+    game=$(WAIT_SECONDS=60 wait_for_window_named '^Vorlix$') || fail "no game window"
+    wait_screen game || fail "play did not show"
+    shell=$(pgrep -P "$pid")
+    step="a hangup of the editor's group ends the editor and the game, and the play folder goes"
+    kill -HUP -- "-$pid"
+    wait_exit "$pid" 20
+    [ $? != 124 ] || fail "the editor did not end on a hangup"
+    pid=
+    wait_until 30 bash -c "! kill -0 $shell 2>/dev/null" || fail "the game did not end on a hangup"
+    ! ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "the play folder is left behind"
     ;;
 esac
 echo "ok: $way (screenshots in $shots)"
