@@ -87,7 +87,7 @@ int exportLevelCommand(int argc, char** argv) {
     return 2;
   }
   const char *mapArg = argv[2], *levelArg = argv[3];
-  const ExportRun run = MapDocument::exportMapFile(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
+  const ExportRun run = MapDocument::exportMapFile(decodePath(mapArg), decodePath(levelArg));
   for (const QString& line : run.err) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), line);
   for (const QString& line : run.out) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
   return run.code;
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     // Made absolute now: the form moves the working folder to the program's own.
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+      screenshot = QFileInfo(decodePath(argv[++i])).absoluteFilePath();
     } else if (argv[i][0] != '-' && mapFile.isEmpty()) {
-      mapFile = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
+      mapFile = QFileInfo(decodePath(argv[i])).absoluteFilePath();
     } else {
       const QString argument = QString::fromLocal8Bit(argv[i]);
       if (std::strcmp(argv[i], "--screenshot") == 0)
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
       const QString why = grabWithViews(&form).save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
                                                            : QCoreApplication::translate("Plotwick", "the picture could not be encoded");
       if (!why.isEmpty()) {
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(screenshot, why));
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(shownPath(screenshot), why));
         result = 1;
       }
       form.close();

@@ -58,6 +58,14 @@
         <source>%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.</source>
         <translation>%1: это не файл карты: в нём нет ни одной записи тейлера, кирпича или джампера.</translation>
     </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>файл только для чтения</translation>
+    </message>
+    <message>
+        <source>another program is saving this file at this moment</source>
+        <translation>другая программа как раз сейчас сохраняет этот файл</translation>
+    </message>
 </context>
 <context>
     <name>LevelChecks</name>
