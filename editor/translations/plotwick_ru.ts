@@ -201,6 +201,14 @@ The old file is unchanged; the map was not saved.</source>
         <translation>Игра не найдена. Искали здесь:
 </translation>
     </message>
+    <message>
+        <source>The file is read-only; the map was not saved over it.</source>
+        <translation>Файл только для чтения; карта не записана поверх него.</translation>
+    </message>
+    <message>
+        <source>The file has changed on disk since the map was loaded or saved: another editor or program has written it.</source>
+        <translation>Файл изменился на диске после загрузки или сохранения карты: его записал другой редактор или другая программа.</translation>
+    </message>
 </context>
 <context>
     <name>Play</name>
@@ -437,6 +445,30 @@ Go on anyway?</source>
     <message>
         <source>The game is playing this map</source>
         <translation>Игра запущена на этой карте</translation>
+    </message>
+    <message>
+        <source>The file has changed</source>
+        <translation>Файл изменился</translation>
+    </message>
+    <message>
+        <source>
+
+Overwrite it with this map, or save the map under another name?</source>
+        <translation>
+
+Записать эту карту поверх него или сохранить карту под другим именем?</translation>
+    </message>
+    <message>
+        <source>
+
+Save the map under another name?</source>
+        <translation>
+
+Сохранить карту под другим именем?</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Перезаписать</translation>
     </message>
 </context>
 </TS>
