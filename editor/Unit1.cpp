@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "desktop.h"
+#include "files.h"
 #include "levelmap.h"
 #include "scene/looks.h"
 
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +38,13 @@ std::array<int32_t, 10> snakeCells{};
 int32_t snakeHeadX = 0, snakeHeadZ = 0;
 int32_t snakeDirection = 0;
 osg::Vec2 snakeOffset;
+
+// A message box whose text shows as it is: a file named like HTML is no markup.
+static void tellPlainly(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
 
 // The material pictures live in the form's library, which is linked statically.
 static void initMaterialResources() { Q_INIT_RESOURCE(materials); }
@@ -372,20 +381,38 @@ bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QSt
   if (!outcome.done) {
     // Also on stderr, for whoever started the editor from a terminal or a script.
     std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
-    QMessageBox::warning(this, failedTitle, outcome.error);
+    tellPlainly(this, QMessageBox::Warning, failedTitle, outcome.error);
     return false;
   }
   updateCaption();
   if (!outcome.notes.isEmpty()) {
-    const QString head = path.isEmpty() ? QString() : QDir::toNativeSeparators(path) + QStringLiteral("\n\n");
-    QMessageBox::information(this, notesTitle, head + outcome.notes.join(QChar('\n')));
+    const QString head = path.isEmpty() ? QString() : shownPath(path) + QStringLiteral("\n\n");
+    tellPlainly(this, QMessageBox::Information, notesTitle, head + outcome.notes.join(QChar('\n')));
   }
   return true;
 }
 
 // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
-bool TForm1::saveMapTo(const QString& path) {
-  return shown(document->save(path, placing->inHand()), tr("Cannot save the map"));
+bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
+  const Outcome saved = document->save(path, placing->inHand(), ifChanged);
+  if (saved.refusal == SaveRefusal::none) return shown(saved, tr("Cannot save the map"));
+  // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
+  const bool changed = saved.refusal == SaveRefusal::changedOnDisk;
+  QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : tr("Cannot save the map"),
+                  saved.error + (changed ? tr("\n\nOverwrite it with this map, or save the map under another name?")
+                                         : tr("\n\nSave the map under another name?")),
+                  QMessageBox::Save | QMessageBox::Cancel, this);
+  box.setTextFormat(Qt::PlainText);
+  if (changed) box.addButton(QMessageBox::Yes)->setText(tr("Overwrite"));
+  box.button(QMessageBox::Save)->setText(tr("Save as..."));
+  box.button(QMessageBox::Cancel)->setText(tr("Cancel"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes: return saveMapTo(path, ChangedFile::overwrite);
+    case QMessageBox::Save: return saveAs();
+    default: return false;
+  }
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
@@ -396,7 +423,7 @@ bool TForm1::loadMapFrom(const QString& path) {
 bool TForm1::exportLevelTo(const QString& path) {
   const Outcome exported = document->exportLevel(path, placing->inHand());
   if (exported.done && exported.notes.isEmpty())
-    statusBar()->showMessage(tr("Level written: %1").arg(QDir::toNativeSeparators(path)), 5000);
+    statusBar()->showMessage(tr("Level written: %1").arg(shownPath(path)), 5000);
   return shown(exported, tr("Cannot export the level"),
                tr("Level written with warnings"), path);
 }
@@ -481,8 +508,7 @@ bool TForm1::play() {
   const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
   GameRun* run = start.run;
   if (!run) {
-    QMessageBox::warning(this, start.found ? tr("Cannot start the game") : tr("Game not found"),
-                         start.error);
+    tellPlainly(this, QMessageBox::Warning, start.found ? tr("Cannot start the game") : tr("Game not found"), start.error);
     return false;
   }
   game_ = run;
@@ -496,6 +522,7 @@ bool TForm1::play() {
     statusBar()->showMessage(message);
     auto* box = new QMessageBox(QMessageBox::Warning, tr("The game ended with an error"), message,
                                 QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });

@@ -41,8 +41,9 @@ class TForm1 : public QMainWindow {
   void CheckControls();
 
   // Writes the board to a file, which becomes the current one; on failure shows a message naming the
-  // file and the reason.
-  bool saveMapTo(const QString& path);
+  // file and the reason. A file changed on disk since it was loaded or saved is overwritten only when
+  // the user says so (or saved under another name); a read-only one offers another name.
+  bool saveMapTo(const QString& path, ChangedFile ifChanged = ChangedFile::refuse);
   // Reads a file and, only if it could be read, replaces the board with its elements (one undo step);
   // on failure shows a message naming the file and the reason and leaves the board as it was.
   bool loadMapFrom(const QString& path);

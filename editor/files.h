@@ -24,8 +24,31 @@ FileRead readRegularFile(const QString& path, qint64 limit);
 
 // Writes `bytes` to a new file beside `path` and moves it over `path` once every byte is on the disk;
 // any failure leaves the old file as it was. Empty on success, else why not (without the file's name).
-// A symbolic link keeps pointing where it did: the file it names is the one replaced.
+// A symbolic link keeps pointing where it did, a dangling one too: the file it names is the one written.
+// The new file keeps the old one's permissions and, where the process may set it, its owner. A read-only
+// file (see isReadOnlyFile) is refused. The temporary file has a name of its own for each target (see
+// temporaryNameFor), so a save killed half-way leaves one that the next save of that file removes; while
+// another process is saving the same file, this save is refused rather than waiting for it or spoiling it.
 QString writeFileAtomically(const QString& path, QByteArrayView bytes);
+
+// The file a path names (through symbolic links) exists and a save must not replace it: the user may not
+// write it, or no one may by its permission bits. The second holds for root as well, who may write
+// anything: a map made read-only with chmod a-w stays as it is whoever runs the editor.
+bool isReadOnlyFile(const QString& path);
+
+// The temporary file a save of a file named `name` writes first, in the same folder: hidden, derived from
+// the name (a hash of the whole name keeps cut names apart) and no longer than `longest` bytes.
+QByteArray temporaryNameFor(const QByteArray& name, long longest = 255);
+
+// Paths to the disk and back, for names in any bytes. Bytes that are no part of valid UTF-8 travel as
+// the lone surrogates U+DC80..U+DCFF, so a name that is not UTF-8 comes back as it was.
+QByteArray encodePath(const QString& path);
+QString decodePath(const QByteArray& path);
+// A path as messages show it: native separators, bytes that are not UTF-8 as \xNN.
+QString shownPath(const QString& path);
+
+// A digest of a file's bytes, to tell later whether what is on the disk is still what was read or written.
+QByteArray contentDigest(QByteArrayView bytes);
 
 // Map files far longer than any board needs (400 cells, three kinds) are no map.
 inline constexpr qint64 largestMapFileBytes = 1 << 20;
@@ -36,6 +59,7 @@ struct MapLoad {
   QString error;                   // why the board stays as it was, naming the file
   std::vector<MapRecord> records;  // see boardContentsOf
   QStringList notes;               // records left out and why
+  QByteArray digest;               // contentDigest of the bytes read
 };
 MapLoad loadMapFile(const QString& path);
 // The message for a map file that could not be read, naming it.

@@ -26,7 +26,7 @@ int32_t levelKindOf(int32_t kind) {
   }
 }
 
-QString named(const QString& path) { return QDir::toNativeSeparators(path); }
+QString named(const QString& path) { return shownPath(path); }
 
 // A level that fits the 20 x 20 board is a few kilobytes; a megabyte leaves room for any overrides.
 constexpr qint64 largestLevelBytes = 1 << 20;
@@ -100,7 +100,7 @@ LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& pa
   }
   result.written = true;
   result.warnings = exportNotes(level);
-  const CheckResult check = checkLevelFile(QFile::encodeName(path).toStdString());
+  const CheckResult check = checkLevelFile(encodePath(path).toStdString());
   for (const Finding& e : check.errors.listed()) result.warnings << translated(e);
   for (const Finding& w : check.warnings.listed()) {
     // The note above says it already, in the designer's words.
@@ -133,7 +133,7 @@ bool isStrictMap(const QByteArray& bytes, QString* why) {
 
 bool sameFile(const QString& a, const QString& b) {
   struct stat first {}, second {};
-  return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+  return ::stat(encodePath(a).constData(), &first) == 0 && ::stat(encodePath(b).constData(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
@@ -153,7 +153,7 @@ ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath) {
                       .arg(named(mapPath), why));
   if (sameFile(mapPath, levelPath))
     return refuse(QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(named(levelPath), named(mapPath)));
-  if (QFileInfo::exists(levelPath)) {
+  if (struct stat info {}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
     const FileRead old = readRegularFile(levelPath, largestMapFileBytes);
     if (isMapFileName(levelPath) || (old.ok && !old.bytes.isEmpty() && isStrictMap(old.bytes, &why)))
       return refuse(QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(named(levelPath)));
@@ -173,23 +173,18 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
   LevelError error;
   if (!parseLevel(text, level, error)) {
     result.error = QCoreApplication::translate("LevelMap", "%1, line %2: \"%3\" is not a number.")
-                       .arg(named(name))
-                       .arg(error.line)
-                       .arg(QString::fromStdString(error.found));
+                       .arg(named(name), QString::number(error.line), QString::fromStdString(error.found));
     return result;
   }
   // The game stops on such a file and the checker refuses it; the board would be cleared for nothing.
   if (!level.sizeWritten) {
     result.error = QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
-                       .arg(named(name))
-                       .arg(level.endLine);
+                       .arg(named(name), QString::number(level.endLine));
     return result;
   }
   if (level.width > boardSize || level.height > boardSize) {
     result.error = QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
-                       .arg(named(name))
-                       .arg(level.width)
-                       .arg(level.height);
+                       .arg(named(name), QString::number(level.width), QString::number(level.height));
     return result;
   }
   // The game's own layout, so later records override earlier ones as in play; the game's field and its
@@ -222,8 +217,7 @@ LevelImport importLevel(const QString& path) {
   const FileRead read = readRegularFile(path, largestLevelBytes);
   if (!read.ok) {
     result.error = read.tooLarge ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.")
-                                       .arg(named(path))
-                                       .arg(largestLevelBytes / 1024)
+                                       .arg(named(path), QString::number(largestLevelBytes / 1024))
                                  : QStringLiteral("%1: %2").arg(named(path), read.error);
     return result;
   }

@@ -11,7 +11,7 @@
 MapDocument::MapDocument(QObject* parent) : QObject(parent) {}
 
 QString MapDocument::name() const {
-  return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : QFileInfo(board_.file()).fileName();
+  return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : shownPath(QFileInfo(board_.file()).fileName());
 }
 
 std::vector<MapRecord> MapDocument::records(const std::optional<MapRecord>& inHand) const {
@@ -25,20 +25,39 @@ Outcome MapDocument::load(const QString& path) {
   const MapLoad load = loadMapFile(path);
   if (!load.ok) return {false, load.error, {}};
   emit aboutToReplace();
-  board_.replace(load.records, QCoreApplication::translate("MapDocument", "load"), QFileInfo(path).absoluteFilePath());
+  const QString file = QFileInfo(path).absoluteFilePath();
+  board_.replace(load.records, QCoreApplication::translate("MapDocument", "load"), file);
   board_.setClean();
+  known_[file] = load.digest;
   return {true, {}, load.notes};
 }
 
-Outcome MapDocument::save(const QString& path, const std::optional<MapRecord>& inHand) {
+Outcome MapDocument::save(const QString& path, const std::optional<MapRecord>& inHand, ChangedFile ifChanged) {
+  const QString file = QFileInfo(path).absoluteFilePath();
+  const auto refused = [&](SaveRefusal refusal, const QString& why) {
+    return Outcome{false, QStringLiteral("%1\n\n%2").arg(shownPath(path), why), {}, refusal};
+  };
+  // Asked first: overwriting a changed file is no choice for a file that cannot be written.
+  if (isReadOnlyFile(path))
+    return refused(SaveRefusal::readOnly, QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
+  if (const auto known = known_.find(file); known != known_.end() && ifChanged == ChangedFile::refuse) {
+    // Told by the bytes, not the time stamp: a rewrite within one tick of the clock is seen too, and
+    // a file written again with what it held loses nothing. Anything the reader refuses the writer says.
+    const FileRead now = readRegularFile(path, largestMapFileBytes);
+    if (now.tooLarge || (now.ok && contentDigest(now.bytes) != known->second))
+      return refused(SaveRefusal::changedOnDisk,
+                     QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
+  }
   const std::vector<uint8_t> bytes = writeMap(records(inHand));
-  const QString why = writeFileAtomically(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  const QByteArrayView written(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const QString why = writeFileAtomically(path, written);
   if (!why.isEmpty())
     return {false,
-            QCoreApplication::translate("MapDocument", "%1\n\n%2\n\nThe old file is unchanged; the map was not saved.").arg(QDir::toNativeSeparators(path), why),
+            QCoreApplication::translate("MapDocument", "%1\n\n%2\n\nThe old file is unchanged; the map was not saved.").arg(shownPath(path), why),
             {}};
-  board_.setFile(QFileInfo(path).absoluteFilePath());
+  board_.setFile(file);
   board_.setClean();
+  known_[file] = contentDigest(written);
   return {true, {}, {}};
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,13 +24,24 @@ struct GameStart {
   QString error;
 };
 
+// Why a save wrote nothing though it could have: the form offers a way on.
+enum class SaveRefusal {
+  none,
+  changedOnDisk,  // something else wrote the file since the board was loaded from it or saved to it
+  readOnly,       // see isReadOnlyFile
+};
+
 // How a file operation went: done, or not with the reason (naming the file); notes on what was left
 // out or should be looked at, for a done one.
 struct Outcome {
   bool done = false;
   QString error;
   QStringList notes;
+  SaveRefusal refusal = SaveRefusal::none;
 };
+
+// Whether a save may replace a file that changed on disk since this document last read or wrote it.
+enum class ChangedFile { refuse, overwrite };
 
 class MapDocument : public QObject {
   Q_OBJECT
@@ -52,8 +64,11 @@ class MapDocument : public QObject {
   // belongs to that file and is unmodified. Notes: records the board left out.
   Outcome load(const QString& path);
   // Writes the board (and the element in hand) to a map file, whole or not at all; on success the board
-  // belongs to that file and is unmodified, on failure the old file and the modified mark stay.
-  Outcome save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt);
+  // belongs to that file and is unmodified, on failure the old file and the modified mark stay. A
+  // read-only file is refused, and so is one loaded or saved here that has other bytes now, unless
+  // `ifChanged` says to overwrite it; one deleted since is simply written.
+  Outcome save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt,
+               ChangedFile ifChanged = ChangedFile::refuse);
   // Replaces the board with a level's walls, tailers and start (one undo step); the board then belongs
   // to no file. Notes: level records the board cannot show.
   Outcome importLevel(const QString& path);
@@ -80,4 +95,6 @@ class MapDocument : public QObject {
 
  private:
   Board board_;
+  // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
+  std::map<QString, QByteArray> known_;
 };

@@ -97,15 +97,15 @@ std::optional<int> readArguments(int argc, char** argv, WindowOptions& options) 
     // Made absolute now: the form moves the working folder to the program's own.
     const bool screenshot = std::strcmp(argv[i], "--screenshot") == 0;
     if (screenshot && i + 1 < argc) {
-      options.screenshot = QFileInfo(QFile::decodeName(argv[++i])).absoluteFilePath();
+      options.screenshot = QFileInfo(decodePath(argv[++i])).absoluteFilePath();
     } else if (screenshot) {
       return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: --screenshot needs a file name"));
     } else if (argv[i][0] == '-') {
-      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: unknown option %1"), QFile::decodeName(argv[i]));
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: unknown option %1"), shownPath(decodePath(argv[i])));
     } else if (!options.mapFile.isEmpty()) {
-      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: one map at a time: %1"), QFile::decodeName(argv[i]));
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: one map at a time: %1"), shownPath(decodePath(argv[i])));
     } else {
-      options.mapFile = QFileInfo(QFile::decodeName(argv[i])).absoluteFilePath();
+      options.mapFile = QFileInfo(decodePath(argv[i])).absoluteFilePath();
     }
   }
   return std::nullopt;
@@ -120,7 +120,7 @@ int exportLevelCommand(int argc, char** argv) {
     return 2;
   }
   const char *mapArg = argv[2], *levelArg = argv[3];
-  const ExportRun run = MapDocument::exportMapFile(QFile::decodeName(mapArg), QFile::decodeName(levelArg));
+  const ExportRun run = MapDocument::exportMapFile(decodePath(mapArg), decodePath(levelArg));
   for (const QString& line : run.err) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), line);
   for (const QString& line : run.out) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
   return run.code;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
       const QString why = grabWithViews(&form).save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
                                                            : QCoreApplication::translate("Plotwick", "the picture could not be encoded");
       if (!why.isEmpty()) {
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(screenshot, why));
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(shownPath(screenshot), why));
         result = 1;
       }
       form.close();

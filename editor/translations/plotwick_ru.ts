@@ -58,6 +58,14 @@
         <source>%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.</source>
         <translation>%1: это не файл карты: в нём нет ни одной записи тейлера, кирпича или джампера.</translation>
     </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>файл только для чтения</translation>
+    </message>
+    <message>
+        <source>another program is saving this file at this moment</source>
+        <translation>другая программа как раз сейчас сохраняет этот файл</translation>
+    </message>
 </context>
 <context>
     <name>LevelChecks</name>
@@ -200,6 +208,14 @@ The old file is unchanged; the map was not saved.</source>
 </source>
         <translation>Игра не найдена. Искали здесь:
 </translation>
+    </message>
+    <message>
+        <source>The file is read-only; the map was not saved over it.</source>
+        <translation>Файл только для чтения; карта не записана поверх него.</translation>
+    </message>
+    <message>
+        <source>The file has changed on disk since the map was loaded or saved: another editor or program has written it.</source>
+        <translation>Файл изменился на диске после загрузки или сохранения карты: его записал другой редактор или другая программа.</translation>
     </message>
 </context>
 <context>
@@ -445,6 +461,30 @@ Go on anyway?</source>
     <message>
         <source>The game is already playing this map</source>
         <translation>Игра на этой карте уже идёт</translation>
+    </message>
+    <message>
+        <source>The file has changed</source>
+        <translation>Файл изменился</translation>
+    </message>
+    <message>
+        <source>
+
+Overwrite it with this map, or save the map under another name?</source>
+        <translation>
+
+Записать эту карту поверх него или сохранить карту под другим именем?</translation>
+    </message>
+    <message>
+        <source>
+
+Save the map under another name?</source>
+        <translation>
+
+Сохранить карту под другим именем?</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Перезаписать</translation>
     </message>
 </context>
 </TS>

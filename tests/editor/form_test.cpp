@@ -895,6 +895,76 @@ class FormTest : public QObject {
              qPrintable(shown));
   }
 
+  // Another editor or program wrote the map since it was saved here: Save asks before replacing it, and
+  // each of its three answers does what it says.
+  void saveAsksBeforeReplacingAFileChangedOnDisk() {
+    const QString path = temp->filePath("garden.snm"), mine = temp->filePath("mine.snm");
+    const std::vector<uint8_t> theirs = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(7, 7)}});
+    form->board->place(kindBrick, 1, 1);
+    QVERIFY(form->saveMapTo(path));
+    form->board->place(kindTailer, 2, 2);
+    writeBytes(path, theirs);
+    // "Отмена": their file stays, and so does the mark of unsaved work.
+    QStringList seen;
+    whenDialogShows<QMessageBox>([&](QMessageBox* box) {
+      seen = {box->text()};
+      for (auto button : {QMessageBox::Yes, QMessageBox::Save, QMessageBox::Cancel})
+        seen << (box->button(button) ? box->button(button)->text() : QStringLiteral("(none)"));
+      box->button(QMessageBox::Cancel)->click();
+    });
+    form->N2->trigger();
+    QCOMPARE(seen.mid(1), (QStringList{"Перезаписать", "Сохранить как...", "Отмена"}));
+    QVERIFY2(seen[0].contains(path) && seen[0].contains(QStringLiteral("изменился на диске")), qPrintable(seen[0]));
+    QCOMPARE(fileBytes(path), theirs);
+    QVERIFY(form->isWindowModified());
+    // "Сохранить как...": the map goes under the new name and belongs to it; their file stays.
+    answer(QMessageBox::Save);
+    answerFileDialog(mine);
+    form->N2->trigger();
+    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+    QCOMPARE(fileBytes(path), theirs);
+    QCOMPARE(form->board->file(), QFileInfo(mine).absoluteFilePath());
+    QVERIFY(!form->isWindowModified());
+    // "Перезаписать": changed on disk again, the file takes the map.
+    writeBytes(mine, theirs);
+    form->board->place(kindBrick, 3, 3);
+    answer(QMessageBox::Yes);
+    QVERIFY(form->save());
+    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+    QVERIFY(!form->isWindowModified());
+    // Now the file is as the editor wrote it: the next save asks nothing.
+    form->board->place(kindBrick, 4, 4);
+    QVERIFY(form->save());
+    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+  }
+
+  // A read-only map is not replaced: Save says so, naming the file as it is (no markup read into it),
+  // and offers another name.
+  void saveOfAReadOnlyMapOffersAnotherName() {
+    const QString path = temp->filePath("<b>kept %1.snm"), other = temp->filePath("copy.snm");
+    form->board->place(kindBrick, 1, 1);
+    QVERIFY(form->saveMapTo(path));
+    const std::vector<uint8_t> kept = fileBytes(path);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    form->board->place(kindTailer, 2, 2);
+    for (const auto button : {QMessageBox::Cancel, QMessageBox::Save}) {
+      QStringList seen;
+      whenDialogShows<QMessageBox>([&, button](QMessageBox* box) {
+        seen = {box->text(), box->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("rich")};
+        for (auto offered : {QMessageBox::Yes, QMessageBox::Save, QMessageBox::Cancel})
+          seen << (box->button(offered) ? box->button(offered)->text() : QStringLiteral("(none)"));
+        box->button(button)->click();
+      });
+      if (button == QMessageBox::Save) answerFileDialog(other);
+      form->N2->trigger();
+      QCOMPARE(seen.mid(1), (QStringList{"plain", "(none)", "Сохранить как...", "Отмена"}));
+      QVERIFY2(seen[0].startsWith(path) && seen[0].contains(QStringLiteral("только для чтения")), qPrintable(seen[0]));
+      QCOMPARE(fileBytes(path), kept);
+    }
+    QCOMPARE(fileBytes(other), writeMap(form->board->records()));
+    QCOMPARE(form->board->file(), QFileInfo(other).absoluteFilePath());
+  }
+
   void saveOnAFullDiskKeepsTheOldFileAndTheMark() {
     const QString folder = temp->filePath("full");
     QVERIFY(QDir().mkdir(folder));

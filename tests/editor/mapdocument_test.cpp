@@ -1,4 +1,5 @@
 // The map document with no window: its file work, what it leaves on failure, and its unsaved state.
+#include "files.h"
 #include "fullfolder.h"
 #include "mapdocument.h"
 
@@ -10,14 +11,17 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Files by their names' own bytes (QFile reads a name that is not UTF-8 as another).
 QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  std::ifstream file(encodePath(path).toStdString(), std::ios::binary);
+  if (!file) return "<missing>";
+  return QByteArray::fromStdString({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()});
 }
 
 QByteArray mapBytes(const std::vector<MapRecord>& records) {
@@ -26,9 +30,13 @@ QByteArray mapBytes(const std::vector<MapRecord>& records) {
 }
 
 void put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
+  std::ofstream file(encodePath(path).toStdString(), std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(file.write(bytes.constData(), bytes.size()).flush()) << path.toStdString();
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(encodePath(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 class MapDocumentTest : public ::testing::Test {
@@ -222,6 +230,170 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
   ASSERT_TRUE(document.save(file).done);
   EXPECT_EQ(bytesOf(file), mapBytes(document.board().records()));
   EXPECT_FALSE(document.modified());
+}
+
+// Two editors on one map, or another program writing it: a save over a file whose bytes are no longer
+// what this document read or wrote there refuses and leaves the file, until told to overwrite it.
+TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
+  const QByteArray theirs = mapBytes({{kindJumper, cellOf(7, 7)}});
+  const struct {
+    const char* name;
+    bool loaded;  // else saved here first
+    std::function<void(const QString&)> meanwhile;
+    bool refused;
+  } cases[] = {
+      {"rewritten in place at once, same length", true, [&](const QString& f) { put(f, theirs); }, true},
+      {"replaced by another editor's save", false,
+       [&](const QString& f) {
+         MapDocument other;
+         ASSERT_TRUE(other.load(f).done);
+         other.board().place(kindJumper, 7, 7);
+         ASSERT_TRUE(other.save(f).done);
+       },
+       true},
+      {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(largestMapFileBytes + 8, '\0')); }, true},
+      {"emptied", true, [&](const QString& f) { put(f, {}); }, true},
+      {"deleted", true, [&](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }, false},
+      {"touched, the same bytes", true,
+       [&](const QString& f) {
+         const QByteArray same = bytesOf(f);
+         ASSERT_TRUE(QFile::remove(f));
+         put(f, same);
+       },
+       false},
+      {"left alone", false, [](const QString&) {}, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    MapDocument mine;
+    const QString file = path("garden") + QString::number(++n) + QStringLiteral(".snm");
+    const QByteArray first = mapBytes({{kindBrick, cellOf(1, 1)}});
+    put(file, first);
+    if (c.loaded) ASSERT_TRUE(mine.load(file).done) << c.name;
+    else ASSERT_TRUE(mine.save(file).done) << c.name;  // an empty board
+    c.meanwhile(file);
+    const QByteArray before = bytesOf(file);
+    mine.board().place(kindTailer, 2, 2);
+    const QByteArray wanted = mapBytes(mine.records());
+    const Outcome saved = mine.save(file);
+    EXPECT_EQ(saved.done, !c.refused) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(saved.refusal, SaveRefusal::changedOnDisk) << c.name;
+      EXPECT_TRUE(saved.error.contains(file) && saved.error.contains(QStringLiteral("изменился на диске"))) << saved.error.toStdString();
+      EXPECT_EQ(bytesOf(file), before) << c.name;
+      EXPECT_TRUE(mine.modified()) << c.name;
+      // Asked again, it still refuses: nothing was learnt from the refusal.
+      EXPECT_FALSE(mine.save(file).done) << c.name;
+      const Outcome overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+      EXPECT_TRUE(overwritten.done) << c.name << ": " << overwritten.error.toStdString();
+    }
+    EXPECT_EQ(bytesOf(file), wanted) << c.name;
+    EXPECT_FALSE(mine.modified()) << c.name;
+    // What it wrote is what it knows now: the next save asks nothing.
+    mine.board().place(kindBrick, 3, 3);
+    EXPECT_TRUE(mine.save(file).done) << c.name;
+  }
+}
+
+// A read-only map or level (no write bit for anyone, so as root as well) is never replaced, even when
+// the user said to overwrite a changed file.
+TEST_F(MapDocumentTest, ReadOnlyFilesAreNotReplaced) {
+  const QString map = path("kept.snm"), level = path("kept.lvl");
+  const QByteArray oldMap = mapBytes({{kindBrick, cellOf(1, 1)}}), oldLevel = "20\r\n20\r\n";
+  put(map, oldMap);
+  put(level, oldLevel);
+  ASSERT_TRUE(document.load(map).done);
+  ASSERT_EQ(::chmod(QFile::encodeName(map).constData(), 0444), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(level).constData(), 0444), 0);
+  document.board().place(kindJumper, 4, 4);
+  for (const ChangedFile ifChanged : {ChangedFile::refuse, ChangedFile::overwrite}) {
+    const Outcome saved = document.save(map, std::nullopt, ifChanged);
+    EXPECT_FALSE(saved.done);
+    EXPECT_EQ(saved.refusal, SaveRefusal::readOnly);
+    EXPECT_TRUE(saved.error.contains(map) && saved.error.contains(QStringLiteral("только для чтения"))) << saved.error.toStdString();
+  }
+  const Outcome exported = document.exportLevel(level);
+  EXPECT_FALSE(exported.done);
+  EXPECT_TRUE(exported.error.contains(level) && exported.error.contains(QStringLiteral("только для чтения"))) << exported.error.toStdString();
+  EXPECT_EQ(bytesOf(map), oldMap);
+  EXPECT_EQ(bytesOf(level), oldLevel);
+  EXPECT_EQ(modeOf(map), 0444u);
+  EXPECT_EQ(modeOf(level), 0444u);
+  EXPECT_TRUE(document.modified());
+  EXPECT_EQ(document.board().file(), map);
+}
+
+// A name holding %1 or %2 shows as it is in every message, beside the numbers the message gives.
+TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
+  const QString name = QStringLiteral("%1 big %2 %3");
+  const QString huge = path("%1 big %2 %3.snm"), level = path("%1 big %2 %3.lvl"), bad = path("%1 big %2 %3 bad.lvl"),
+                wide = path("%1 big %2 %3 wide.lvl"), text = path("%1 big %2 %3.txt"), readOnly = path("%1 big %2 %3 ro.snm");
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(1) << 21));
+  }
+  put(level, QByteArray(2 << 20, '1'));
+  put(bad, "20\r\n20\r\nx7\r\n");
+  put(wide, "30\r\n2\r\n");
+  put(text, "hello, this is no map at all\n");
+  put(readOnly, {});
+  ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+  const struct {
+    const char* what;
+    std::function<Outcome()> act;
+    QString file;
+    QString says;  // the numbers and words around the name
+  } cases[] = {
+      {"load of a file too long", [&] { return document.load(huge); }, huge, QStringLiteral("1024 КиБ")},
+      {"load of no map", [&] { return document.load(text); }, text, QStringLiteral("не файл карты")},
+      {"load of a missing file", [&] { return document.load(path("%1 big %2 %3 gone.snm")); }, path("%1 big %2 %3 gone.snm"), {}},
+      {"import of a level too long", [&] { return document.importLevel(level); }, level, QStringLiteral("1024 КиБ")},
+      {"import of a bad number", [&] { return document.importLevel(bad); }, bad, QStringLiteral(", строка 3: «x7»")},
+      {"import of a field too wide", [&] { return document.importLevel(wide); }, wide, QStringLiteral("30 x 2")},
+      {"save into a missing folder", [&] { return document.save(path("%1 big %2 %3/x.snm")); }, path("%1 big %2 %3/x.snm"), {}},
+      {"save over a read-only file", [&] { return document.save(readOnly); }, readOnly, QStringLiteral("только для чтения")},
+      {"export into a missing folder", [&] { return document.exportLevel(path("%1 big %2 %3/x.lvl")); }, path("%1 big %2 %3/x.lvl"), {}},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = c.act();
+    EXPECT_FALSE(outcome.done) << c.what;
+    EXPECT_TRUE(outcome.error.startsWith(c.file)) << c.what << ": " << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains(c.says)) << c.what << ": " << outcome.error.toStdString();
+    EXPECT_EQ(outcome.error.count(name), 1) << c.what << ": " << outcome.error.toStdString();
+  }
+}
+
+// Names of any length the file system takes and in any bytes load, save and export; the name shows
+// its odd bytes as \xNN.
+TEST_F(MapDocumentTest, AnyNameTheFileSystemTakesLoadsSavesAndExports) {
+  const QByteArray folder = encodePath(temp.path()) + '/';
+  const struct {
+    const char* what;
+    QByteArray name;
+    QString shown;
+  } cases[] = {
+      {"250 bytes", QByteArray(246, 'n') + ".snm", QString(246, QChar('n')) + ".snm"},
+      {"255 bytes", QByteArray(251, 'n') + ".snm", QString(251, QChar('n')) + ".snm"},
+      {"not UTF-8", "\xff\xfe garden.snm", QStringLiteral("\\xff\\xfe garden.snm")},
+  };
+  for (const auto& c : cases) {
+    const QString file = decodePath(folder + c.name);
+    put(file, mapBytes({{kindBrick, cellOf(1, 1)}}));
+    const Outcome loaded = document.load(file);
+    ASSERT_TRUE(loaded.done) << c.what << ": " << loaded.error.toStdString();
+    EXPECT_EQ(document.name(), c.shown) << c.what;
+    document.board().place(kindJumper, 2, 2);
+    const Outcome saved = document.save(file);
+    EXPECT_TRUE(saved.done) << c.what << ": " << saved.error.toStdString();
+    EXPECT_EQ(bytesOf(file), mapBytes(document.records())) << c.what;
+    const QString level = decodePath(folder + c.name.chopped(4) + ".lvl");
+    const Outcome exported = document.exportLevel(level);
+    EXPECT_TRUE(exported.done) << c.what << ": " << exported.error.toStdString();
+    EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records()).text) << c.what;
+    ASSERT_EQ(::unlink(encodePath(file).constData()), 0) << c.what;
+    ASSERT_EQ(::unlink(encodePath(level).constData()), 0) << c.what;
+  }
 }
 
 TEST_F(MapDocumentTest, ImportedLevelReplacesTheBoardAsItsOwnUndoStep) {
