@@ -255,7 +255,9 @@ TEST(AtomicSave, WritesEveryNameAndLeavesOnlyTheFile) {
     const QString written = decodePath(encodePath(folder) + '/' + c.written);
     EXPECT_EQ(bytesOf(written), bytes) << c.name;
     EXPECT_TRUE(S_ISREG(statOf(written).st_mode)) << c.name;
-    if (c.written != c.file) EXPECT_TRUE(S_ISLNK(statOf(path).st_mode)) << c.name << ": the link was replaced";
+    if (c.written != c.file) {
+      EXPECT_TRUE(S_ISLNK(statOf(path).st_mode)) << c.name << ": the link was replaced";
+    }
     // Nothing else beside it: no temporary file, the killed save's included.
     EXPECT_EQ(namesIn(folder), expected) << c.name;
     // The same again, over the file just written.
@@ -371,7 +373,9 @@ TEST(Paths, AnyBytesGoAndComeBack) {
   for (const QByteArray& name : names) {
     EXPECT_EQ(encodePath(decodePath(name)), name) << name.toStdString();
     const QString valid = QString::fromUtf8(name);
-    if (valid.toUtf8() == name) EXPECT_EQ(decodePath(name), valid) << name.toStdString();
+    if (valid.toUtf8() == name) {
+      EXPECT_EQ(decodePath(name), valid) << name.toStdString();
+    }
   }
   EXPECT_EQ(shownPath(decodePath("/maps/\xff%1.snm")), QStringLiteral("/maps/\\xff%1.snm"));
   EXPECT_EQ(shownPath(decodePath("/maps/\xf0\x9f\x90\x8d\x80")), QStringLiteral("/maps/\U0001F40D\\x80"));
