@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fullscreen.h"
+#include "keeper.h"
 #include "layer.h"
 #include "platform.h"
 
@@ -93,6 +94,8 @@ bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
   const int display = windowDisplay();
   SDL_DisplayMode mode;
   bool switched = false;
+  // Whatever ends the game from here on, even SIGKILL, the keeper puts the desktop's modes back.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) keeperSaveModes();
   if (findMode(display, width, height, bits, mode) && SDL_SetWindowDisplayMode(gameWindow, &mode) == 0 &&
       SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
     // A hidden window only records the wish: the switch happens as it shows, and showGameWindow checks it.
