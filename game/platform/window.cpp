@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ending.h"
 #include "fullscreen.h"
 #include "keeper.h"
 #include "layer.h"
@@ -144,6 +145,7 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error) {
     return false;
   }
   setWindowIcon();
+  watchDisplayOf(gameWindow);
   presentsFrames = SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
   return true;
 }
@@ -222,7 +224,11 @@ namespace {
 void showErrorWindow(const std::string& text) {
   // The game window stays on top of everything; out of the way, so the message is seen and answered.
   if (gameWindow) SDL_HideWindow(gameWindow);
+  // The message window's loop hears no quit request: a signal ends the game at once while it shows, and after
+  // a request already made the error on stderr is all the player wants.
+  if (!beginDeafWait()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text.c_str(), nullptr);
+  endDeafWait();
 }
 }  // namespace
 
