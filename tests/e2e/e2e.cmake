@@ -36,3 +36,6 @@ foreach(way display-launcher display-play error-TERM fullscreen-TERM fullscreen-
             $<TARGET_FILE:screen_modes>)
   set_tests_properties(game_end_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
+# The installed wrapper, from a temporary `cmake --install` of this build.
+add_test(NAME wrapper_play_level COMMAND ${E2E_SCRIPTS}/wrapper_play_level.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+set_tests_properties(wrapper_play_level PROPERTIES LABELS e2e TIMEOUT 180)
