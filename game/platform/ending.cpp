@@ -32,6 +32,7 @@ struct sigaction onQuit;                 // ours for the three requests
 struct sigaction before[NSIG];           // each fatal signal's action before ours: the default, or a sanitizer's
 volatile std::sig_atomic_t quitAsked;    // a request has been handed on; the next one ends the game at once
 volatile std::sig_atomic_t deafWait;     // a loop that hears no request runs
+pid_t mainThread;                        // the thread that runs the game's loops and waits for events
 volatile int displayConnection = -1;     // the socket of SDL's connection to the X server; -1 before a window
 char lostDisplayLine[256];               // what stderr is told when that connection is lost; set at install
 alignas(16) char signalStack[1 << 16];   // the handlers' stack, so that an overflowed one still restores
@@ -59,6 +60,9 @@ void quitSignal(int signal) {
   quitRequest.sa_handler(SIGTERM);
   // SDL's handler puts itself back on SIGTERM: a second request must meet ours.
   sigaction(SIGTERM, &onQuit, nullptr);
+  // SDL looks for the request when its wait for events is interrupted: one that reached another thread
+  // interrupts the main thread's with a signal that does nothing else.
+  if (gettid() != mainThread) tgkill(getpid(), mainThread, SIGPIPE);
   errno = savedErrno;
 }
 
@@ -100,6 +104,7 @@ void fatalSignal(int signal, siginfo_t* info, void*) {
 void installEndings() {
   if (installed) return;
   installed = true;
+  mainThread = gettid();
   const char* name = std::getenv("DISPLAY");
   std::snprintf(lostDisplayLine, sizeof lostDisplayLine, "vorlix: lost the connection to the display%s%s\n",
                 name && *name ? " " : "", name ? name : "");

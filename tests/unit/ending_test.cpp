@@ -4,11 +4,14 @@
 #include "ending.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -37,6 +40,25 @@ int writeToReadOnlyPage() {
   if (page == MAP_FAILED) return 80;
   *static_cast<volatile char*>(page) = 1;
   return 81;
+}
+
+// The request reaches a thread other than the main one, which meanwhile waits for events as SDL does (in
+// poll): it must be woken to see the request. Returns the quit events once woken, 50 when it slept on.
+int requestOnAnotherThread() {
+  sigset_t requests;
+  sigemptyset(&requests);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&requests, signal);
+  pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+  int never[2];
+  if (pipe(never) != 0) return 51;
+  std::thread other([&requests] {
+    pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+    kill(getpid(), SIGHUP);
+  });
+  pollfd event{never[0], POLLIN, 0};
+  const int polled = poll(&event, 1, 20000);
+  other.join();
+  return polled < 0 && errno == EINTR ? quitEvents : 50;
 }
 
 volatile int depthLimit = 1 << 30;  // never reached; keeps the recursion from being seen as endless
@@ -88,6 +110,7 @@ TEST(GameEnding, EachSignalAsksToQuitOrEndsTheGameAfterTheModesAreBack) {
       {"SIGINT while the message window shows", true, false, true, [] { return raiseEach({SIGINT}); }, SIGINT, 0},
       {"SIGHUP while the message window shows", true, false, true, [] { return raiseEach({SIGHUP}); }, SIGHUP, 0},
       {"SIGTERM without SDL's handler", false, false, false, [] { return raiseEach({SIGTERM}); }, SIGTERM, 0},
+      {"a request that reaches another thread", true, false, false, requestOnAnotherThread, 0, 1},
       {"a hangup under nohup", true, true, false, [] { return raiseEach({SIGHUP}); }, 0, 0},
       {"a request before the message window skips it", true, false, false,
        [] { return raiseEach({SIGTERM}) + (beginDeafWait() ? 10 : 20); }, 0, 21},
