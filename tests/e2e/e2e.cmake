@@ -29,7 +29,7 @@ endforeach()
 # SIGTERM at the message window.
 add_executable(screen_modes ${E2E_SCRIPTS}/screen_modes.cpp)
 target_link_libraries(screen_modes PRIVATE PkgConfig::XLIB)
-foreach(way display-launcher display-play error-TERM fullscreen-TERM fullscreen-INT fullscreen-HUP fullscreen-SEGV
+foreach(way display-launcher display-play launcher error-TERM fullscreen-TERM fullscreen-INT fullscreen-HUP fullscreen-SEGV
             fullscreen-ABRT fullscreen-KILL)
   add_test(NAME game_end_xvfb_${way}
     COMMAND ${E2E_SCRIPTS}/game_end_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/end-${way} ${way}

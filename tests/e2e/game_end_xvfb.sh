@@ -10,6 +10,8 @@
 #       intro. As its end is seen, xrandr reads the screen's own mode again (after SIGKILL, which nothing in
 #       the game sees, once the keeper has put it back). TERM, INT and HUP end the game with 0, the others
 #       by the signal.
+#   launcher: SIGTERM, SIGINT and SIGHUP, each to a game of its own whose launcher waits for the player, end
+#       it with 0 (the launcher sleeps until an event comes, and the signal must wake it).
 #   error-TERM: a copy of the data folder with a texture too large; "run" shows the message window naming it,
 #       and SIGTERM then ends the game, by the signal, with the error's one line on stderr.
 set -u
@@ -66,6 +68,20 @@ case $way in
     [ "$code" -eq 1 ] || fail "exit status $code, not 1"
     one_line "^vorlix: lost the connection to the display :[0-9]+$"
     [ -z "$keeper" ] || wait_until 20 gone "$keeper" || fail "the keeper lives on"
+    ;;
+
+  launcher)
+    for signal in TERM INT HUP; do
+      step="SIG$signal at the launcher"
+      start "$(dirname "$game")"
+      launcher=$(wait_for_window "$pid" '^Vorlix - ') || fail "no launcher window"
+      kill -s "$signal" "$pid"
+      wait_exit "$pid" 60
+      code=$?
+      pid=""
+      [ "$code" -eq 0 ] || fail "exit status $code, not 0"
+      [ ! -s "$shots/stderr.txt" ] || fail "unexpected stderr: $(cat "$shots/stderr.txt")"
+    done
     ;;
 
   fullscreen-*)
