@@ -42,6 +42,13 @@ int writeToReadOnlyPage() {
   return 81;
 }
 
+// The state letter of a thread's stat file is S while it sleeps.
+bool threadSleeps(const std::string& statFile) {
+  const std::string stat = readRecord(statFile);
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+}
+
 // The request reaches a thread other than the main one, which meanwhile waits for events as SDL does (in
 // poll): it must be woken to see the request. Returns the quit events once woken, 50 when it slept on.
 int requestOnAnotherThread() {
@@ -51,8 +58,12 @@ int requestOnAnotherThread() {
   pthread_sigmask(SIG_BLOCK, &requests, nullptr);
   int never[2];
   if (pipe(never) != 0) return 51;
-  std::thread other([&requests] {
+  const pid_t main = gettid();
+  std::thread other([&requests, main] {
     pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+    // Once the main thread sleeps in its poll: a request before the wait is no wake-up to look for.
+    const std::string state = "/proc/self/task/" + std::to_string(main) + "/stat";
+    for (int tries = 0; tries < 20000 && !threadSleeps(state); ++tries) usleep(1000);
     kill(getpid(), SIGHUP);
   });
   pollfd event{never[0], POLLIN, 0};
