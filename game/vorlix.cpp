@@ -10,6 +10,7 @@
 #include "audio.h"
 #include "fullscreen.h"
 #include "global.h"
+#include "keeper.h"
 #include "launcher.h"
 #include "main.h"
 #include "modules.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   if (const int code = commandLine(argc, argv, levelFile); code >= 0) return code;
   // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
   enterDataFolder(programFolder());
+  // Before SDL and its threads: the keeper is a copy of this process.
+  startModeKeeper();
   std::string error;
   if (!startPlatform(error)) return fail(error);
   // Before the launcher, which starts the music; without a device the game stays silent.

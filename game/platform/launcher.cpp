@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "ending.h"
 #include "font.h"
 #include "layer.h"
 #include "platform.h"
@@ -141,6 +142,7 @@ bool createWindow(int32_t width, int32_t height) {
     launcherWindow = nullptr;
     return false;
   }
+  watchDisplayOf(launcherWindow);
   SDL_RaiseWindow(launcherWindow);
   SDL_SetWindowInputFocus(launcherWindow);
   launcherArt = new LauncherArt(launcherRenderer);

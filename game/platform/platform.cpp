@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "audio.h"
+#include "ending.h"
 #include "layer.h"
 #include "platform.h"
 
@@ -44,6 +45,8 @@ bool startPlatform(std::string& error) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
+  // At once: from here on a lost display is the game's to report, and a signal's end puts the modes back.
+  installEndings();
   // Without the controller subsystem the game simply sees no gamepads.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Every way out, a return from main, exit() or a fatal data error, restores the display.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "ending.h"
 #include "fullscreen.h"
+#include "keeper.h"
 #include "layer.h"
 #include "platform.h"
 
@@ -93,6 +95,8 @@ bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
   const int display = windowDisplay();
   SDL_DisplayMode mode;
   bool switched = false;
+  // Whatever ends the game from here on, even SIGKILL, the keeper puts the desktop's modes back.
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) keeperSaveModes();
   if (findMode(display, width, height, bits, mode) && SDL_SetWindowDisplayMode(gameWindow, &mode) == 0 &&
       SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
     // A hidden window only records the wish: the switch happens as it shows, and showGameWindow checks it.
@@ -141,6 +145,7 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error) {
     return false;
   }
   setWindowIcon();
+  watchDisplayOf(gameWindow);
   presentsFrames = SDL_strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0;
   return true;
 }
@@ -219,7 +224,11 @@ namespace {
 void showErrorWindow(const std::string& text) {
   // The game window stays on top of everything; out of the way, so the message is seen and answered.
   if (gameWindow) SDL_HideWindow(gameWindow);
+  // The message window's loop hears no quit request: a signal ends the game at once while it shows, and after
+  // a request already made the error on stderr is all the player wants.
+  if (!beginDeafWait()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text.c_str(), nullptr);
+  endDeafWait();
 }
 }  // namespace
 

@@ -25,3 +25,17 @@ foreach(layout dvorak fr ru)
   add_test(NAME keymap_x11_${layout} COMMAND ${E2E_SCRIPTS}/keymap_x11.sh $<TARGET_FILE:unit_tests> ${layout})
   set_tests_properties(keymap_x11_${layout} PROPERTIES LABELS e2e TIMEOUT 60)
 endforeach()
+# Ends from outside: the display lost, signals in full-screen (with modes Xvfb is given by screen_modes), and
+# SIGTERM at the message window.
+add_executable(screen_modes ${E2E_SCRIPTS}/screen_modes.cpp)
+target_link_libraries(screen_modes PRIVATE PkgConfig::XLIB)
+foreach(way display-launcher display-play launcher error-TERM fullscreen-TERM fullscreen-INT fullscreen-HUP fullscreen-SEGV
+            fullscreen-ABRT fullscreen-KILL)
+  add_test(NAME game_end_xvfb_${way}
+    COMMAND ${E2E_SCRIPTS}/game_end_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/end-${way} ${way}
+            $<TARGET_FILE:screen_modes>)
+  set_tests_properties(game_end_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
+endforeach()
+# The installed wrapper, from a temporary `cmake --install` of this build.
+add_test(NAME wrapper_play_level COMMAND ${E2E_SCRIPTS}/wrapper_play_level.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+set_tests_properties(wrapper_play_level PROPERTIES LABELS e2e TIMEOUT 180)

@@ -18,17 +18,6 @@ cd "$copy"
 SDL_VIDEODRIVER=x11 ./vorlix 2>"$shots/stderr.txt" &
 pid=$!
 
-# dialog_of: the id of a shown window named "Vorlix" of dialog type. xdotool's name search does not see
-# SDL's message window (a UTF-8 name only), so the window tree is read instead.
-dialog_of() {
-  local w
-  for w in $(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Vorlix\":" {print $1}'); do
-    xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && { echo "$((w))"; return 0; }
-  done
-  return 1
-}
-
 step="run in the launcher"
 wid=$(run_from_launcher "$pid") || fail "no launcher, or no game window after run"
 launcher=$(wait_for_window "$pid" '^Vorlix - ')
