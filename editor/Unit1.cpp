@@ -1,9 +1,13 @@
 #include "Unit1.h"
 
+#include "boardscene.h"
 #include "desktop.h"
 #include "files.h"
 #include "levelmap.h"
+#include "placingtool.h"
+#include "scene/cadencer.h"
 #include "scene/looks.h"
+#include "scene/osgview.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -27,18 +31,6 @@
 #include <cstdio>
 #include <utility>
 
-TForm1* Form1 = nullptr;
-int32_t placingKind = 0;
-SceneObject* elementInHand = nullptr;
-SceneObject* hoveredObject = nullptr;
-int32_t mouseX = 0, mouseY = 0;
-int32_t lastMouseX = 0, lastMouseY = 0;
-bool middleButtonDown = false;
-std::array<int32_t, 10> snakeCells{};
-int32_t snakeHeadX = 0, snakeHeadZ = 0;
-int32_t snakeDirection = 0;
-osg::Vec2 snakeOffset;
-
 // A message box whose text shows as it is: a file named like HTML is no markup.
 static void tellPlainly(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
   QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
@@ -50,14 +42,13 @@ static void tellPlainly(QWidget* parent, QMessageBox::Icon icon, const QString& 
 static void initMaterialResources() { Q_INIT_RESOURCE(materials); }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  Form1 = this;
   initMaterialResources();
-  setWindowTitle(QStringLiteral("Blank GLScene Application"));
   setFocusPolicy(Qt::StrongFocus);
   document = new MapDocument(this);
   board = &document->board();
   scene = std::make_unique<BoardScene>(*board);
   placing = std::make_unique<PlacingTool>(*board, *scene);
+  scene->setPlacingTool(placing.get());
   // The element in hand goes with the board; placing ends so it is never touched again.
   connect(document, &MapDocument::aboutToReplace, this, [this] { placing->cancel(); });
   buildMenuAndViews();
@@ -73,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   AsyncTimer1->setInterval(1000);
   connect(AsyncTimer1, &QTimer::timeout, this, &TForm1::AsyncTimer1Timer);
   AsyncTimer2 = new QTimer(this);
-  AsyncTimer2->setInterval(100);
+  AsyncTimer2->setInterval(50);
   connect(AsyncTimer2, &QTimer::timeout, this, &TForm1::AsyncTimer2Timer);
   FormCreate();
   updateCaption();
@@ -89,13 +80,17 @@ TForm1::~TForm1() {
   board->disconnect(this);
   board = nullptr;
   delete std::exchange(document, nullptr);
-  if (Form1 == this) Form1 = nullptr;
-  placing->reset();
-  hoveredObject = nullptr;
 }
 
 void TForm1::buildMenuAndViews() {
   MainMenu1 = menuBar();
+  buildFileMenu();
+  buildEditMenu();
+  buildViews();
+  buildDialogs();
+}
+
+void TForm1::buildFileMenu() {
   N1 = MainMenu1->addMenu(tr("File"));
   NNew = N1->addAction(tr("New map"), QKeySequence::New, this, &TForm1::NNewClick);
   N3 = N1->addAction(tr("Load"), QKeySequence::Open, this, &TForm1::N3Click);
@@ -108,6 +103,9 @@ void TForm1::buildMenuAndViews() {
   NPlay = N1->addAction(tr("Play"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
   N4 = N1->addSeparator();
   N5 = N1->addAction(tr("Quit"), this, &TForm1::N5Click);
+}
+
+void TForm1::buildEditMenu() {
   NEdit = MainMenu1->addMenu(tr("Edit"));
   NUndo = NEdit->addAction(tr("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), board->undoStack(), &QUndoStack::undo);
   NRedo = NEdit->addAction(tr("Redo"), board->undoStack(), &QUndoStack::redo);
@@ -123,7 +121,9 @@ void TForm1::buildMenuAndViews() {
     updateStatus();
     updateCaption();  // the file the board belongs to follows undo and redo
   });
+}
 
+void TForm1::buildViews() {
   StatusCell = new QLabel(this);
   StatusCounts = new QLabel(this);
   statusBar()->addWidget(StatusCell);
@@ -146,12 +146,13 @@ void TForm1::buildMenuAndViews() {
   setCentralWidget(central);
   GLSceneViewer1->installEventFilter(this);
   GLSceneViewer2->installEventFilter(this);
-  GLSceneViewer1->afterRender = [] {};
   // The whole board stays in view at any size of the window.
   GLSceneViewer1->resized = [this](int w, int h) { scene->frameBoard(w, h); };
   move(195, 107);
   resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
+}
 
+void TForm1::buildDialogs() {
   // A save dialog takes any name, a new one included (replacing a file is confirmed); an open dialog an existing file.
   auto fileDialog = [this](const QString& title, const QString& filter, bool save, const QString& suffix) {
     auto* dialog = new QFileDialog(this, title, QString(), filter);
@@ -175,15 +176,10 @@ void TForm1::buildMenuAndViews() {
 void TForm1::FormCreate() {
   QDir::setCurrent(QCoreApplication::applicationDirPath());
   scene->prepare();
-  AsyncTimer2->setInterval(50);
   mouseX = GLSceneViewer1->width() / 2;
   mouseY = GLSceneViewer1->height() / 2;
-  placing->reset();
-  hoveredObject = nullptr;
   AsyncTimer2->start();
 }
-
-SceneObject* TForm1::createobject(int32_t kind) { return scene->createobject(kind); }
 
 void TForm1::CheckControls() {
   if (middleButtonDown) scene->Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
@@ -196,7 +192,7 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   scene->animate(deltaTime);
   // The element in hand jumps to the last mouse position over the board even while the mouse is over
   // the palette; the cell under the mouse is looked up again as the camera may have moved.
-  if (placingKind != 0) placing->follow(scene->boardCellAt(mouseX, mouseY));
+  if (placing->placingKind() != 0) placing->follow(scene->boardCellAt(mouseX, mouseY));
   // Carrying an element, the cell it lands in; else the cell of what the mouse shows.
   const bool carrying = placing->carrying();
   const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
@@ -223,10 +219,6 @@ void TForm1::followMinimised() {
     AsyncTimer2->start();
   }
 }
-
-void TForm1::snakeProgress() { scene->snakeProgress(); }
-
-void TForm1::jumperProgress(double deltaTime, double newTime) { scene->jumperProgress(deltaTime, newTime); }
 
 void TForm1::AsyncTimer1Timer() {
   fpsText_ = QString::number(static_cast<long long>(std::trunc(GLSceneViewer1->framesPerSecond())));
@@ -288,7 +280,7 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // FormCloseQuery: closing waits for an answer about unsaved work.
+  // Closing waits for an answer about unsaved work.
   if (!maybeKeepWork()) {
     event->ignore();
     return;
@@ -346,7 +338,7 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y, Qt::K
   // A right press deletes the element under the mouse; a left press on one picks it up for a drag;
   // while placing, a left press with Shift starts a stroke.
   if (button == Qt::RightButton) placing->remove(elementAt(x, y));
-  else if (button == Qt::LeftButton && placingKind == 0) placing->press(elementAt(x, y));
+  else if (button == Qt::LeftButton && placing->placingKind() == 0) placing->press(elementAt(x, y));
   else if (button == Qt::LeftButton) placing->placingPress(modifiers.testFlag(Qt::ShiftModifier), boardCellAt(x, y));
 }
 
@@ -368,11 +360,12 @@ void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
   const std::optional<osg::NodePath> path = GLSceneViewer2->pick(x, y);
   if (scene->hoverPalette(path ? drawableObjectOn(*path) : nullptr))
-    GLSceneViewer2->setCursor(hoveredObject ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    GLSceneViewer2->setCursor(scene->hoveredObject ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TForm1::GLSceneViewer2Click() {
-  placing->paletteClick(hoveredObject ? std::optional<int32_t>(hoveredObject->tag()) : std::nullopt);
+  const SceneObject* hovered = scene->hoveredObject;
+  placing->paletteClick(hovered ? std::optional<int32_t>(hovered->tag()) : std::nullopt);
 }
 
 void TForm1::N5Click() { close(); }

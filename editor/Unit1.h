@@ -4,23 +4,19 @@
 #pragma once
 
 #include "board.h"
-#include "boardscene.h"
 #include "mapdocument.h"
-#include "mapfile.h"
-#include "placingtool.h"
-#include "scene/cadencer.h"
-#include "scene/osgview.h"
-#include "scene/sceneobject.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
+class BoardScene;
+class Cadencer;
+class OsgView;
+class PlacingTool;
 class QAction;
 class QFileDialog;
 class QLabel;
@@ -34,9 +30,6 @@ class TForm1 : public QMainWindow {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // New placed element of a kind at local (0, 0, 0) as the last child of its container; kind 1
-  // also gets a particle source; none for any other kind.
-  SceneObject* createobject(int32_t kind);
   // One step of the board camera's orbit by middle-button drag.
   void CheckControls();
 
@@ -79,6 +72,13 @@ class TForm1 : public QMainWindow {
   // The element in hand and the drag of a placed element.
   std::unique_ptr<PlacingTool> placing;
 
+  // Last mouse position over the board view, pixels from its top-left.
+  int32_t mouseX = 0, mouseY = 0;
+  // Mouse position at the previous camera step or the last button press.
+  int32_t lastMouseX = 0, lastMouseY = 0;
+  // The middle button is held over the board view.
+  bool middleButtonDown = false;
+
   // Menu, views and timers, named as the form names them.
   QMenuBar* MainMenu1;
   QMenu* N1;
@@ -117,8 +117,6 @@ class TForm1 : public QMainWindow {
   void GLSceneViewer2Click();
   void GLSceneViewer2MouseMove(int x, int y);
   void GLCadencer1Progress(double deltaTime, double newTime);
-  void snakeProgress();
-  void jumperProgress(double deltaTime, double newTime);
   void AsyncTimer1Timer();
   void AsyncTimer2Timer();
   void N2Click();
@@ -138,6 +136,10 @@ class TForm1 : public QMainWindow {
 
  private:
   void buildMenuAndViews();
+  void buildFileMenu();
+  void buildEditMenu();
+  void buildViews();
+  void buildDialogs();
   // Shows how a file operation went: why not (also on stderr), or its notes, headed by the file when
   // there is one; true when it was done.
   bool shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle = {},
@@ -164,28 +166,3 @@ class TForm1 : public QMainWindow {
   bool snakeRanBeforeMinimised_ = false;
   QPointer<GameRun> game_;  // the game this editor started, while it plays
 };
-
-// The form, once created.
-extern TForm1* Form1;
-
-// Kind of the element in hand, 0 when none is being placed. This and elementInHand are written by the
-// PlacingTool alone.
-extern int32_t placingKind;
-// The placed element that follows the mouse; meaningful only while placingKind is not 0.
-extern SceneObject* elementInHand;
-// The palette object under the mouse when it last moved there, or none; the BoardScene's hover sets it.
-extern SceneObject* hoveredObject;
-// Last mouse position over the board view, pixels from its top-left.
-extern int32_t mouseX, mouseY;
-// Mouse position at the previous camera step or the last button press.
-extern int32_t lastMouseX, lastMouseY;
-// The middle button is held over the board view.
-extern bool middleButtonDown;
-// Cells of the demo snake's ten segments, head first.
-extern std::array<int32_t, 10> snakeCells;
-// The demo snake's head column and row.
-extern int32_t snakeHeadX, snakeHeadZ;
-// 1 row - 1, 2 column + 1, 3 row + 1, 4 column - 1; other values: no move.
-extern int32_t snakeDirection;
-// Added to a segment's column and row to place it on the board.
-extern osg::Vec2 snakeOffset;

@@ -67,7 +67,7 @@ class Board : public QObject {
   bool isClean() const { return stack_.isClean(); }
   void setClean() { stack_.setClean(); }
 
-  // The id the next element will get (the form hands its element in hand over to it when placing).
+  // The id the next element will get (the placing tool hands its element in hand over to it).
   int32_t nextId() const { return nextId_; }
 
  signals:

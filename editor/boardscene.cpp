@@ -1,6 +1,5 @@
 #include "boardscene.h"
 
-#include "Unit1.h"
 #include "scene/looks.h"
 #include "scene/raycast.h"
 #include "scene/shapes.h"
@@ -10,62 +9,80 @@
 #include <algorithm>
 #include <cmath>
 
+// The library's materials the scene's parts draw with, in library order.
+struct BoardScene::Materials {
+  SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight;
+};
+
 BoardScene::BoardScene(const Board& board) : board_(board) {
   GLScene1 = new osg::Group;
   noiseSprite_ = makeNoiseSprite(32, 5);
+  const Materials m = addMaterials();
+  buildBoard(m);
+  buildDemoSnake(m);
+  buildPalette(m);
+  placeCameras();
+}
 
+BoardScene::Materials BoardScene::addMaterials() {
   using B = SceneMaterial::Blending;
   using T = SceneMaterial::TextureMode;
+  auto add = [this](const char* name, osg::Image* picture, const osg::Vec4& diffuse, B blending, T mode, bool nearest) {
+    return GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(name, picture, diffuse, blending, mode, nearest));
+  };
   osg::ref_ptr<osg::Image> gradient = loadPicture(QStringLiteral("radial_gradient.png"));
-  SceneMaterial* m0 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.706f, 0.682f, 0.612f, 1), B::opaque,
-      T::modulate, false));
-  m0->setTextureScale(osg::Vec2(0.25f, 0.25f));
-  SceneMaterial* m1 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial1", loadPicture(QStringLiteral("radial_gradient.png"), 2), osg::Vec4(0.110f, 0.627f, 1, 1),
-      B::additive, T::modulate, true));
-  SceneMaterial* m2 = GLMaterialLibrary2.add(
-      std::make_unique<SceneMaterial>("LibMaterial2", gradient.get(), osg::Vec4(1, 1, 1, 1), B::modulate, T::blend, true));
-  SceneMaterial* m3 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate, true));
-  SceneMaterial* m4 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial4", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate,
-      false));
-  SceneMaterial* m5 = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "LibMaterial5", loadPicture(QStringLiteral("bark.png")), osg::Vec4(1, 1, 1, 0.571f), B::transparency,
-      T::modulate, true));
+  Materials m{};
+  m.tiles = add("LibMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.706f, 0.682f, 0.612f, 1),
+                B::opaque, T::modulate, false);
+  m.tiles->setTextureScale(osg::Vec2(0.25f, 0.25f));
+  m.glow = add("LibMaterial1", loadPicture(QStringLiteral("radial_gradient.png"), 2), osg::Vec4(0.110f, 0.627f, 1, 1),
+               B::additive, T::modulate, true);
+  m.shadow = add("LibMaterial2", gradient.get(), osg::Vec4(1, 1, 1, 1), B::modulate, T::blend, true);
+  m.clouds = add("LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate,
+                 true);
+  m.stones = add("LibMaterial4", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(1, 1, 1, 1), B::opaque,
+                 T::modulate, false);
+  m.bark = add("LibMaterial5", loadPicture(QStringLiteral("bark.png")), osg::Vec4(1, 1, 1, 0.571f), B::transparency,
+               T::modulate, true);
+  // The cell under the mouse: a translucent square just above the tiles.
+  m.highlight = add("CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true);
+  return m;
+}
 
+void BoardScene::buildBoard(const Materials& m) {
   // Board part, drawn only in the board view.
   Scene = new SceneObject("Scene", false);
   Scene->setNodeMask(boardViewMask);
   GLScene1->addChild(Scene);
   floor = new SceneObject("floor", false);
   Scene->addChild(floor);
-  tiles = makeObject("tiles", m0, geodeOf(makePlane(1, 1, 1, 1, m0)), floor);
+  tiles = makeObject("tiles", m.tiles, geodeOf(makePlane(1, 1, 1, 1, m.tiles)), floor);
   bricks = new SceneObject("bricks", false);
   tailers = new SceneObject("tailers", false);
   jumpers = new SceneObject("jumpers", false);
   for (SceneObject* container : {bricks, tailers, jumpers}) floor->addChild(container);
-  // The cell under the mouse: a translucent square just above the tiles.
-  SceneMaterial* highlight = GLMaterialLibrary2.add(std::make_unique<SceneMaterial>(
-      "CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true));
-  cellCursor = makeObject("cellCursor", highlight, geodeOf(makePlane(1, 1, 1, 1, highlight)), floor, {}, false);
+  cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
+}
 
+void BoardScene::buildDemoSnake(const Materials& m) {
   snake_part = new SceneObject("snake_part", false);
   snake_part->setNodeMask(0);
   auto* sprite = new osg::Billboard;
   sprite->setMode(osg::Billboard::POINT_ROT_EYE);
   sprite->setNormal(osg::Vec3(0, -1, 0));
-  sprite->addDrawable(makeSpriteQuad(m1));
+  sprite->addDrawable(makeSpriteQuad(m.glow));
   auto* snakePartShape = new osg::Group;
-  snake_hd = makeObject("snake_hd", m1, sprite, snakePartShape, osg::Vec3(0, 1, 0), false);
-  snake_sh = makeObject("snake_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), snakePartShape, osg::Vec3(0, 0.01f, 0), false);
+  snake_hd = makeObject("snake_hd", m.glow, sprite, snakePartShape, osg::Vec3(0, 1, 0), false);
+  snake_sh = makeObject("snake_sh", m.shadow, geodeOf(makePlane(1, 1, 1, 1, m.shadow)), snakePartShape,
+                        osg::Vec3(0, 0.01f, 0), false);
   snake_part->setShape(snakePartShape);
   Scene->addChild(snake_part);
   snake = new SceneObject("snake", false);
   Scene->addChild(snake);
+}
 
+void BoardScene::buildPalette(const Materials& m) {
   GLPerlinPFXManager1 = makeNoiseParticleSystem(noiseSprite_.get());
   GLPerlinPFXManager2 = makeNoiseParticleSystem(noiseSprite_.get());
   // Particles are kept in world coordinates, so their drawers sit under no transform; the view
@@ -78,21 +95,24 @@ BoardScene::BoardScene(const Board& board) : board_(board) {
   Elements = new SceneObject("Elements", false);
   Elements->setNodeMask(paletteViewMask);
   GLScene1->addChild(Elements);
-  brick = makeObject("brick", m4, scribed(makeCube(1, m4)), Elements, osg::Vec3(0, 3, 0));
-  tailer = makeObject("tailer", m3, scribed(makeFrustum(1, 1, 0.5f, m3)), Elements);
+  brick = makeObject("brick", m.stones, scribed(makeCube(1, m.stones)), Elements, osg::Vec3(0, 3, 0));
+  tailer = makeObject("tailer", m.clouds, scribed(makeFrustum(1, 1, 0.5f, m.clouds)), Elements);
   particleSources_.emplace_back(tailer, GLPerlinPFXManager1, ParticleSourceSettings{});
   jumper = new SceneObject("jumper", false);
   jumper->setPosition(osg::Vec3(0, -3, 0));
   auto* jumperShape = new osg::Group;
-  jumper_ar = makeObject("jumper_ar", m5, outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m5))),
-                         jumperShape);
-  jumper_sh = makeObject("jumper_sh", m2, geodeOf(makePlane(1, 1, 1, 1, m2)), jumperShape, osg::Vec3(0, -0.99f, 0), false);
+  jumper_ar = makeObject("jumper_ar", m.bark,
+                         outlined(geodeOf(makeArrow({1, 0.2f, 0.1f, 1, 0.3f, 0.5f, 0.2f, 4}, m.bark))), jumperShape);
+  jumper_sh = makeObject("jumper_sh", m.shadow, geodeOf(makePlane(1, 1, 1, 1, m.shadow)), jumperShape,
+                         osg::Vec3(0, -0.99f, 0), false);
   jumper->setShape(jumperShape);
   Elements->addChild(jumper);
   GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
   GLParticleFXRenderer1->setNodeMask(paletteViewMask);
   GLScene1->addChild(GLParticleFXRenderer1);
+}
 
+void BoardScene::placeCameras() {
   Camera.position = osg::Vec3(0, 4, 3);
   Camera.target = floor;
   Camera.focalLength = 100;
@@ -115,23 +135,39 @@ void BoardScene::frameBoard(int w, int h) {
 }
 
 void BoardScene::prepare() {
+  layTiles();
+  coilDemoSnake();
+  distanceBoardCamera();
+  placeContainers();
+  tagPalette();
+}
+
+void BoardScene::layTiles() {
   tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(20, 20, 20, 20, tiles->material()))));
-  snakeOffset = osg::Vec2(-9.5f, -9.5f);
+}
+
+void BoardScene::coilDemoSnake() {
   for (int i = 0; i < 10; ++i) {
     auto* segment = new SceneObject("", false);
     segment->setShape(snake_part->shape());
     snake->addChild(segment);
   }
-  snakeDirection = 3;
-  snakeHeadX = 1;
-  snakeHeadZ = 2;
-  snakeCells.fill(cellOf(1, 2));
+  demoSnake.start();
+}
+
+void BoardScene::distanceBoardCamera() {
   Camera.sceneScale = 1;
   Camera.adjustDistanceToTarget(0.27f * boardSize);
   Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * boardSize;
+}
+
+void BoardScene::placeContainers() {
   tailers->setPosition(osg::Vec3(-9.5f, 0.01f, -9.5f));
   jumpers->setPosition(osg::Vec3(-9.5f, 1.1f, -9.5f));
   bricks->setPosition(osg::Vec3(-9.5f, 0.52f, -9.5f));
+}
+
+void BoardScene::tagPalette() {
   brick->setTag(kindBrick);
   tailer->setTag(kindTailer);
   jumper->setTag(kindJumper);
@@ -178,8 +214,9 @@ void BoardScene::animate(double deltaTime) {
 void BoardScene::snakeProgress() {
   for (unsigned i = 0; i < 10 && i < snake->getNumChildren(); ++i) {
     auto* segment = static_cast<SceneObject*>(snake->getChild(i));
-    const CellCoords cell = cellCoords(snakeCells[i]);
-    segment->setPosition(osg::Vec3(cell.x + snakeOffset.x(), 0, cell.z + snakeOffset.y()));
+    const CellCoords cell = cellCoords(demoSnake.snakeCells[i]);
+    const osg::Vec2& offset = demoSnake.snakeOffset;
+    segment->setPosition(osg::Vec3(cell.x + offset.x(), 0, cell.z + offset.y()));
     const float s = 1.0f / (10.0f / (10 - static_cast<float>(i))) + 0.2f;
     segment->setScale(osg::Vec3(s, s, s));
   }
@@ -207,26 +244,11 @@ void BoardScene::showCursor(const std::optional<CellCoords>& cell) {
 }
 
 void BoardScene::snakeStep() {
-  for (int i = 9; i > 0; --i) snakeCells[i] = snakeCells[i - 1];
-  if (snakeHeadZ > 17) snakeDirection -= 2;
-  if (snakeHeadZ < 2) snakeDirection += 2;
-  switch (snakeDirection) {
-    case 1: --snakeHeadZ; break;
-    case 2: ++snakeHeadX; break;
-    case 3: ++snakeHeadZ; break;
-    case 4: --snakeHeadX; break;
-    default: break;
-  }
-  snakeCells[0] = cellOf(snakeHeadX, snakeHeadZ);
+  demoSnake.step();
   stale_ = true;
 }
 
-void BoardScene::turnSnake(bool left, bool right) {
-  if (right) snakeDirection += 1;
-  if (left) snakeDirection -= 1;
-  if (snakeDirection > 4) snakeDirection = 1;
-  if (snakeDirection < 1) snakeDirection = 4;
-}
+void BoardScene::turnSnake(bool left, bool right) { demoSnake.turn(left, right); }
 
 std::optional<CellCoords> BoardScene::boardCellAt(int x, int y) const {
   const osg::Vec3 direction = boardView_->screenToVector(x, boardView_->height() - y);
@@ -273,7 +295,8 @@ SceneObject* BoardScene::containerOf(int32_t kind) const {
 void BoardScene::sync() {
   // Held while the containers are emptied, so proxies that stay are not freed on the way.
   std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
-  osg::ref_ptr<SceneObject> inHand = placingKind != 0 ? elementInHand : nullptr;
+  const int32_t kindInHand = placing_ ? placing_->placingKind() : 0;
+  osg::ref_ptr<SceneObject> inHand = kindInHand != 0 ? placing_->elementInHand() : nullptr;
   for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
   proxies_.clear();
   for (const BoardElement& e : board_.elements()) {
@@ -288,7 +311,7 @@ void BoardScene::sync() {
     proxies_[e.id] = proxy;
   }
   // The element in hand stays the last child of its container.
-  if (inHand) containerOf(placingKind)->addChild(inHand.get());
+  if (inHand) containerOf(kindInHand)->addChild(inHand.get());
   stale_ = true;
 }
 
@@ -311,4 +334,15 @@ bool BoardScene::moves(bool carrying, bool orbiting) const {
 SceneObject* BoardScene::proxyOf(int32_t id) const {
   const auto proxy = proxies_.find(id);
   return proxy != proxies_.end() ? proxy->second : nullptr;
+}
+
+void BoardScene::showAt(SceneObject* proxy, const CellCoords& cell) {
+  proxy->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
+}
+
+void BoardScene::drop(SceneObject* proxy) {
+  // Held while its parents let it go; the list is copied as each removal shortens it.
+  const osg::ref_ptr<SceneObject> held = proxy;
+  const osg::Node::ParentList parents = proxy->getParents();
+  for (osg::Group* parent : parents) parent->removeChild(proxy);
 }

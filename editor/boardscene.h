@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board.h"
+#include "demosnake.h"
 #include "placingtool.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
@@ -23,6 +24,9 @@
 class BoardScene : public PlacingTool::View {
  public:
   explicit BoardScene(const Board& board);
+
+  // The tool whose element in hand the scene keeps as the last child of its container.
+  void setPlacingTool(const PlacingTool* tool) { placing_ = tool; }
 
   // Sets the scene up as the form starts: the board's tiles, the coiled demo snake, the board camera's
   // distance, the containers over the board and the palette's kinds.
@@ -51,7 +55,7 @@ class BoardScene : public PlacingTool::View {
   // Highlights a board cell, or none.
   void showCursor(const std::optional<CellCoords>& cell);
   // Colours the palette object under the mouse yellow, giving the last one its own colour back; it
-  // becomes `hoveredObject`. False when it was already the one.
+  // becomes hoveredObject. False when it was already the one.
   bool hoverPalette(SceneObject* picked);
 
   // One clock step: the jumper bounces and spins, the demo snake is drawn where it is, particles age
@@ -59,7 +63,9 @@ class BoardScene : public PlacingTool::View {
   void step(double deltaTime, double newTime);
   // The palette turns and the tailer's texture scrolls.
   void animate(double deltaTime);
+  // The palette jumper bounces and spins; the placed jumpers draw its parts as they are.
   void jumperProgress(double deltaTime, double newTime);
+  // The demo snake's segments go to its cells, smaller towards the tail.
   void snakeProgress();
   // The demo snake crawls one cell, turning back at the board's near and far rows.
   void snakeStep();
@@ -75,6 +81,8 @@ class BoardScene : public PlacingTool::View {
   // The placing tool's view.
   SceneObject* makeElement(int32_t kind) override { return createobject(kind); }
   SceneObject* proxyOf(int32_t id) const override;
+  void showAt(SceneObject* proxy, const CellCoords& cell) override;
+  void drop(SceneObject* proxy) override;
   void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy; }
   void resync() override { sync(); }
   void touched() override { stale_ = true; }
@@ -105,13 +113,31 @@ class BoardScene : public PlacingTool::View {
   osgParticle::ParticleSystem* GLPerlinPFXManager2;
   osg::Geode* GLParticleFXRenderer1;
   osg::Geode* GLParticleFXRenderer2;
+  // The palette object under the mouse when it last moved there, or none.
+  SceneObject* hoveredObject = nullptr;
+  DemoSnake demoSnake;
 
  private:
+  // The scene as it is built, part by part.
+  struct Materials;
+  Materials addMaterials();
+  void buildBoard(const Materials& m);
+  void buildDemoSnake(const Materials& m);
+  void buildPalette(const Materials& m);
+  void placeCameras();
+  // The scene as the form starts, part by part.
+  void layTiles();
+  void coilDemoSnake();
+  void distanceBoardCamera();
+  void placeContainers();
+  void tagPalette();
+
   SceneObject* containerOf(int32_t kind) const;
   // The id of the placed element whose proxy lies on a picked path, 0 for none.
   int32_t elementOnPath(const osg::NodePath& path) const;
 
   const Board& board_;
+  const PlacingTool* placing_ = nullptr;
   OsgView* boardView_ = nullptr;
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;

@@ -1,5 +1,5 @@
 // Map files (.snm): a flat run of 8-byte records (kind, cell), both 32-bit signed little-endian,
-// with no header. Plain functions over bytes; the form does the dialogs and the disk.
+// with no header. Plain functions over bytes; the map document reads and writes the files.
 #pragma once
 
 #include <cstdint>

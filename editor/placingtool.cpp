@@ -1,58 +1,51 @@
 #include "placingtool.h"
 
-#include "Unit1.h"
-#include "scene/sceneobject.h"
-
 #include <cstdlib>
 #include <utility>
 
-namespace {
-
-osg::Vec3 centreOf(const CellCoords& cell) { return osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)); }
-
-}  // namespace
-
-bool PlacingTool::carrying() const { return placingKind != 0 || dragged_ != 0; }
+bool PlacingTool::carrying() const { return placingKind_ != 0 || dragged_ != 0; }
 
 std::optional<MapRecord> PlacingTool::inHand() const {
-  if (placingKind == 0 || !elementInHand) return std::nullopt;
-  const osg::Vec3 at = elementInHand->position();
-  return MapRecord{placingKind, cellOf(static_cast<int32_t>(at.x()), static_cast<int32_t>(at.z()))};
+  if (placingKind_ == 0 || !elementInHand_) return std::nullopt;
+  return MapRecord{placingKind_, cellOf(handCell_.x, handCell_.z)};
 }
 
 void PlacingTool::paletteClick(std::optional<int32_t> kind) {
-  if (placingKind != 0 && kind) {
+  if (placingKind_ != 0 && kind) {
     cancel();
   } else if (kind) {
-    placingKind = *kind;
-  } else if (placingKind != 0) {
+    placingKind_ = *kind;
+  } else if (placingKind_ != 0) {
     // Dropped: the element in hand is placed where it stands, and one more of its kind is taken up.
-    const int32_t holding = placingKind;
+    const int32_t holding = placingKind_;
     placeInHand();
-    placingKind = holding;
+    placingKind_ = holding;
   }
-  elementInHand = view_.makeElement(placingKind);
+  elementInHand_ = view_.makeElement(placingKind_);
+  handCell_ = CellCoords{0, 0};
   view_.touched();
 }
 
 void PlacingTool::follow(const std::optional<CellCoords>& cell) {
-  if (placingKind != 0 && elementInHand && cell) elementInHand->setPosition(centreOf(*cell));
+  if (placingKind_ == 0 || !elementInHand_ || !cell) return;
+  handCell_ = *cell;
+  view_.showAt(elementInHand_, *cell);
 }
 
 void PlacingTool::commit() {
   // A stroke has placed what this click would have.
   if (std::exchange(stroke_, Stroke::none) != Stroke::none) return;
   placeInHand();
-  placingKind = 0;
+  placingKind_ = 0;
 }
 
 void PlacingTool::placeInHand() {
   const std::optional<MapRecord> record = inHand();
   if (!record) return;
   // The element in hand becomes the board's new element: its proxy is handed over, not made again.
-  view_.adopt(board_.nextId(), elementInHand);
-  placingKind = 0;
-  elementInHand = nullptr;
+  view_.adopt(board_.nextId(), elementInHand_);
+  placingKind_ = 0;
+  elementInHand_ = nullptr;
   const CellCoords cell = cellCoords(record->cell);
   board_.place(record->kind, cell.x, cell.z);
 }
@@ -60,7 +53,7 @@ void PlacingTool::placeInHand() {
 void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cell) {
   strokeEnd();
   stroke_ = Stroke::none;
-  if (!stroke || placingKind == 0 || !elementInHand) return;
+  if (!stroke || placingKind_ == 0 || !elementInHand_) return;
   stroke_ = Stroke::drawing;
   board_.beginStroke();
   strokeTo(cell);
@@ -94,7 +87,7 @@ void PlacingTool::strokeTo(const std::optional<CellCoords>& cell) {
 void PlacingTool::strokeOn(const CellCoords& cell) {
   strokeLast_ = cell;
   const std::optional<BoardElement> shown = board_.topAt(cell.x, cell.z);
-  if (!shown || shown->kind != placingKind) board_.place(placingKind, cell.x, cell.z);
+  if (!shown || shown->kind != placingKind_) board_.place(placingKind_, cell.x, cell.z);
 }
 
 void PlacingTool::strokeEnd() {
@@ -106,21 +99,19 @@ void PlacingTool::strokeEnd() {
 
 void PlacingTool::cancel() {
   strokeEnd();
-  if (placingKind != 0 && elementInHand) {
-    for (osg::Group* parent : elementInHand->getParents()) parent->removeChild(elementInHand);
-  }
-  placingKind = 0;
-  elementInHand = nullptr;
+  if (placingKind_ != 0 && elementInHand_) view_.drop(elementInHand_);
+  placingKind_ = 0;
+  elementInHand_ = nullptr;
   view_.touched();
 }
 
 void PlacingTool::press(const std::optional<BoardElement>& shown) {
-  if (placingKind == 0 && shown) dragged_ = shown->id;
+  if (placingKind_ == 0 && shown) dragged_ = shown->id;
 }
 
 void PlacingTool::move(const std::optional<CellCoords>& cell) {
   if (dragged_ == 0 || !cell) return;
-  if (SceneObject* proxy = view_.proxyOf(dragged_)) proxy->setPosition(centreOf(*cell));
+  if (SceneObject* proxy = view_.proxyOf(dragged_)) view_.showAt(proxy, *cell);
 }
 
 void PlacingTool::release(const std::optional<CellCoords>& cell) {
@@ -138,8 +129,8 @@ void PlacingTool::boardChanged() {
 }
 
 void PlacingTool::reset() {
-  placingKind = 0;
-  elementInHand = nullptr;
+  placingKind_ = 0;
+  elementInHand_ = nullptr;
   dragged_ = 0;
   stroke_ = Stroke::none;  // the board may be gone already
   strokeLast_.reset();

@@ -1,9 +1,7 @@
 // The element in hand and the drag of a placed element, as board edits. The form feeds it what the
 // mouse points at (the palette kind under it, the board cell under it, the placed element it shows)
 // and it turns presses, moves, releases and clicks into places, moves and removals on the Board. The
-// scene that shows the board makes and keeps the proxies, through the View it is given.
-//
-// The form's globals `placingKind` and `elementInHand` (Unit1.h) are written here and nowhere else.
+// scene that shows the board makes, moves and drops the proxies, through the View it is given.
 #pragma once
 
 #include "board.h"
@@ -23,6 +21,10 @@ class PlacingTool {
     virtual SceneObject* makeElement(int32_t kind) = 0;
     // The proxy showing a placed element, or none.
     virtual SceneObject* proxyOf(int32_t id) const = 0;
+    // Shows a proxy on a board cell.
+    virtual void showAt(SceneObject* proxy, const CellCoords& cell) = 0;
+    // Takes a proxy out of the scene.
+    virtual void drop(SceneObject* proxy) = 0;
     // Hands a proxy over to the element the board is about to give this id.
     virtual void adopt(int32_t id, SceneObject* proxy) = 0;
     // Puts every proxy back where the board has its element.
@@ -33,6 +35,10 @@ class PlacingTool {
 
   PlacingTool(Board& board, View& view) : board_(board), view_(view) {}
 
+  // Kind of the element in hand, 0 when none is being placed.
+  int32_t placingKind() const { return placingKind_; }
+  // The proxy that follows the mouse; meaningful only while placingKind is not 0.
+  SceneObject* elementInHand() const { return elementInHand_; }
   // The placed element a left drag carries, 0 for none.
   int32_t dragged() const { return dragged_; }
   // An element goes with the mouse: one in hand or one dragged.
@@ -52,7 +58,7 @@ class PlacingTool {
   // A left press on the board while placing. With Shift (`stroke`) the element in hand's kind is
   // placed on `cell` at once and stays in hand, and every cell the mouse passes until the release gets
   // one more, all one undo step; cells showing that kind already are passed over, others are replaced
-  // as a place always does. Without, the click that follows places the element in hand as ever.
+  // as a place always does. Without, the click that follows places the element in hand.
   void placingPress(bool stroke, const std::optional<CellCoords>& cell);
   // The mouse over `cell` during a stroke: one element on every cell of the straight line from the
   // last cell to it, so a fast move leaves no gaps. Off the board the line starts again where the
@@ -88,6 +94,10 @@ class PlacingTool {
   // The element in hand becomes a placed element where it stands, one undo step; nothing is then in hand.
   void placeInHand();
 
+  int32_t placingKind_ = 0;
+  SceneObject* elementInHand_ = nullptr;
+  // Where the element in hand stands: a new one in the corner cell until the mouse is over the board.
+  CellCoords handCell_{0, 0};
   int32_t dragged_ = 0;
   // A press that started a stroke is drawing until the release, then done until the click that
   // follows it, which places nothing more.

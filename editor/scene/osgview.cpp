@@ -232,7 +232,6 @@ void OsgView::paintGL(unsigned framebuffer) {
   viewer_->renderingTraversals();
   ++frames_;
   ++totalFrames_;
-  if (afterRender) afterRender();
 }
 
 std::optional<osg::NodePath> OsgView::pick(int x, int y) const {

@@ -72,8 +72,6 @@ class OsgView : public QWidget {
   osg::Vec3 screenToVector(double x, double y) const;
   // Widget pixel (from the top-left) where a world point is drawn.
   QPointF project(const osg::Vec3& world) const;
-  // Every drawn frame ends by telling this, e.g. for the frame counter.
-  std::function<void()> afterRender;
   // Told the view's new size in pixels before the first frame and whenever it changes, before drawing.
   std::function<void(int w, int h)> resized;
 

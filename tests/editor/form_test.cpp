@@ -1,8 +1,10 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "boardscene.h"
 #include "language.h"
 #include "fullfolder.h"
 #include "levelmap.h"
+#include "placingtool.h"
 #include "world.h"
 
 #include <QAction>
@@ -132,7 +134,7 @@ class FormTest : public QObject {
     while (clock.elapsed() < waitMs) {
       QTest::mouseMove(form->GLSceneViewer2, paletteSpot(object, offset) + QPoint(nudge, 0));
       nudge = 1 - nudge;
-      if (hoveredObject == object) return true;
+      if (form->scene->hoveredObject == object) return true;
       QTest::qWait(15);
     }
     return false;
@@ -149,14 +151,14 @@ class FormTest : public QObject {
   // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
   void place(SceneObject* master, int column, int row) {
     clickPalette(master);
-    SceneObject* element = elementInHand;
+    SceneObject* element = form->placing->elementInHand();
     QVERIFY(element);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
     QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
                               qPrintable(QStringLiteral("at %1, %2, %3").arg(element->position().x(), 0, 'g', 12).arg(element->position().y(), 0, 'g', 12).arg(element->position().z(), 0, 'g', 12)),
                               waitMs);
     QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(column, row));
-    QCOMPARE(placingKind, 0);
+    QCOMPARE(form->placing->placingKind(), 0);
   }
 
  private slots:
@@ -175,14 +177,14 @@ class FormTest : public QObject {
   }
 
   void startsWithTheSnakeCoiledAndNothingInHand() {
-    QCOMPARE(placingKind, 0);
-    QCOMPARE(snakeDirection, 3);
+    QCOMPARE(form->placing->placingKind(), 0);
+    QCOMPARE(form->scene->demoSnake.snakeDirection, 3);
     const SceneCamera& camera = form->scene->Camera;
     QCOMPARE(camera.depthOfView, camera.distanceToTarget() * 1.5f + 40);
     QCOMPARE(form->AsyncTimer2->interval(), 50);
   }
 
-  // At the default size and at any other, all 20 x 20 cells show, seen from the same angle as ever.
+  // At the default size and at any other, all 20 x 20 cells show, seen from one angle.
   void theWholeBoardIsInViewAtAnySize() {
     const auto cornersShow = [&] {
       const QRect view = form->GLSceneViewer1->rect();
@@ -205,22 +207,22 @@ class FormTest : public QObject {
 
   void paletteClickOnTheBrickTakesABrick() {
     clickPalette(form->scene->brick);
-    QCOMPARE(placingKind, int32_t(kindBrick));
-    QVERIFY(elementInHand);
+    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
+    QVERIFY(form->placing->elementInHand());
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(elementInHand));
+    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(form->placing->elementInHand()));
   }
 
   void elementInHandFollowsTheMouseAndAClickLeavesIt() {
     clickPalette(form->scene->tailer);
-    QCOMPARE(placingKind, int32_t(kindTailer));
-    SceneObject* element = elementInHand;
+    QCOMPARE(form->placing->placingKind(), int32_t(kindTailer));
+    SceneObject* element = form->placing->elementInHand();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 7));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(4, 0, 7), waitMs);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 2));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(15, 0, 2), waitMs);
     QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(15, 2));
-    QCOMPARE(placingKind, 0);
+    QCOMPARE(form->placing->placingKind(), 0);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(1, 1));
     waitSteps(5);
     QCOMPARE(element->position(), osg::Vec3(15, 0, 2));
@@ -229,7 +231,7 @@ class FormTest : public QObject {
 
   void mouseOffTheBoardLeavesTheElementWhereItWas() {
     clickPalette(form->scene->jumper_ar);
-    SceneObject* element = elementInHand;
+    SceneObject* element = form->placing->elementInHand();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(10, 0, 10), waitMs);
     QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
@@ -240,10 +242,10 @@ class FormTest : public QObject {
   void paletteClickWhilePlacingRemovesTheElementInHand() {
     clickPalette(form->scene->brick);
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    osg::observer_ptr<SceneObject> removed = elementInHand;
+    osg::observer_ptr<SceneObject> removed = form->placing->elementInHand();
     clickPalette(form->scene->tailer);  // any element cancels
-    QCOMPARE(placingKind, 0);
-    QVERIFY(!elementInHand);
+    QCOMPARE(form->placing->placingKind(), 0);
+    QVERIFY(!form->placing->elementInHand());
     QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
     QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     QVERIFY(!removed.valid());
@@ -251,15 +253,15 @@ class FormTest : public QObject {
 
   void paletteClickOnEmptySpaceDropsAndTakesAnother() {
     clickPalette(form->scene->brick);
-    SceneObject* first = elementInHand;
+    SceneObject* first = form->placing->elementInHand();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(2, 3));
     QTRY_COMPARE_WITH_TIMEOUT(first->position(), osg::Vec3(2, 0, 3), waitMs);
     const QPoint empty(4, 4);
     QTest::mouseMove(form->GLSceneViewer2, empty);
-    QTRY_VERIFY_WITH_TIMEOUT(!hoveredObject, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->scene->hoveredObject, waitMs);
     QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, empty);
-    QCOMPARE(placingKind, int32_t(kindBrick));
-    QVERIFY(elementInHand && elementInHand != first);
+    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
+    QVERIFY(form->placing->elementInHand() && form->placing->elementInHand() != first);
     QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
     // The dropped one is on the board: counted, pickable and one undo step away.
@@ -291,7 +293,7 @@ class FormTest : public QObject {
   void saveWritesTheBoardThroughTheDialogUnderANewName() {
     place(form->scene->brick, 3, 5);
     place(form->scene->tailer, 0, 1);
-    QCOMPARE(placingKind, 0);
+    QCOMPARE(form->placing->placingKind(), 0);
     const QString typed = temp->filePath("new-map");  // no suffix: the dialog adds ".snm"
     FileDialogSeen seen;
     answerFileDialog(typed, &seen);
@@ -341,13 +343,13 @@ class FormTest : public QObject {
   void loadWithAnElementInHandEndsPlacing() {
     place(form->scene->brick, 5, 5);
     clickPalette(form->scene->brick);
-    QVERIFY(placingKind != 0);
-    osg::observer_ptr<SceneObject> inHand = elementInHand;
+    QVERIFY(form->placing->placingKind() != 0);
+    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
     const QString path = temp->filePath("one.snm");
     writeBytes(path, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(form->loadMapFrom(path));
-    QCOMPARE(placingKind, 0);
-    QVERIFY(!elementInHand);
+    QCOMPARE(form->placing->placingKind(), 0);
+    QVERIFY(!form->placing->elementInHand());
     QVERIFY(!inHand.valid());
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(12, 12));
     waitSteps(5);
@@ -355,18 +357,18 @@ class FormTest : public QObject {
     QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
     // Picking works as before afterwards.
     clickPalette(form->scene->brick);
-    QCOMPARE(placingKind, int32_t(kindBrick));
+    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
   }
 
   void spacePausesAndResumesTheDemoSnake() {
     QTest::keyClick(form, Qt::Key_Space);
     QVERIFY(!form->AsyncTimer2->isActive());
-    const auto paused = snakeCells;
+    const auto paused = form->scene->demoSnake.snakeCells;
     QTest::qWait(300);
-    QCOMPARE(snakeCells, paused);
+    QCOMPARE(form->scene->demoSnake.snakeCells, paused);
     QTest::keyClick(form, Qt::Key_Space);
     QVERIFY(form->AsyncTimer2->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(snakeCells != paused, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(form->scene->demoSnake.snakeCells != paused, waitMs);
   }
 
   void theBoardViewDrawsOnlyWhatChanges() {
@@ -398,7 +400,7 @@ class FormTest : public QObject {
   void minimisedTheEditorNeitherStepsNorDraws() {
     form->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
-    const auto cells = snakeCells;
+    const auto cells = form->scene->demoSnake.snakeCells;
     // The views may draw once more as the window goes out of sight (without a window manager it is
     // even shown again); then half a second passes without a frame, where a running view draws ten.
     QElapsedTimer waited;
@@ -410,9 +412,9 @@ class FormTest : public QObject {
       before = now;
       QTest::qWait(500);
     }
-    QCOMPARE(snakeCells, cells);
+    QCOMPARE(form->scene->demoSnake.snakeCells, cells);
     form->showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(snakeCells != cells, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(form->scene->demoSnake.snakeCells != cells, waitMs);
     waitSteps(2);
     // A snake paused by the user stays paused through a minimise.
     QTest::keyClick(form, Qt::Key_Space);
@@ -425,13 +427,14 @@ class FormTest : public QObject {
 
   void demoSnakeSpansTenCellsAfterNineSteps() {
     QTest::keyClick(form, Qt::Key_Space);
-    snakeCells.fill(cellOf(1, 2));
-    snakeHeadX = 1;
-    snakeHeadZ = 2;
-    snakeDirection = 3;
+    DemoSnake& snake = form->scene->demoSnake;
+    snake.snakeCells.fill(cellOf(1, 2));
+    snake.snakeHeadX = 1;
+    snake.snakeHeadZ = 2;
+    snake.snakeDirection = 3;
     for (int step = 0; step < 9; ++step) form->AsyncTimer2Timer();
-    QCOMPARE(std::set<int32_t>(snakeCells.begin(), snakeCells.end()).size(), 10u);
-    QCOMPARE(snakeCells[0], cellOf(1, 11));
+    QCOMPARE(std::set<int32_t>(snake.snakeCells.begin(), snake.snakeCells.end()).size(), 10u);
+    QCOMPARE(snake.snakeCells[0], cellOf(1, 11));
     waitSteps(2);
     std::set<std::pair<float, float>> places;
     for (unsigned i = 0; i < 10; ++i) {
@@ -451,15 +454,15 @@ class FormTest : public QObject {
     } cases[] = {{3, Qt::Key_Right, 4}, {4, Qt::Key_Right, 1}, {1, Qt::Key_Left, 4}, {-2, Qt::Key_Left, 4},
                  {2, Qt::Key_Up, 2}};
     for (const auto& c : cases) {
-      snakeDirection = c.before;
+      form->scene->demoSnake.snakeDirection = c.before;
       QTest::keyClick(form, c.key);
-      QCOMPARE(snakeDirection, c.after);
+      QCOMPARE(form->scene->demoSnake.snakeDirection, c.after);
     }
     // Both arrows held: a key press adds one and takes one away.
     QTest::keyPress(form, Qt::Key_Left);
-    snakeDirection = 2;
+    form->scene->demoSnake.snakeDirection = 2;
     QTest::keyPress(form, Qt::Key_Right);
-    QCOMPARE(snakeDirection, 2);
+    QCOMPARE(form->scene->demoSnake.snakeDirection, 2);
     QTest::keyRelease(form, Qt::Key_Right);
     QTest::keyRelease(form, Qt::Key_Left);
   }
@@ -473,7 +476,7 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((form->scene->Camera.position - before).length() > 1, waitMs);
     QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(30, 0));
     QVERIFY(std::abs(form->scene->Camera.distanceToTarget() - distance) < 1e-3f);
-    QVERIFY(!middleButtonDown);
+    QVERIFY(!form->middleButtonDown);
   }
 
   void captionShowsTheFileTheMarkAndTheFrameRate() {
@@ -710,8 +713,8 @@ class FormTest : public QObject {
     std::sort(after.begin(), after.end());
     QCOMPARE(after, row);
     // The kind stays in hand, shown besides the row.
-    QCOMPARE(placingKind, int32_t(kindBrick));
-    QVERIFY(elementInHand);
+    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
+    QVERIFY(form->placing->elementInHand());
     QCOMPARE(form->scene->bricks->getNumChildren(), unsigned(row.size()) + 1);
     QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
@@ -775,7 +778,7 @@ class FormTest : public QObject {
     QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
     QTest::mouseMove(form->GLSceneViewer1, onTop);
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(elementInHand->position(), osg::Vec3(10, 0, 2), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(form->placing->elementInHand()->position(), osg::Vec3(10, 0, 2), waitMs);
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
@@ -821,7 +824,7 @@ class FormTest : public QObject {
   void theFarEdgeOfTheBoardStaysOnTheBoard() {
     // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
     clickPalette(form->scene->brick);
-    SceneObject* element = elementInHand;
+    SceneObject* element = form->placing->elementInHand();
     for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
       const QPointF p = form->GLSceneViewer1->project(edgePoint);
       for (int dx = -2; dx <= 2; ++dx) {

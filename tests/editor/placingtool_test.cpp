@@ -1,11 +1,12 @@
 // The placing tool against a board and a stand-in scene, with no window: taking an element from the
 // palette, leaving it on the board, placing with Shift, dragging placed elements, cancelling and deleting.
-#include "Unit1.h"
 #include "mapdocument.h"
 #include "placingtool.h"
 #include "scene/sceneobject.h"
 
 #include <gtest/gtest.h>
+
+#include <osg/observer_ptr>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,6 +32,11 @@ class StandInView : public PlacingTool::View {
   SceneObject* proxyOf(int32_t id) const override {
     const auto proxy = proxies.find(id);
     return proxy != proxies.end() ? proxy->second.get() : nullptr;
+  }
+  void showAt(SceneObject* proxy, const CellCoords& cell) override { proxy->setPosition(osg::Vec3(cell.x, 0, cell.z)); }
+  void drop(SceneObject* proxy) override {
+    const osg::Node::ParentList parents = proxy->getParents();
+    for (osg::Group* parent : parents) parent->removeChild(proxy);
   }
   void adopt(int32_t id, SceneObject* proxy) override { proxies[id] = proxy; }
   void resync() override {
@@ -99,7 +105,7 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     SceneObject* first = nullptr;
     if (c.holding) {
       tool.paletteClick(*c.holding);
-      first = elementInHand;
+      first = tool.elementInHand();
       tool.follow(CellCoords{6, 9});
     }
     const size_t steps = board.undoStack()->count();
@@ -109,10 +115,10 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     if (!c.placed.empty()) {
       EXPECT_EQ(view.proxyOf(board.elements().back().id), first) << c.name << ": the proxy shown is the placed one";
     }
-    EXPECT_EQ(placingKind, c.kindAfter) << c.name;
-    EXPECT_EQ(elementInHand != nullptr && elementInHand != first, c.newInHand) << c.name;
-    if (elementInHand) {
-      EXPECT_EQ(elementInHand->tag(), c.kindAfter) << c.name;
+    EXPECT_EQ(tool.placingKind(), c.kindAfter) << c.name;
+    EXPECT_EQ(tool.elementInHand() != nullptr && tool.elementInHand() != first, c.newInHand) << c.name;
+    if (tool.elementInHand()) {
+      EXPECT_EQ(tool.elementInHand()->tag(), c.kindAfter) << c.name;
     }
     for (int32_t kind : {kindTailer, kindBrick, kindJumper})
       EXPECT_EQ(view.containers[kind]->getNumChildren(), c.left[kind]) << c.name << ", kind " << kind;
@@ -143,9 +149,13 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
 
 TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
   tool.paletteClick(kindTailer);
-  SceneObject* inHand = elementInHand;
+  SceneObject* inHand = tool.elementInHand();
+  EXPECT_EQ(tool.inHand(), (MapRecord{kindTailer, cellOf(0, 0)}));  // a new one starts in the corner cell
   tool.follow(CellCoords{4, 7});
+  EXPECT_EQ(inHand->position(), osg::Vec3(4, 0, 7));
   tool.follow(std::nullopt);  // off the board: it stays
+  // The cell is the tool's own: where the scene shows the proxy between two moves does not change it.
+  inHand->setPosition(osg::Vec3(11.6f, 0, 2.2f));
   EXPECT_EQ(tool.inHand(), (MapRecord{kindTailer, cellOf(4, 7)}));
   EXPECT_TRUE(tool.carrying());
   const int32_t id = board.nextId();
@@ -154,8 +164,8 @@ TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
   // Its proxy is the placed element's: handed over, not made again.
   EXPECT_EQ(view.proxyOf(id), inHand);
   EXPECT_EQ(view.containers[kindTailer]->getNumChildren(), 1u);
-  EXPECT_EQ(placingKind, 0);
-  EXPECT_EQ(elementInHand, nullptr);
+  EXPECT_EQ(tool.placingKind(), 0);
+  EXPECT_EQ(tool.elementInHand(), nullptr);
   EXPECT_FALSE(tool.inHand());
   EXPECT_FALSE(tool.carrying());
   // A click with nothing in hand places nothing.
@@ -166,11 +176,11 @@ TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
 TEST_F(PlacingToolTest, CancelTakesTheElementInHandAwayAndLeavesTheBoard) {
   placeWithTool(kindBrick, 2, 2);
   tool.paletteClick(kindBrick);
-  osg::observer_ptr<SceneObject> inHand = elementInHand;
+  osg::observer_ptr<SceneObject> inHand = tool.elementInHand();
   tool.follow(CellCoords{3, 3});
   tool.cancel();
-  EXPECT_EQ(placingKind, 0);
-  EXPECT_EQ(elementInHand, nullptr);
+  EXPECT_EQ(tool.placingKind(), 0);
+  EXPECT_EQ(tool.elementInHand(), nullptr);
   EXPECT_FALSE(inHand.valid());  // gone from the scene
   EXPECT_EQ(view.containers[kindBrick]->getNumChildren(), 1u);
   EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 2, 2}}));
@@ -256,18 +266,18 @@ TEST_F(PlacingToolTest, ShiftClicksPlaceAndKeepTheKindInHandUntilAPlainClick) {
   tool.paletteClick(kindBrick);
   clickBoard(tool, true, {3, 4});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}}));
-  EXPECT_EQ(placingKind, kindBrick);
-  ASSERT_TRUE(elementInHand);
-  EXPECT_EQ(elementInHand->tag(), kindBrick);
+  EXPECT_EQ(tool.placingKind(), kindBrick);
+  ASSERT_TRUE(tool.elementInHand());
+  EXPECT_EQ(tool.elementInHand()->tag(), kindBrick);
   clickBoard(tool, true, {5, 4});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
   EXPECT_EQ(board.undoStack()->count(), 2);  // a click each, strokes of one cell
-  EXPECT_EQ(placingKind, kindBrick);
+  EXPECT_EQ(tool.placingKind(), kindBrick);
   // A plain click leaves the element in hand and ends placing, one step of its own.
   clickBoard(tool, false, {7, 7});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}, {kindBrick, 7, 7}}));
-  EXPECT_EQ(placingKind, 0);
-  EXPECT_EQ(elementInHand, nullptr);
+  EXPECT_EQ(tool.placingKind(), 0);
+  EXPECT_EQ(tool.elementInHand(), nullptr);
   board.undoStack()->undo();
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
   // A Shift press with nothing in hand starts no stroke.
@@ -324,8 +334,8 @@ TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
         EXPECT_EQ(board.byId(e.id), e) << c.name;
       }
     }
-    EXPECT_EQ(placingKind, kindBrick) << c.name;
-    EXPECT_TRUE(elementInHand) << c.name;
+    EXPECT_EQ(tool.placingKind(), kindBrick) << c.name;
+    EXPECT_TRUE(tool.elementInHand()) << c.name;
     const bool changed = c.after != sorted(before);
     EXPECT_EQ(board.undoStack()->count(), steps + (changed ? 1 : 0)) << c.name;
     if (!changed) continue;

@@ -1,4 +1,7 @@
-// Pieces of the editor's scene layer alone: the board ray, the edges the outline draws, the orbit.
+// Pieces of the editor's scene layer alone: the board ray, the edges the outline draws, the orbit, the
+// demo snake.
+#include "demosnake.h"
+#include "mapfile.h"
 #include "scene/osgview.h"
 #include "scene/raycast.h"
 #include "scene/sceneobject.h"
@@ -9,6 +12,7 @@
 
 #include <osg/io_utils>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(BoardRay, HitsTheSquareWithinItsEdges) {
@@ -142,6 +146,59 @@ TEST(Framing, TheWholeBoardShowsAtAnyViewSizeFromTheSameAngle) {
     EXPECT_TRUE(shown(camera, std::min({margin, size.w / 2, size.h / 2})));
     SceneCamera closer = camera;
     closer.adjustDistanceToTarget(0.95f);
-    if (size.w > 2 * margin && size.h > 2 * margin) EXPECT_FALSE(shown(closer, margin)) << "framed farther than needed";
+    if (size.w > 2 * margin && size.h > 2 * margin) {
+      EXPECT_FALSE(shown(closer, margin)) << "framed farther than needed";
+    }
+  }
+}
+
+TEST(DemoSnake, CrawlsFromItsCoilAndTurnsBackAtTheNearAndFarRows) {
+  const struct {
+    const char* name;
+    int32_t headX, headZ, direction;
+    int32_t headXAfter, headZAfter, directionAfter;
+  } cases[] = {
+      {"row + 1", 1, 2, 3, 1, 3, 3},
+      {"column + 1", 4, 9, 2, 5, 9, 2},
+      {"row - 1", 4, 9, 1, 4, 8, 1},
+      {"column - 1", 4, 9, 4, 3, 9, 4},
+      {"past the far row it turns back", 6, 18, 3, 6, 17, 1},
+      {"before the near row it turns back", 6, 1, 1, 6, 2, 3},
+      {"a direction that is none stays", 6, 9, 0, 6, 9, 0},
+      // The column is not bounded: the cell number runs into the next row.
+      {"off the right edge", 19, 9, 2, 20, 9, 2},
+  };
+  for (const auto& c : cases) {
+    DemoSnake snake;
+    snake.start();
+    snake.snakeHeadX = c.headX, snake.snakeHeadZ = c.headZ, snake.snakeDirection = c.direction;
+    const auto before = snake.snakeCells;
+    snake.step();
+    EXPECT_EQ(snake.snakeHeadX, c.headXAfter) << c.name;
+    EXPECT_EQ(snake.snakeHeadZ, c.headZAfter) << c.name;
+    EXPECT_EQ(snake.snakeDirection, c.directionAfter) << c.name;
+    EXPECT_EQ(snake.snakeCells[0], cellOf(c.headXAfter, c.headZAfter)) << c.name;
+    EXPECT_TRUE(std::equal(before.begin(), before.end() - 1, snake.snakeCells.begin() + 1)) << c.name << ": the body follows";
+  }
+}
+
+TEST(DemoSnake, StartsCoiledAndTurnsRoundItsFourDirections) {
+  DemoSnake snake;
+  snake.start();
+  for (int32_t cell : snake.snakeCells) {
+    EXPECT_EQ(cell, cellOf(1, 2));
+  }
+  EXPECT_EQ(snake.snakeDirection, 3);
+  EXPECT_EQ(snake.snakeOffset, osg::Vec2(-9.5f, -9.5f));
+  const struct {
+    int32_t before;
+    bool left, right;
+    int32_t after;
+  } turns[] = {{3, false, true, 4}, {4, false, true, 1}, {1, true, false, 4}, {2, true, true, 2}, {-2, true, false, 4},
+               {2, false, false, 2}};
+  for (const auto& t : turns) {
+    snake.snakeDirection = t.before;
+    snake.turn(t.left, t.right);
+    EXPECT_EQ(snake.snakeDirection, t.after) << t.before << (t.left ? " left" : "") << (t.right ? " right" : "");
   }
 }
