@@ -127,11 +127,3 @@ void PlacingTool::remove(const std::optional<BoardElement>& shown) {
 void PlacingTool::boardChanged() {
   if (dragged_ != 0 && !board_.byId(dragged_)) dragged_ = 0;
 }
-
-void PlacingTool::reset() {
-  placingKind_ = 0;
-  elementInHand_ = nullptr;
-  dragged_ = 0;
-  stroke_ = Stroke::none;  // the board may be gone already
-  strokeLast_.reset();
-}

@@ -84,8 +84,6 @@ class PlacingTool {
 
   // The board changed: a drag whose element is gone ends.
   void boardChanged();
-  // Nothing in hand, nothing dragged, as the form starts and ends.
-  void reset();
 
  private:
   Board& board_;

@@ -57,9 +57,6 @@ class StandInView : public PlacingTool::View {
 
 class PlacingToolTest : public ::testing::Test {
  protected:
-  void SetUp() override { tool.reset(); }
-  void TearDown() override { tool.reset(); }
-
   // Places an element through the tool, as a palette click, a move over the board and a click there.
   int32_t placeWithTool(int32_t kind, int32_t x, int32_t z) {
     const int32_t id = board.nextId();
@@ -98,7 +95,7 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
       {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {0, 0, 2, 0}, {{kindBrick, 6, 9}}},
   };
   for (const auto& c : cases) {
-    tool.reset();
+    tool.cancel();
     board.clear();
     view.proxies.clear();
     for (auto& [kind, container] : view.containers) container->removeChildren(0, container->getNumChildren());
@@ -144,7 +141,6 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QByteArray bytes = saved.readAll();
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
-  tool.reset();
 }
 
 TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
@@ -317,7 +313,7 @@ TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
        {{kindBrick, 2, 2}, {kindBrick, 3, 2}}},
   };
   for (const auto& c : cases) {
-    tool.reset();
+    tool.cancel();
     board.replace(c.before, QStringLiteral("before"));
     const Contents before = contents();
     const std::vector<BoardElement> kept = board.elements();
