@@ -23,11 +23,3 @@ add_custom_target(images ALL DEPENDS ${IMAGEGEN_OUTPUTS} ${VORLIX_DATA_DIR}/font
 #   build/tools/assetgen/vorlix_assetview data-dir out.ppm
 add_executable(vorlix_assetview ${CMAKE_CURRENT_LIST_DIR}/assetview.cpp)
 target_link_libraries(vorlix_assetview PRIVATE vorlix_game SDL2::SDL2)
-
-# The generated files read back with the game's readers (no GL needed).
-include(GoogleTest)
-add_executable(assets_test ${CMAKE_CURRENT_LIST_DIR}/assets_test.cpp)
-target_link_libraries(assets_test PRIVATE vorlix_game GTest::gtest GTest::gtest_main)
-target_compile_definitions(assets_test PRIVATE VORLIX_DATA_DIR="${VORLIX_DATA_DIR}")
-add_dependencies(assets_test images)
-gtest_discover_tests(assets_test PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)

@@ -27,4 +27,5 @@ add_custom_command(
   COMMAND vorlix_musicgen ${VORLIX_TEST_TRACK} --short
   DEPENDS vorlix_musicgen
   COMMENT "Writing the short test track")
-add_custom_target(sound_assets ALL DEPENDS ${VORLIX_SOUND_FILES} ${VORLIX_DATA_DIR}/sounds/music.mid ${VORLIX_TEST_TRACK})
+add_custom_target(sound_assets ALL DEPENDS ${VORLIX_SOUND_FILES} ${VORLIX_DATA_DIR}/sounds/music.mid)
+add_custom_target(sound_test_track DEPENDS ${VORLIX_TEST_TRACK})
