@@ -139,11 +139,12 @@ qint64 GameRun::gameProcessId() const {
 GameRun::~GameRun() {
   if (process_->state() == QProcess::NotRunning) return;
   // Deleting the process would kill the game: it is let go instead, and kept where a leak checker
-  // sees it, for the rest of the editor's life.
-  static std::vector<QProcess*> released;
+  // sees it for the rest of the editor's life. The list is never destroyed, so it outlives the exit
+  // handlers that run before the leak check.
+  static auto* const released = new std::vector<QProcess*>;
   process_->disconnect(this);
   process_->setParent(nullptr);
-  released.push_back(process_);
+  released->push_back(process_);
 }
 
 QString GameRun::describeEnd(int shellExitCode) {
