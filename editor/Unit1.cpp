@@ -370,30 +370,31 @@ void TForm1::GLSceneViewer2Click() {
 
 void TForm1::N5Click() { close(); }
 
-bool TForm1::shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
-  if (!outcome.done) {
+bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
+  if (!outcome) {
     // Also on stderr, for whoever started the editor from a terminal or a script.
-    std::fprintf(stderr, "plotwick: %s\n", outcome.error.toLocal8Bit().constData());
-    tellPlainly(this, QMessageBox::Warning, failedTitle, outcome.error);
+    std::fprintf(stderr, "plotwick: %s\n", outcome.error().toLocal8Bit().constData());
+    tellPlainly(this, QMessageBox::Warning, failedTitle, outcome.error());
     return false;
   }
   updateCaption();
-  if (!outcome.notes.isEmpty()) {
+  if (!outcome.notes().isEmpty()) {
     const QString head = path.isEmpty() ? QString() : shownPath(path) + QStringLiteral("\n\n");
-    tellPlainly(this, QMessageBox::Information, notesTitle, head + outcome.notes.join(QChar('\n')));
+    tellPlainly(this, QMessageBox::Information, notesTitle, head + outcome.notes().join(QChar('\n')));
   }
   return true;
 }
 
 // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
 bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
-  const Outcome saved = document->save(path, placing->inHand(), ifChanged);
-  if (saved.refusal == SaveRefusal::none) return shown(saved, tr("Cannot save the map"));
+  const Result<> saved = document->save(path, placing->inHand(), ifChanged);
+  const FailureKind refusal = saved.failureKind();
+  if (refusal != FailureKind::changedOnDisk && refusal != FailureKind::readOnly) return shown(saved, tr("Cannot save the map"));
   // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
-  const bool changed = saved.refusal == SaveRefusal::changedOnDisk;
+  const bool changed = refusal == FailureKind::changedOnDisk;
   QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : tr("Cannot save the map"),
-                  saved.error + (changed ? tr("\n\nOverwrite it with this map, or save the map under another name?")
-                                         : tr("\n\nSave the map under another name?")),
+                  saved.error() + (changed ? tr("\n\nOverwrite it with this map, or save the map under another name?")
+                                           : tr("\n\nSave the map under another name?")),
                   QMessageBox::Save | QMessageBox::Cancel, this);
   box.setTextFormat(Qt::PlainText);
   if (changed) box.addButton(QMessageBox::Yes)->setText(tr("Overwrite"));
@@ -414,8 +415,8 @@ bool TForm1::loadMapFrom(const QString& path) {
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
-  const Outcome exported = document->exportLevel(path, placing->inHand());
-  if (exported.done && exported.notes.isEmpty())
+  const Result<> exported = document->exportLevel(path, placing->inHand());
+  if (exported && exported.notes().isEmpty())
     statusBar()->showMessage(tr("Level written: %1").arg(shownPath(path)), 5000);
   return shown(exported, tr("Cannot export the level"),
                tr("Level written with warnings"), path);
@@ -498,12 +499,13 @@ bool TForm1::play() {
     statusBar()->showMessage(tr("The game is already playing this map"), 5000);
     return true;
   }
-  const GameStart start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
-  GameRun* run = start.run;
-  if (!run) {
-    tellPlainly(this, QMessageBox::Warning, start.found ? tr("Cannot start the game") : tr("Game not found"), start.error);
+  const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
+  if (!start) {
+    const bool found = start.failureKind() != FailureKind::notFound;
+    tellPlainly(this, QMessageBox::Warning, found ? tr("Cannot start the game") : tr("Game not found"), start.error());
     return false;
   }
+  GameRun* run = *start;
   game_ = run;
   connect(run, &GameRun::ended, this, [this, run](bool failed, const QString& message) {
     run->deleteLater();

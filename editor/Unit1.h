@@ -142,7 +142,7 @@ class TForm1 : public QMainWindow {
   void buildDialogs();
   // Shows how a file operation went: why not (also on stderr), or its notes, headed by the file when
   // there is one; true when it was done.
-  bool shown(const Outcome& outcome, const QString& failedTitle, const QString& notesTitle = {},
+  bool shown(const Result<>& outcome, const QString& failedTitle, const QString& notesTitle = {},
              const QString& path = {});
   void updateCaption();
   void updateStatus();

@@ -48,8 +48,6 @@ bool writeAll(int fd, const char* data, std::size_t size, int* error) {
   return true;
 }
 
-QString named(const QString& path) { return shownPath(path); }
-
 // The length of the valid UTF-8 sequence at the start of `s` (`left` bytes), 0 when there is none:
 // no overlong forms, no surrogates, nothing past U+10FFFF.
 int utf8Length(const uint8_t* s, qsizetype left) {
@@ -193,37 +191,19 @@ QString takeTemporary(int folder, const QByteArray& temporary, Descriptor* file)
 
 }  // namespace
 
-FileRead readRegularFile(const QString& path, qint64 limit) {
-  FileRead result;
+Result<QByteArray> readRegularFile(const QString& path, qint64 limit) {
   const QByteArray name = encodePath(path);
+  const auto failed = [](QString why) { return Failure{std::move(why)}; };
   // Looked at before opening, so no device is opened at all; checked again on the open file, as the
   // name may have changed in between. O_NONBLOCK: opening a pipe never waits for a writer.
   struct stat info {};
-  if (::stat(name.constData(), &info) != 0) {
-    result.error = systemError(errno);
-    return result;
-  }
-  if (QString why = notRegular(info.st_mode); !why.isEmpty()) {
-    result.error = why;
-    return result;
-  }
+  if (::stat(name.constData(), &info) != 0) return failed(systemError(errno));
+  if (QString why = notRegular(info.st_mode); !why.isEmpty()) return failed(why);
   Descriptor file{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) {
-    result.error = systemError(errno);
-    return result;
-  }
-  if (::fstat(file.fd, &info) != 0) {
-    result.error = systemError(errno);
-    return result;
-  }
-  if (QString why = notRegular(info.st_mode); !why.isEmpty()) {
-    result.error = why;
-    return result;
-  }
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0) return failed(systemError(errno));
+  if (QString why = notRegular(info.st_mode); !why.isEmpty()) return failed(why);
   const auto tooLarge = [&] {
-    result.tooLarge = true;
-    result.error = QCoreApplication::translate("Files", "the file is longer than %1 bytes").arg(limit);
-    return result;
+    return Failure{QCoreApplication::translate("Files", "the file is longer than %1 bytes").arg(limit), FailureKind::tooLarge};
   };
   if (info.st_size > limit) return tooLarge();
   // One byte past the limit tells a file that grew since fstat.
@@ -237,17 +217,14 @@ FileRead readRegularFile(const QString& path, qint64 limit) {
     const ssize_t n = ::read(file.fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.error = systemError(errno);
-      return result;
+      return failed(systemError(errno));
     }
     if (n == 0) break;
     got += n;
   }
   if (got > limit) return tooLarge();
   bytes.truncate(static_cast<qsizetype>(got));
-  result.bytes = std::move(bytes);
-  result.ok = true;
-  return result;
+  return bytes;
 }
 
 QByteArray temporaryNameFor(const QByteArray& name, long longest) {
@@ -267,29 +244,30 @@ bool isReadOnlyFile(const QString& path) {
          readOnly(target, info);
 }
 
-QString writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Result<> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+  const auto failed = [](QString why) { return Failure{std::move(why)}; };
   QByteArray target;
-  if (!followLinks(encodePath(path), &target)) return systemError(errno);
+  if (!followLinks(encodePath(path), &target)) return failed(systemError(errno));
   struct stat old {};
   const bool exists = ::stat(target.constData(), &old) == 0;
   if (exists) {
-    if (QString why = notRegular(old.st_mode); !why.isEmpty()) return why;
-    if (readOnly(target, old)) return QCoreApplication::translate("Files", "the file is read-only");
+    if (QString why = notRegular(old.st_mode); !why.isEmpty()) return failed(why);
+    if (readOnly(target, old)) return failed(QCoreApplication::translate("Files", "the file is read-only"));
   } else if (errno != ENOENT) {
-    return systemError(errno);
+    return failed(systemError(errno));
   }
   // The new file goes beside the old one, so the last step is a rename within one file system; a
   // folder whose names are short (as some encrypted ones) bounds the temporary's name.
   const Descriptor folder{::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (folder.fd < 0) return systemError(errno);
+  if (folder.fd < 0) return failed(systemError(errno));
   const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
   const long longest = ::fpathconf(folder.fd, _PC_NAME_MAX);
   const QByteArray temporary = temporaryNameFor(name, longest > 0 ? longest : NAME_MAX);
   Descriptor file;
-  if (QString why = takeTemporary(folder.fd, temporary, &file); !why.isEmpty()) return why;
+  if (QString why = takeTemporary(folder.fd, temporary, &file); !why.isEmpty()) return failed(why);
   const auto fail = [&](int error) {
     ::unlinkat(folder.fd, temporary.constData(), 0);
-    return systemError(error);
+    return failed(systemError(error));
   };
   if (exists) {
     // The owner where we may give it (root may; a user may keep a group of theirs), then the old
@@ -305,7 +283,7 @@ QString writeFileAtomically(const QString& path, QByteArrayView bytes) {
   if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0) return fail(errno);
   // The rename itself lasts once the folder is on the disk; a folder that cannot be synced loses nothing.
   ::fsync(folder.fd);
-  return {};
+  return Done{};
 }
 
 QByteArray contentDigest(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
@@ -323,30 +301,19 @@ QStringList mapNotes(const MapContents& contents) {
   return notes;
 }
 
-QString mapReadError(const QString& path, const FileRead& read) {
-  if (!read.tooLarge) return QStringLiteral("%1: %2").arg(named(path), read.error);
+QString mapReadError(const QString& path, const Result<QByteArray>& read) {
+  if (read.failureKind() != FailureKind::tooLarge) return QStringLiteral("%1: %2").arg(shownPath(path), read.error());
   return QCoreApplication::translate("Files", "%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.")
-      .arg(named(path), QString::number(largestMapFileBytes / 1024));
+      .arg(shownPath(path), QString::number(largestMapFileBytes / 1024));
 }
 
-MapLoad loadMapFile(const QString& path) {
-  MapLoad result;
-  const FileRead read = readRegularFile(path, largestMapFileBytes);
-  if (!read.ok) {
-    result.error = mapReadError(path, read);
-    return result;
-  }
-  const MapContents contents =
-      boardContentsOf(std::span(reinterpret_cast<const uint8_t*>(read.bytes.constData()), static_cast<std::size_t>(read.bytes.size())));
-  result.digest = contentDigest(read.bytes);
+Result<LoadedMap> loadMapFile(const QString& path) {
+  const Result<QByteArray> read = readRegularFile(path, largestMapFileBytes);
+  if (!read) return Failure{mapReadError(path, read)};
+  const MapContents contents = boardContentsOf(byteSpan(*read));
   // Nothing in it is a map record: a level or some other file, which a later save would overwrite.
-  if (read.bytes.size() > 0 && contents.records.empty() && contents.offBoard == 0 && contents.repeated == 0) {
-    result.error = QCoreApplication::translate("Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
-                       .arg(named(path));
-    return result;
-  }
-  result.ok = true;
-  result.records = contents.records;
-  result.notes = mapNotes(contents);
-  return result;
+  if (read->size() > 0 && contents.records.empty() && contents.offBoard == 0 && contents.repeated == 0)
+    return Failure{QCoreApplication::translate("Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
+                       .arg(shownPath(path))};
+  return {LoadedMap{contents.records, contentDigest(*read)}, mapNotes(contents)};
 }

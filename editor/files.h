@@ -3,33 +3,30 @@
 #pragma once
 
 #include "mapfile.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
-struct FileRead {
-  bool ok = false;
-  bool tooLarge = false;  // a regular file longer than the limit; nothing of it is returned
-  QByteArray bytes;
-  QString error;          // why not, without the file's name
-};
-
 // Reads a whole regular file of at most `limit` bytes. A folder, a device, a pipe or a socket is refused
-// without waiting for a writer, and no more than limit + 1 bytes are ever read.
-FileRead readRegularFile(const QString& path, qint64 limit);
+// without waiting for a writer, and no more than limit + 1 bytes are ever read. The error says why not,
+// without the file's name; a longer file fails as FailureKind::tooLarge, and nothing of it is returned.
+Result<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
 // Writes `bytes` to a new file beside `path` and moves it over `path` once every byte is on the disk;
-// any failure leaves the old file as it was. Empty on success, else why not (without the file's name).
+// any failure leaves the old file as it was, and the error says why (without the file's name).
 // A symbolic link keeps pointing where it did, a dangling one too: the file it names is the one written.
 // The new file keeps the old one's permissions and, where the process may set it, its owner. A read-only
 // file (see isReadOnlyFile) is refused. The temporary file has a name of its own for each target (see
 // temporaryNameFor), so a save killed half-way leaves one that the next save of that file removes; while
 // another process is saving the same file, this save is refused rather than waiting for it or spoiling it.
-QString writeFileAtomically(const QString& path, QByteArrayView bytes);
+Result<> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
 // The file a path names (through symbolic links) exists and a save must not replace it: the user may not
 // write it, or no one may by its permission bits. The second holds for root as well, who may write
@@ -47,23 +44,26 @@ QString decodePath(const QByteArray& path);
 // A path as messages show it: native separators, bytes that are not UTF-8 as \xNN.
 QString shownPath(const QString& path);
 
+// The bytes of `bytes` as the map and level readers take them.
+inline std::span<const uint8_t> byteSpan(const QByteArray& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
 // A digest of a file's bytes, to tell later whether what is on the disk is still what was read or written.
 QByteArray contentDigest(QByteArrayView bytes);
 
 // Map files far longer than any board needs (400 cells, three kinds) are no map.
 inline constexpr qint64 largestMapFileBytes = 1 << 20;
 
-// A map file read for the board: what lies on it, with notes on what was left out.
-struct MapLoad {
-  bool ok = false;
-  QString error;                   // why the board stays as it was, naming the file
-  std::vector<MapRecord> records;  // see boardContentsOf
-  QStringList notes;               // records left out and why
-  QByteArray digest;               // contentDigest of the bytes read
+// A map file read for the board: what lies on it (see boardContentsOf) and the contentDigest of the bytes
+// read. The notes: records left out and why; the error: why the board stays as it was, naming the file.
+struct LoadedMap {
+  std::vector<MapRecord> records;
+  QByteArray digest;
 };
-MapLoad loadMapFile(const QString& path);
+Result<LoadedMap> loadMapFile(const QString& path);
 // The message for a map file that could not be read, naming it.
-QString mapReadError(const QString& path, const FileRead& read);
+QString mapReadError(const QString& path, const Result<QByteArray>& read);
 
 // The notes of what a map's reading left out; empty when it took everything.
 QStringList mapNotes(const MapContents& contents);

@@ -26,8 +26,6 @@ int32_t levelKindOf(int32_t kind) {
   }
 }
 
-QString named(const QString& path) { return shownPath(path); }
-
 // A level that fits the 20 x 20 board is a few kilobytes; a megabyte leaves room for any overrides.
 constexpr qint64 largestLevelBytes = 1 << 20;
 
@@ -72,63 +70,42 @@ QStringList exportNotes(const LevelText& level) {
 }
 
 namespace {
-// A finding of the level checks in the editor's language; arguments go in one pass, so a % sign in a
-// file name stays as it is.
+// A finding of the level checks in the editor's language.
 QString translated(const Finding& finding) {
-  const QString pattern = QCoreApplication::translate("LevelChecks", finding.pattern);
-  QString out;
-  for (qsizetype i = 0; i < pattern.size(); ++i) {
-    const qsizetype n = i + 1 < pattern.size() && pattern[i] == QChar('%') ? pattern[i + 1].digitValue() : -1;
-    if (n >= 1 && static_cast<std::size_t>(n) <= finding.args.size()) {
-      out += QString::fromStdString(finding.args[static_cast<std::size_t>(n - 1)]);
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+  return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
 }
 }  // namespace
 
-LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& path) {
-  LevelExport result;
+Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path) {
   const LevelText level = levelTextOf(records);
-  if (const QString why = writeFileAtomically(path, QByteArrayView(level.text.data(), static_cast<qsizetype>(level.text.size())));
-      !why.isEmpty()) {
-    result.error = QStringLiteral("%1: %2").arg(named(path), why);
-    return result;
-  }
-  result.written = true;
-  result.warnings = exportNotes(level);
+  if (const Result<> written = writeFileAtomically(path, QByteArrayView(level.text.data(), static_cast<qsizetype>(level.text.size())));
+      !written)
+    return Failure{QStringLiteral("%1: %2").arg(shownPath(path), written.error())};
+  QStringList notes = exportNotes(level);
   const CheckResult check = checkLevelFile(encodePath(path).toStdString());
-  for (const Finding& e : check.errors.listed()) result.warnings << translated(e);
+  for (const Finding& e : check.errors.listed()) notes << translated(e);
   for (const Finding& w : check.warnings.listed()) {
     // The note above says it already, in the designer's words.
     if (w.pattern == noStartFinding && level.jumpers == 0) continue;
-    result.warnings << translated(w);
+    notes << translated(w);
   }
-  return result;
+  return {Done{}, notes};
 }
 
 namespace {
 
 bool isMapFileName(const QString& path) { return path.endsWith(QStringLiteral(".snm"), Qt::CaseInsensitive); }
 
-// A non-empty run of whole records of the three kinds, and nothing else.
-bool isStrictMap(const QByteArray& bytes, QString* why) {
-  if (bytes.size() % qsizetype(mapRecordSize) != 0) {
-    *why = QCoreApplication::translate("LevelMap", "the length, %1 bytes, is not a multiple of 8").arg(bytes.size());
-    return false;
-  }
-  const std::vector<MapRecord> records =
-      readMap(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+// A run of whole records of the three kinds, and nothing else; the error says why not.
+Result<> isStrictMap(const QByteArray& bytes) {
+  if (bytes.size() % qsizetype(mapRecordSize) != 0)
+    return Failure{QCoreApplication::translate("LevelMap", "the length, %1 bytes, is not a multiple of 8").arg(bytes.size())};
+  const std::vector<MapRecord> records = readMap(byteSpan(bytes));
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].kind < kindTailer || records[i].kind > kindJumper) {
-      *why = QCoreApplication::translate("LevelMap", "record %1 is of kind %2, and maps have only kinds 1, 2 and 3").arg(i + 1).arg(records[i].kind);
-      return false;
-    }
+    if (records[i].kind < kindTailer || records[i].kind > kindJumper)
+      return Failure{QCoreApplication::translate("LevelMap", "record %1 is of kind %2, and maps have only kinds 1, 2 and 3").arg(i + 1).arg(records[i].kind)};
   }
-  return true;
+  return Done{};
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -139,63 +116,51 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath) {
-  ExportRun run;
-  const auto refuse = [&](const QString& why) {
-    run.err << why;
-    return run;
-  };
-  const FileRead map = readRegularFile(mapPath, largestMapFileBytes);
-  if (!map.ok) return refuse(mapReadError(mapPath, map));
-  QString why;
-  if (!isStrictMap(map.bytes, &why))
-    return refuse(QCoreApplication::translate("LevelMap", "%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl")
-                      .arg(named(mapPath), why));
+Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath) {
+  const Result<QByteArray> map = readRegularFile(mapPath, largestMapFileBytes);
+  if (!map) return Failure{mapReadError(mapPath, map)};
+  if (const Result<> strict = isStrictMap(*map); !strict)
+    return Failure{QCoreApplication::translate("LevelMap", "%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl")
+                       .arg(shownPath(mapPath), strict.error())};
   if (sameFile(mapPath, levelPath))
-    return refuse(QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(named(levelPath), named(mapPath)));
+    return Failure{QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(mapPath))};
   if (struct stat info {}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
-    const FileRead old = readRegularFile(levelPath, largestMapFileBytes);
-    if (isMapFileName(levelPath) || (old.ok && !old.bytes.isEmpty() && isStrictMap(old.bytes, &why)))
-      return refuse(QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(named(levelPath)));
+    const Result<QByteArray> old = readRegularFile(levelPath, largestMapFileBytes);
+    if (isMapFileName(levelPath) || (old && !old->isEmpty() && isStrictMap(*old)))
+      return Failure{QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(shownPath(levelPath))};
   }
-  const MapContents contents =
-      boardContentsOf(std::span(reinterpret_cast<const uint8_t*>(map.bytes.constData()), static_cast<std::size_t>(map.bytes.size())));
-  const LevelExport result = exportLevel(contents.records, levelPath);
-  if (!result.written) return refuse(result.error);
-  run.out = mapNotes(contents) + result.warnings;
-  run.code = run.out.isEmpty() ? 0 : 1;
-  return run;
+  const MapContents contents = boardContentsOf(byteSpan(*map));
+  const Result<> written = exportLevel(contents.records, levelPath);
+  if (!written) return written;
+  return {Done{}, mapNotes(contents) + written.notes()};
 }
 
-LevelImport importLevelText(const std::string& text, const QString& name) {
-  LevelImport result;
+int exportExitCode(const Result<>& run) { return !run ? 2 : run.notes().isEmpty() ? 0 : 1; }
+
+Result<std::vector<MapRecord>> importLevelText(const std::string& text, const QString& name) {
   LevelData level;
   LevelError error;
   if (!parseLevel(text, level, error)) {
-    result.error = QCoreApplication::translate("LevelMap", "%1, line %2: \"%3\" is not a number.")
-                       .arg(named(name), QString::number(error.line), QString::fromStdString(error.found));
-    return result;
+    return Failure{QCoreApplication::translate("LevelMap", "%1, line %2: \"%3\" is not a number.")
+                       .arg(shownPath(name), QString::number(error.line), QString::fromStdString(error.found))};
   }
   // The game stops on such a file and the checker refuses it; the board would be cleared for nothing.
-  if (!level.sizeWritten) {
-    result.error = QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
-                       .arg(named(name), QString::number(level.endLine));
-    return result;
-  }
-  if (level.width > boardSize || level.height > boardSize) {
-    result.error = QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
-                       .arg(named(name), QString::number(level.width), QString::number(level.height));
-    return result;
-  }
+  if (!level.sizeWritten)
+    return Failure{QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
+                       .arg(shownPath(name), QString::number(level.endLine))};
+  if (level.width > boardSize || level.height > boardSize)
+    return Failure{QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
+                       .arg(shownPath(name), QString::number(level.width), QString::number(level.height))};
   // The game's own layout, so later records override earlier ones as in play; the game's field and its
   // random numbers are left alone.
   const LevelLayout field = layOutLevel(level);
+  std::vector<MapRecord> records;
   const int32_t width = std::max(level.width, 0), height = std::max(level.height, 0);
   for (int32_t z = 0; z < height; ++z) {
     for (int32_t x = 0; x < width; ++x) {
       const int16_t kind = field.cell(x + 1, z + 1);
       if (kind == 0) continue;
-      result.records.push_back({kind == levelNoObjects ? kindTailer : kindBrick, cellOf(x, z)});
+      records.push_back({kind == levelNoObjects ? kindTailer : kindBrick, cellOf(x, z)});
     }
   }
   int outside = 0;
@@ -205,21 +170,18 @@ LevelImport importLevelText(const std::string& text, const QString& name) {
     if (!inside) ++outside;
     if (r.kind == levelStart) start = inside ? std::optional(MapRecord{kindJumper, cellOf(r.a, r.b)}) : std::nullopt;
   }
-  if (start) result.records.push_back(*start);
+  if (start) records.push_back(*start);
+  QStringList notes;
   if (outside > 0)
-    result.notes << QCoreApplication::translate("LevelMap", "Records outside the level's field (on its border or beyond): %1; they do not show on the board.").arg(outside);
-  result.ok = true;
-  return result;
+    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field (on its border or beyond): %1; they do not show on the board.").arg(outside);
+  return {std::move(records), notes};
 }
 
-LevelImport importLevel(const QString& path) {
-  LevelImport result;
-  const FileRead read = readRegularFile(path, largestLevelBytes);
-  if (!read.ok) {
-    result.error = read.tooLarge ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.")
-                                       .arg(named(path), QString::number(largestLevelBytes / 1024))
-                                 : QStringLiteral("%1: %2").arg(named(path), read.error);
-    return result;
-  }
-  return importLevelText(read.bytes.toStdString(), path);
+Result<std::vector<MapRecord>> importLevel(const QString& path) {
+  const Result<QByteArray> read = readRegularFile(path, largestLevelBytes);
+  if (!read)
+    return Failure{read.failureKind() == FailureKind::tooLarge ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.")
+                                       .arg(shownPath(path), QString::number(largestLevelBytes / 1024))
+                                 : QStringLiteral("%1: %2").arg(shownPath(path), read.error())};
+  return importLevelText(read->toStdString(), path);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapfile.h"
+#include "result.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,31 +35,20 @@ QStringList exportNotes(const LevelText& level);
 QString levelNameFor(const QString& mapFile);
 
 // Writes the level of a board to a file (whole or not at all) and checks it as vorlix-levelcheck does.
-struct LevelExport {
-  bool written = false;
-  QString error;         // why nothing was written, naming the file
-  QStringList warnings;  // the export's notes, then the level checker's warnings and errors
-};
-LevelExport exportLevel(const std::vector<MapRecord>& records, const QString& path);
+// The notes: the export's, then the level checker's warnings and errors; the error: why nothing was
+// written, naming the file.
+Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path);
 
 // The command line's export. The map is read strictly: whole records of kinds 1..3 only, so a level or
 // any other file given first by mistake is refused. The level is not written over the map itself
-// (whatever the path) nor over any other map file. Exit code 0 written, 1 written with notes (`out`),
-// 2 nothing written (`err`).
-struct ExportRun {
-  int code = 2;
-  QStringList out;
-  QStringList err;
-};
-ExportRun exportLevelCommand(const QString& mapPath, const QString& levelPath);
+// (whatever the path) nor over any other map file. The notes: the map's and the export's.
+Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath);
+// The command line export's exit code: 0 written, 1 written with notes, 2 nothing written.
+int exportExitCode(const Result<>& run);
 
 // A level file read back onto the board: walls and blocks become bricks, kind 2 tailers, the start a
-// jumper, floor nothing. Only levels whose interior fits 20 x 20 are taken.
-struct LevelImport {
-  bool ok = false;
-  QString error;                    // why the board stays as it was, naming the file
-  std::vector<MapRecord> records;   // tailers, bricks, jumper; each cell in row order
-  QStringList notes;                // records the board cannot show (the border, outside the interior)
-};
-LevelImport importLevelText(const std::string& text, const QString& name);
-LevelImport importLevel(const QString& path);
+// jumper, floor nothing; tailers, bricks, jumper, each cell in row order. Only levels whose interior
+// fits 20 x 20 are taken. The notes: records the board cannot show (the border, outside the interior);
+// the error: why the board stays as it was, naming the file.
+Result<std::vector<MapRecord>> importLevelText(const std::string& text, const QString& name);
+Result<std::vector<MapRecord>> importLevel(const QString& path);

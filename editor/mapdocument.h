@@ -1,12 +1,14 @@
 // The map being edited, apart from any window: the board, the file it belongs to, and the file work
-// on it (load, save, level import and export). Each of these returns an outcome the window shows; the
-// document itself never asks or tells the user anything.
+// on it (load, save, level import and export). Each of these returns a result the window shows: done, or
+// why not naming the file, with notes on what was left out or should be looked at. The document itself
+// never asks or tells the user anything.
 #pragma once
 
 #include "board.h"
 #include "levelmap.h"
 #include "mapfile.h"
 #include "play.h"
+#include "result.h"
 
 #include <QObject>
 #include <QString>
@@ -15,30 +17,6 @@
 #include <map>
 #include <optional>
 #include <vector>
-
-// How starting the game went: the run, or why not; `found` tells a missing game from one that would
-// not start.
-struct GameStart {
-  GameRun* run = nullptr;
-  bool found = false;
-  QString error;
-};
-
-// Why a save wrote nothing though it could have: the form offers a way on.
-enum class SaveRefusal {
-  none,
-  changedOnDisk,  // something else wrote the file since the board was loaded from it or saved to it
-  readOnly,       // see isReadOnlyFile
-};
-
-// How a file operation went: done, or not with the reason (naming the file); notes on what was left
-// out or should be looked at, for a done one.
-struct Outcome {
-  bool done = false;
-  QString error;
-  QStringList notes;
-  SaveRefusal refusal = SaveRefusal::none;
-};
 
 // Whether a save may replace a file that changed on disk since this document last read or wrote it.
 enum class ChangedFile { refuse, overwrite };
@@ -62,18 +40,19 @@ class MapDocument : public QObject {
 
   // Reads a map file and, only if it could be read, replaces the board (one undo step); the board then
   // belongs to that file and is unmodified. Notes: records the board left out.
-  Outcome load(const QString& path);
+  Result<> load(const QString& path);
   // Writes the board (and the element in hand) to a map file, whole or not at all; on success the board
   // belongs to that file and is unmodified, on failure the old file and the modified mark stay. A
-  // read-only file is refused, and so is one loaded or saved here that has other bytes now, unless
-  // `ifChanged` says to overwrite it; one deleted since is simply written.
-  Outcome save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt,
+  // read-only file is refused (FailureKind::readOnly), and so is one loaded or saved here that has other
+  // bytes now (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite it; one deleted since is
+  // simply written.
+  Result<> save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt,
                ChangedFile ifChanged = ChangedFile::refuse);
   // Replaces the board with a level's walls, tailers and start (one undo step); the board then belongs
   // to no file. Notes: level records the board cannot show.
-  Outcome importLevel(const QString& path);
+  Result<> importLevel(const QString& path);
   // Writes the board as a level. Notes: the export's notes and the level checker's findings.
-  Outcome exportLevel(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt) const;
+  Result<> exportLevel(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt) const;
   // An empty board that belongs to no file: a new map.
   void clear();
 
@@ -81,12 +60,11 @@ class MapDocument : public QObject {
   // lost at once, with several only the last counts); empty when it has one.
   QString startNote(const std::optional<MapRecord>& inHand = std::nullopt) const;
   // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
-  // run belongs to `owner`. Not found: the error lists where it was looked for.
-  GameStart play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand = std::nullopt) const;
+  // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
+  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand = std::nullopt) const;
 
-  // The command line's export of a map file to a level: exit code 0 written, 1 written with notes
-  // (`out`), 2 nothing written (`err`).
-  static ExportRun exportMapFile(const QString& mapPath, const QString& levelPath);
+  // The command line's export of a map file to a level (see exportLevelCommand and exportExitCode).
+  static Result<> exportMapFile(const QString& mapPath, const QString& levelPath);
 
  signals:
   // The board is about to be replaced as a whole (load, import, new): whatever leans on its elements

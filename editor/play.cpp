@@ -13,34 +13,35 @@
 #include <csignal>
 #include <cstring>
 
-std::optional<GameLocation> findGame(const QString& editorFolder, QStringList* looked) {
+Result<GameLocation> findGame(const QString& editorFolder) {
   const QDir here(editorFolder);
   const GameLocation candidates[] = {
       {here.absoluteFilePath(QStringLiteral("../data/vorlix")), here.absoluteFilePath(QStringLiteral("../data"))},
       {here.absoluteFilePath(QStringLiteral("../libexec/vorlix/vorlix")),
        here.absoluteFilePath(QStringLiteral("../share/vorlix"))},
   };
+  QStringList looked;
   for (const GameLocation& c : candidates) {
     const GameLocation clean{QDir::cleanPath(c.program), QDir::cleanPath(c.data)};
-    if (looked) looked->append(clean.program);
+    looked << clean.program;
     const QFileInfo program(clean.program);
     if (program.isFile() && program.isExecutable() && QFileInfo(clean.data + QStringLiteral("/levels")).isDir())
       return clean;
   }
-  return std::nullopt;
+  return Failure{QCoreApplication::translate("Play", "The game was not found. Looked here:\n") + looked.join(QChar('\n')),
+                 FailureKind::notFound};
 }
 
 namespace {
 
-bool linkEntries(const QDir& from, const QDir& to, const QStringList& except, QString* error) {
+// Links every entry of `from` but those named in `except` into `to`; the error names the link not made.
+Result<> linkEntries(const QDir& from, const QDir& to, const QStringList& except) {
   for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
     if (except.contains(entry.fileName())) continue;
-    if (!QFile::link(entry.absoluteFilePath(), to.absoluteFilePath(entry.fileName()))) {
-      *error = QCoreApplication::translate("Play", "%1: cannot make a link").arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())));
-      return false;
-    }
+    if (!QFile::link(entry.absoluteFilePath(), to.absoluteFilePath(entry.fileName())))
+      return Failure{QCoreApplication::translate("Play", "%1: cannot make a link").arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())))};
   }
-  return true;
+  return Done{};
 }
 
 }  // namespace
@@ -54,30 +55,22 @@ QStringList playFolderParents() {
   return parents;
 }
 
-QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent,
-                          QString* error) {
+Result<QString> preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent) {
   QTemporaryDir folder(QDir(parent).absoluteFilePath(QStringLiteral("plotwick-play-XXXXXX")));
-  if (!folder.isValid()) {
-    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(parent), folder.errorString());
-    return {};
-  }
+  if (!folder.isValid()) return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(parent), folder.errorString())};
   const QDir root(folder.path());
   const QDir data(game.data);
-  if (!linkEntries(data, root, {QStringLiteral("levels")}, error)) return {};
-  if (!root.mkdir(QStringLiteral("levels"))) {
-    *error = QCoreApplication::translate("Play", "%1: cannot make the levels folder").arg(QDir::toNativeSeparators(root.path()));
-    return {};
-  }
+  if (const Result<> linked = linkEntries(data, root, {QStringLiteral("levels")}); !linked) return linked.failure();
+  if (!root.mkdir(QStringLiteral("levels")))
+    return Failure{QCoreApplication::translate("Play", "%1: cannot make the levels folder").arg(QDir::toNativeSeparators(root.path()))};
   const QDir levels(root.absoluteFilePath(QStringLiteral("levels")));
-  if (!linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {QStringLiteral("intro.lvl")}, error))
-    return {};
+  if (const Result<> linked = linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {QStringLiteral("intro.lvl")});
+      !linked)
+    return linked.failure();
   const std::string text = levelTextOf(records).text;
   const QString level = levels.absoluteFilePath(QStringLiteral("intro.lvl"));
-  if (const QString why = writeFileAtomically(level, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-      !why.isEmpty()) {
-    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level), why);
-    return {};
-  }
+  if (const Result<> written = writeFileAtomically(level, QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))); !written)
+    return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level), written.error())};
   folder.setAutoRemove(false);
   return folder.path();
 }
@@ -91,7 +84,7 @@ constexpr int signalExitBase = 128;
 
 GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)) {}
 
-GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject* parent, QString* error) {
+Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder, QObject* parent) {
   auto* run = new GameRun(parent);
   QProcess* process = run->process_;
   // The shell waits for the game, removes the folder, then ends with the game's status. A hangup, an
@@ -117,10 +110,10 @@ GameRun* GameRun::start(const GameLocation& game, const QString& folder, QObject
   });
   process->start();
   if (!process->waitForStarted()) {
-    *error = QCoreApplication::translate("Play", "%1: cannot start: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
+    const QString why = QCoreApplication::translate("Play", "%1: cannot start: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
     QDir(folder).removeRecursively();
     delete run;
-    return nullptr;
+    return Failure{why};
   }
   return run;
 }
@@ -139,11 +132,12 @@ qint64 GameRun::gameProcessId() const {
 GameRun::~GameRun() {
   if (process_->state() == QProcess::NotRunning) return;
   // Deleting the process would kill the game: it is let go instead, and kept where a leak checker
-  // sees it, for the rest of the editor's life.
-  static std::vector<QProcess*> released;
+  // sees it for the rest of the editor's life. The list is never destroyed, so it outlives the exit
+  // handlers that run before the leak check.
+  static auto* const released = new std::vector<QProcess*>;
   process_->disconnect(this);
   process_->setParent(nullptr);
-  released.push_back(process_);
+  released->push_back(process_);
 }
 
 QString GameRun::describeEnd(int shellExitCode) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mapfile.h"
+#include "result.h"
 
 #include <QObject>
 #include <QString>
@@ -17,19 +18,17 @@ struct GameLocation {
 };
 
 // The game beside the editor: in a build tree (build/data/vorlix next to build/editor/plotwick) or
-// installed (libexec/vorlix/vorlix and share/vorlix next to bin/plotwick). `looked` gets every place
-// tried, for the message when none holds the game.
-std::optional<GameLocation> findGame(const QString& editorFolder, QStringList* looked);
+// installed (libexec/vorlix/vorlix and share/vorlix next to bin/plotwick). Not found (FailureKind::notFound):
+// the error lists every place tried.
+Result<GameLocation> findGame(const QString& editorFolder);
 
 // Where a play folder may go, in order: $TMPDIR where it names a folder the editor may write, then /tmp.
 // Never a relative place, which would be the program's own folder.
 QStringList playFolderParents();
 
 // A new folder under `parent` holding links to every entry of the game's data, with the board's level
-// as levels/intro.lvl and the game's other levels linked beside it. Empty with `error` set on failure
-// (nothing is left behind).
-QString preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent,
-                          QString* error);
+// as levels/intro.lvl and the game's other levels linked beside it; on failure nothing is left behind.
+Result<QString> preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent);
 
 class QProcess;
 
@@ -38,8 +37,8 @@ class QProcess;
 class GameRun : public QObject {
   Q_OBJECT
  public:
-  // Starts the game in `folder`; none, with `error` set and the folder removed, when it cannot start.
-  static GameRun* start(const GameLocation& game, const QString& folder, QObject* parent, QString* error);
+  // Starts the game in `folder`; when it cannot start, the folder is removed.
+  static Result<GameRun*> start(const GameLocation& game, const QString& folder, QObject* parent);
   // A game still running goes on by itself: it is never ended with the editor.
   ~GameRun() override;
 

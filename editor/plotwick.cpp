@@ -120,10 +120,10 @@ int exportLevelCommand(int argc, char** argv) {
     return 2;
   }
   const char *mapArg = argv[2], *levelArg = argv[3];
-  const ExportRun run = MapDocument::exportMapFile(decodePath(mapArg), decodePath(levelArg));
-  for (const QString& line : run.err) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), line);
-  for (const QString& line : run.out) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
-  return run.code;
+  const Result<> run = MapDocument::exportMapFile(decodePath(mapArg), decodePath(levelArg));
+  if (!run) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), run.error());
+  for (const QString& line : run.notes()) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
+  return exportExitCode(run);
 }
 
 }  // namespace
@@ -155,10 +155,11 @@ int main(int argc, char** argv) {
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
-      const QString why = grabWithViews(&form).save(&buffer, "PNG") ? writeFileAtomically(screenshot, png)
-                                                           : QCoreApplication::translate("Plotwick", "the picture could not be encoded");
-      if (!why.isEmpty()) {
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(shownPath(screenshot), why));
+      const Result<> written = grabWithViews(&form).save(&buffer, "PNG")
+                                   ? writeFileAtomically(screenshot, png)
+                                   : Failure{QCoreApplication::translate("Plotwick", "the picture could not be encoded")};
+      if (!written) {
+        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(shownPath(screenshot), written.error()));
         result = 1;
       }
       form.close();

@@ -204,12 +204,6 @@ The old file is unchanged; the map was not saved.</source>
         <translation>импорт уровня</translation>
     </message>
     <message>
-        <source>The game was not found. Looked here:
-</source>
-        <translation>Игра не найдена. Искали здесь:
-</translation>
-    </message>
-    <message>
         <source>The file is read-only; the map was not saved over it.</source>
         <translation>Файл только для чтения; карта не записана поверх него.</translation>
     </message>
@@ -220,6 +214,12 @@ The old file is unchanged; the map was not saved.</source>
 </context>
 <context>
     <name>Play</name>
+    <message>
+        <source>The game was not found. Looked here:
+</source>
+        <translation>Игра не найдена. Искали здесь:
+</translation>
+    </message>
     <message>
         <source>%1: cannot make a link</source>
         <translation>%1: не удалось создать ссылку</translation>

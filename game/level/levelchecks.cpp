@@ -1,5 +1,6 @@
 #include "levelchecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <queue>
@@ -11,18 +12,23 @@
 #define QT_TRANSLATE_NOOP(context, text) text
 #endif
 
-std::string Finding::text() const {
+std::string filledIn(std::string_view pattern, const std::vector<std::string>& args) {
   std::string out;
-  for (const char* p = pattern; *p; ++p) {
-    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<std::size_t>(p[1] - '1') < args.size()) {
-      out += args[static_cast<std::size_t>(p[1] - '1')];
-      ++p;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t n = i + 1 < pattern.size() && pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9'
+                              ? static_cast<std::size_t>(pattern[i + 1] - '0')
+                              : 0;
+    if (n >= 1 && n <= args.size()) {
+      out += args[n - 1];
+      ++i;
     } else {
-      out += *p;
+      out += pattern[i];
     }
   }
   return out;
 }
+
+std::string Finding::text() const { return filledIn(pattern, args); }
 
 const char* const noStartFinding =
     QT_TRANSLATE_NOOP("LevelChecks", "%1: no start cell; the snake starts inside the corner wall");
@@ -106,85 +112,106 @@ int32_t targetsFor(const std::string& path) {
 
 }  // namespace
 
+void checkRecords(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings) {
+  for (const LevelRecord& r : level.records) {
+    int32_t c = 0, row = 0;
+    const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
+    if (!recordCell(r, c, row))
+      warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where});
+    else if (c > field.maxX || row > field.maxY)
+      warnings.add(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
+           where});
+  }
+}
+
+void checkStart(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings) {
+  // The game takes a start beyond the level too (the snake starts in the wall out there), but none
+  // beyond the grid.
+  const bool hasStart = std::any_of(level.records.begin(), level.records.end(), [](const LevelRecord& r) {
+    int32_t c = 0, row = 0;
+    return r.kind == -1 && recordCell(r, c, row);
+  });
+  const int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
+  if (!hasStart)
+    warnings.add({noStartFinding, {path}});
+  else if (!field.isPassable(sx, sy))
+    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
+  else if (!field.isPassable(sx, sy + 1))
+    warnings.add(
+        {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
+         {path, cellName(sx, sy + 1)}});
+}
+
+void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings) {
+  for (int32_t x = 0; x <= field.maxX; ++x) {
+    for (int32_t y = 0; y <= field.maxY; ++y) {
+      const bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
+      if (border && field.isPassable(x, y)) {
+        // One report is enough.
+        warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
+        return;
+      }
+    }
+  }
+}
+
+Reach reachFromStart(const LevelLayout& field) {
+  Reach reach;
+  reach.seen.assign(field.maxX + 1, std::vector<bool>(field.maxY + 1, false));
+  const int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
+  if (!field.isPassable(sx, sy)) return reach;
+  // Breadth first over passable cells.
+  std::queue<std::pair<int32_t, int32_t>> open;
+  open.push({sx, sy});
+  reach.seen[sx][sy] = true;
+  while (!open.empty()) {
+    auto [x, y] = open.front();
+    open.pop();
+    if (field.kindAt(x, y) == 0) ++reach.targetCells;
+    const int32_t dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+    for (int i = 0; i < 4; ++i) {
+      int32_t nx = x + dx[i], ny = y + dy[i];
+      if (nx < 0 || ny < 0 || nx > field.maxX || ny > field.maxY || reach.seen[nx][ny] || !field.isPassable(nx, ny)) continue;
+      reach.seen[nx][ny] = true;
+      open.push({nx, ny});
+    }
+  }
+  return reach;
+}
+
+void checkReach(const std::string& path, const LevelLayout& field, const Reach& reach, Findings& warnings) {
+  int32_t unreachable = 0;
+  std::string first;
+  for (int32_t x = 0; x <= field.maxX; ++x)
+    for (int32_t y = 0; y <= field.maxY; ++y)
+      if (field.isPassable(x, y) && !reach.seen[x][y] && unreachable++ == 0) first = cellName(x, y);
+  if (unreachable > 0)
+    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
+                  {path, std::to_string(unreachable), first}});
+}
+
+void checkRoom(const std::string& path, const Reach& reach, Findings& warnings) {
+  const int32_t targets = targetsFor(path);
+  if (reach.targetCells < roomNeeded(targets))
+    warnings.add(
+        {QT_TRANSLATE_NOOP("LevelChecks", "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
+         {path, std::to_string(reach.targetCells), std::to_string(targets), std::to_string(roomNeeded(targets))}});
+}
+
 CheckResult checkLevelFile(const std::string& path) {
   CheckResult result;
   LevelData level;
   LevelLayout field;
   if (!loadLevelForCheck(path, level, field, result)) return result;
-
-  bool hasStart = false;
-  for (const LevelRecord& r : level.records) {
-    int32_t c = 0, row = 0;
-    const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
-    if (!recordCell(r, c, row)) {
-      result.warnings.add(
-          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where});
-      continue;
-    }
-    if (c > field.maxX || row > field.maxY)
-      result.warnings.add(
-          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
-           where});
-    // The game takes a start beyond the level too: the snake starts in the wall out there.
-    if (r.kind == -1) hasStart = true;
-  }
-  int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
-  if (!hasStart)
-    result.warnings.add({noStartFinding, {path}});
-  else if (!field.isPassable(sx, sy))
-    result.warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
-  else if (!field.isPassable(sx, sy + 1))
-    result.warnings.add(
-        {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
-         {path, cellName(sx, sy + 1)}});
-
-  for (int32_t x = 0; x <= field.maxX; ++x) {
-    for (int32_t y = 0; y <= field.maxY; ++y) {
-      bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
-      if (border && field.isPassable(x, y)) {
-        result.warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
-        x = field.maxX + 1;  // one report is enough
-        break;
-      }
-    }
-  }
-
-  // Flood fill from the start over passable cells.
-  std::vector<std::vector<bool>> seen(field.maxX + 1, std::vector<bool>(field.maxY + 1, false));
-  int32_t reachableTargetCells = 0;
-  if (field.isPassable(sx, sy)) {
-    std::queue<std::pair<int32_t, int32_t>> open;
-    open.push({sx, sy});
-    seen[sx][sy] = true;
-    while (!open.empty()) {
-      auto [x, y] = open.front();
-      open.pop();
-      if (field.kindAt(x, y) == 0) ++reachableTargetCells;
-      const int32_t dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-      for (int i = 0; i < 4; ++i) {
-        int32_t nx = x + dx[i], ny = y + dy[i];
-        if (nx < 0 || ny < 0 || nx > field.maxX || ny > field.maxY || seen[nx][ny] || !field.isPassable(nx, ny)) continue;
-        seen[nx][ny] = true;
-        open.push({nx, ny});
-      }
-    }
-    int32_t unreachable = 0;
-    std::string first;
-    for (int32_t x = 0; x <= field.maxX; ++x)
-      for (int32_t y = 0; y <= field.maxY; ++y)
-        if (field.isPassable(x, y) && !seen[x][y]) {
-          if (unreachable++ == 0) first = cellName(x, y);
-        }
-    if (unreachable > 0)
-      result.warnings.add(
-          {QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
-           {path, std::to_string(unreachable), first}});
-    int32_t targets = targetsFor(path);
-    if (reachableTargetCells < roomNeeded(targets))
-      result.warnings.add(
-          {QT_TRANSLATE_NOOP("LevelChecks", "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
-           {path, std::to_string(reachableTargetCells), std::to_string(targets), std::to_string(roomNeeded(targets))}});
+  checkRecords(path, level, field, result.warnings);
+  checkStart(path, level, field, result.warnings);
+  checkBorder(path, field, result.warnings);
+  // Without a free start the snake reaches nothing: the start's warning says enough.
+  if (field.isPassable(static_cast<int32_t>(field.start.x), static_cast<int32_t>(field.start.y))) {
+    const Reach reach = reachFromStart(field);
+    checkReach(path, field, reach, result.warnings);
+    checkRoom(path, reach, result.warnings);
   }
   return result;
 }
-

@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "levelfile.h"
+
+// `pattern` with each %1..%9 replaced by that argument, in one pass: a % sign in an argument stays as it
+// is, and so does a %N with no argument.
+std::string filledIn(std::string_view pattern, const std::vector<std::string>& args);
 
 // One finding: an English template with %1, %2... for its arguments (%1 is always the level file's path).
 // The checker prints it filled in; the editor translates the template first, so it shows in its language.
@@ -51,6 +56,26 @@ struct CheckResult {
 
 // Reads and lays out a level file as the game would; false with an error in result where the game would stop.
 bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& layout, CheckResult& result);
+
+// The checks of a level loaded as the game would, each adding its warnings, whose messages start with
+// `path`. Records outside the grid or the level:
+void checkRecords(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
+// No start, a start in a wall, or a wall above the start (the snake's first move):
+void checkStart(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
+// The first free cell on the level's border, where the snake could leave the field:
+void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings);
+
+// The cells the snake can reach from its start ([column][row]; none when the start is not free), and how
+// many of them are floor where targets may appear.
+struct Reach {
+  std::vector<std::vector<bool>> seen;
+  int32_t targetCells = 0;
+};
+Reach reachFromStart(const LevelLayout& field);
+// Free cells the snake cannot reach:
+void checkReach(const std::string& path, const LevelLayout& field, const Reach& reach, Findings& warnings);
+// Too few reachable target cells for the level's targets (a game level's own count, by its file name):
+void checkRoom(const std::string& path, const Reach& reach, Findings& warnings);
 
 // Every error and warning of one level file; each message starts with the path.
 CheckResult checkLevelFile(const std::string& path);

@@ -239,9 +239,9 @@ TEST(LevelExport, NotesAStartMissingOrDoubledAndElementsOffTheBoard) {
 TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   QTemporaryDir temp;
   const QString good = temp.filePath("good.lvl");
-  const LevelExport ok = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}, good);
-  EXPECT_TRUE(ok.written);
-  EXPECT_TRUE(ok.warnings.isEmpty()) << ok.warnings.join("\n").toStdString();
+  const Result<> ok = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}, good);
+  EXPECT_TRUE(ok.ok());
+  EXPECT_TRUE(ok.notes().isEmpty()) << ok.notes().join("\n").toStdString();
   EXPECT_EQ(readText(good), levelTextOf({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(3, 3)}}).text);
   // Every finding in the editor's language, and each once. No start: the export's own note, not the
   // checker's saying the same again.
@@ -250,60 +250,60 @@ TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   const bool russian = installEditorLanguage(app) == EditorLanguage::russian;
-  const LevelExport noStart = exportLevel({{kindBrick, cellOf(3, 3)}}, temp.filePath("nostart.lvl"));
-  EXPECT_TRUE(noStart.written);
-  EXPECT_EQ(noStart.warnings, QStringList{QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")}) << noStart.warnings.join("\n").toStdString();
+  const Result<> noStart = exportLevel({{kindBrick, cellOf(3, 3)}}, temp.filePath("nostart.lvl"));
+  EXPECT_TRUE(noStart.ok());
+  EXPECT_EQ(noStart.notes(), QStringList{QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")}) << noStart.notes().join("\n").toStdString();
   // A wall straight above the start: the checker says the first move costs a life, in that language.
   const QString blockedPath = temp.filePath("blocked.lvl");
-  const LevelExport blocked = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, blockedPath);
-  ASSERT_EQ(blocked.warnings.size(), 1) << blocked.warnings.join("\n").toStdString();
-  const QString line = blocked.warnings[0];
+  const Result<> blocked = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, blockedPath);
+  ASSERT_EQ(blocked.notes().size(), 1) << blocked.notes().join("\n").toStdString();
+  const QString line = blocked.notes()[0];
   EXPECT_TRUE(line.startsWith(blockedPath + QStringLiteral(": "))) << line.toStdString();
   EXPECT_TRUE(line.endsWith(russian ? QStringLiteral("не свободна; первый же ход змейки стоит жизни")
                                     : QStringLiteral("is not free; the snake's first move costs a life")))
       << line.toStdString();
   // A folder that is not there: nothing written, the file named.
   const QString nowhere = temp.filePath("no/such/level.lvl");
-  const LevelExport failed = exportLevel({{kindJumper, 0}}, nowhere);
-  EXPECT_FALSE(failed.written);
-  EXPECT_TRUE(failed.error.contains(nowhere)) << failed.error.toStdString();
+  const Result<> failed = exportLevel({{kindJumper, 0}}, nowhere);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().contains(nowhere)) << failed.error().toStdString();
   EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST(LevelImport, RoundTripOfAnExportedBoard) {
   const std::vector<MapRecord> records{{kindTailer, cellOf(19, 19)}, {kindBrick, cellOf(0, 0)},
                                        {kindBrick, cellOf(7, 3)}, {kindJumper, cellOf(10, 12)}};
-  const LevelImport back = importLevelText(levelTextOf(records).text, "board.lvl");
-  ASSERT_TRUE(back.ok) << back.error.toStdString();
-  EXPECT_TRUE(back.notes.isEmpty());
+  const Result<std::vector<MapRecord>> back = importLevelText(levelTextOf(records).text, "board.lvl");
+  ASSERT_TRUE(back.ok()) << back.error().toStdString();
+  EXPECT_TRUE(back.notes().isEmpty());
   // Cells come back in row order, the start last.
-  EXPECT_EQ(back.records, (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
+  EXPECT_EQ(back.value(), (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
                                                   {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}}));
-  EXPECT_EQ(levelTextOf(back.records).text, levelTextOf(records).text);
+  EXPECT_EQ(levelTextOf(back.value()).text, levelTextOf(records).text);
 }
 
 TEST(LevelImport, KindsOfASmallLevelAndWhatItCannotTake) {
   // 3 x 2 interior: a block (kind 5) is a brick, kind 2 a tailer, a record overridden later counts as the
   // later one, a record on the border is noted.
-  const LevelImport small = importLevelText("3\r\n2\r\n0\r\n0\r\n5\r\n1\r\n1\r\n2\r\n2\r\n1\r\n1\r\n2\r\n1\r\n0\r\n"
+  const Result<std::vector<MapRecord>> small = importLevelText("3\r\n2\r\n0\r\n0\r\n5\r\n1\r\n1\r\n2\r\n2\r\n1\r\n1\r\n2\r\n1\r\n0\r\n"
                                             "0\r\n1\r\n-1\r\n-1\r\n0\r\n0\r\n",
                                             "small.lvl");
-  ASSERT_TRUE(small.ok);
-  EXPECT_EQ(small.records, (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindTailer, cellOf(1, 1)},
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(small.value(), (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindTailer, cellOf(1, 1)},
                                                    {kindJumper, cellOf(0, 1)}}));
-  EXPECT_EQ(small.notes.size(), 1);
+  EXPECT_EQ(small.notes().size(), 1);
   const struct {
     std::string text;
     QString says;
   } bad[] = {{"21\r\n20\r\n", "21 x 20"}, {"20\r\n400\r\n", "20 x 400"}, {"20\r\n20\r\n1\r\n2x\r\n1\r\n", "2x"}};
   for (const auto& c : bad) {
-    const LevelImport refused = importLevelText(c.text, "bad.lvl");
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(c.says) && refused.error.contains("bad.lvl")) << refused.error.toStdString();
+    const Result<std::vector<MapRecord>> refused = importLevelText(c.text, "bad.lvl");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(c.says) && refused.error().contains("bad.lvl")) << refused.error().toStdString();
   }
-  const LevelImport missing = importLevel(QDir::temp().filePath("no-such-level-here.lvl"));
-  EXPECT_FALSE(missing.ok);
-  EXPECT_TRUE(missing.error.contains("no-such-level-here.lvl"));
+  const Result<std::vector<MapRecord>> missing = importLevel(QDir::temp().filePath("no-such-level-here.lvl"));
+  EXPECT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().contains("no-such-level-here.lvl"));
 }
 
 TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {
@@ -315,16 +315,18 @@ TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {
     writeText(root.filePath(program), "#!/bin/sh\n");
     QFile::setPermissions(root.filePath(program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   };
-  QStringList looked;
-  EXPECT_FALSE(findGame(root.filePath("build/editor"), &looked));
+  const Result<GameLocation> none = findGame(root.filePath("build/editor"));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.failureKind(), FailureKind::notFound);
+  const QStringList looked = none.error().split('\n').mid(1);
   EXPECT_EQ(looked.size(), 2);
   EXPECT_TRUE(looked.contains(root.filePath("build/data/vorlix")));
   makeGame("build/data/vorlix", "build/data/levels");
-  const auto built = findGame(root.filePath("build/editor"), nullptr);
+  const auto built = findGame(root.filePath("build/editor"));
   ASSERT_TRUE(built);
   EXPECT_EQ(built->data, root.filePath("build/data"));
   makeGame("usr/libexec/vorlix/vorlix", "usr/share/vorlix/levels");
-  const auto installed = findGame(root.filePath("usr/bin"), nullptr);
+  const auto installed = findGame(root.filePath("usr/bin"));
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->program, root.filePath("usr/libexec/vorlix/vorlix"));
   EXPECT_EQ(installed->data, root.filePath("usr/share/vorlix"));
@@ -339,10 +341,9 @@ TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
   writeText(root.filePath("data/help.html"), "<p>help</p>");
   const GameLocation game{root.filePath("data/vorlix"), root.filePath("data")};
   const std::vector<MapRecord> records{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 2)}};
-  QString error;
-  const QString folder = preparePlayFolder(game, records, root.filePath("plays"), &error);
-  ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
-  const QDir play(folder);
+  const Result<QString> folder = preparePlayFolder(game, records, root.filePath("plays"));
+  ASSERT_TRUE(folder) << folder.error().toStdString();
+  const QDir play(*folder);
   EXPECT_EQ(readText(play.filePath("levels/intro.lvl")), levelTextOf(records).text);
   EXPECT_FALSE(QFileInfo(play.filePath("levels/intro.lvl")).isSymLink());
   EXPECT_TRUE(QFileInfo(play.filePath("levels/claustrophobia.lvl")).isSymLink());
@@ -352,8 +353,9 @@ TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
   EXPECT_EQ(readText(root.filePath("data/levels/intro.lvl")), "original\r\n");
   // A parent that cannot hold the folder: a message naming it, nothing made.
   const QString missing = root.filePath("no/such/place");
-  EXPECT_TRUE(preparePlayFolder(game, records, missing, &error).isEmpty());
-  EXPECT_TRUE(error.contains(QDir::toNativeSeparators(missing))) << error.toStdString();
+  const Result<QString> none = preparePlayFolder(game, records, missing);
+  EXPECT_FALSE(none);
+  EXPECT_TRUE(none.error().contains(QDir::toNativeSeparators(missing))) << none.error().toStdString();
 }
 
 TEST(Files, TheReaderReadsAtMostTheLimit) {
@@ -365,11 +367,12 @@ TEST(Files, TheReaderReadsAtMostTheLimit) {
   for (const auto& c : cases) {
     const QString path = temp.filePath(QStringLiteral("f%1-%2").arg(c.size).arg(c.limit));
     writeText(path, std::string(static_cast<std::size_t>(c.size), 'x'));
-    const FileRead read = readRegularFile(path, c.limit);
-    EXPECT_EQ(read.ok, c.ok) << c.size << " of " << c.limit;
-    EXPECT_EQ(read.tooLarge, !c.ok);
-    if (c.ok) EXPECT_EQ(read.bytes.size(), c.size);
-    else EXPECT_TRUE(read.bytes.isEmpty());
+    const Result<QByteArray> read = readRegularFile(path, c.limit);
+    EXPECT_EQ(read.ok(), c.ok) << c.size << " of " << c.limit;
+    EXPECT_EQ(read.failureKind() == FailureKind::tooLarge, !c.ok);
+    if (c.ok) {
+      EXPECT_EQ(read->size(), c.size);
+    }
   }
 }
 
@@ -379,17 +382,17 @@ TEST(Files, TheWriterReplacesWholeAndKeepsLinksAndPermissions) {
   writeText(real, "old");
   ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0640), 0);
   ASSERT_TRUE(QFile::link(real, link));
-  EXPECT_TRUE(writeFileAtomically(link, "new bytes").isEmpty());
+  EXPECT_TRUE(writeFileAtomically(link, "new bytes"));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(readText(real), "new bytes");
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(real).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   // A folder or a device is not replaced; a missing folder is named as such.
-  EXPECT_FALSE(writeFileAtomically(temp.path(), "x").isEmpty());
-  EXPECT_FALSE(writeFileAtomically(QStringLiteral("/dev/null"), "x").isEmpty());
+  EXPECT_FALSE(writeFileAtomically(temp.path(), "x"));
+  EXPECT_FALSE(writeFileAtomically(QStringLiteral("/dev/null"), "x"));
   EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists() && !QFileInfo(QStringLiteral("/dev/null")).isFile());
-  EXPECT_FALSE(writeFileAtomically(temp.filePath("no/such/file"), "x").isEmpty());
+  EXPECT_FALSE(writeFileAtomically(temp.filePath("no/such/file"), "x"));
   // Only the two files: nothing half-written left behind.
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
@@ -518,9 +521,9 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
     writeText(program, std::string("#!/bin/sh\n") + c.game + "\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QDir().mkpath(folder));
-    QString error;
-    GameRun* run = GameRun::start({program, temp.path()}, folder, &app, &error);
-    ASSERT_TRUE(run) << error.toStdString();
+    const Result<GameRun*> started = GameRun::start({program, temp.path()}, folder, &app);
+    ASSERT_TRUE(started) << started.error().toStdString();
+    GameRun* run = *started;
     bool ended = false, failed = false;
     QString message;
     QEventLoop loop;
@@ -539,9 +542,9 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
   // A game that cannot start: the message names it and the folder goes.
   const QString folder = temp.filePath("never");
   ASSERT_TRUE(QDir().mkpath(folder));
-  QString error;
-  GameRun* run = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, &app, &error);
-  ASSERT_TRUE(run);  // the shell starts; the game's absence is its exit code
+  const Result<GameRun*> started = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, &app);
+  ASSERT_TRUE(started);  // the shell starts; the game's absence is its exit code
+  GameRun* run = *started;
   QEventLoop loop;
   QString message;
   QObject::connect(run, &GameRun::ended, [&](bool, const QString& m) {

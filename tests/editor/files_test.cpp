@@ -186,7 +186,7 @@ int killedSave(const QString& path) {
     std::signal(SIGXFSZ, SIG_DFL);
     const rlimit one{1, 1};
     ::setrlimit(RLIMIT_FSIZE, &one);
-    writeFileAtomically(path, QByteArray(4096, 'k'));
+    (void)writeFileAtomically(path, QByteArray(4096, 'k'));
     _exit(0);
   }
   int status = 0;
@@ -251,7 +251,7 @@ TEST(AtomicSave, WritesEveryNameAndLeavesOnlyTheFile) {
     expected.insert(c.written);
     const QString path = decodePath(encodePath(folder) + '/' + c.file);
     const QByteArray bytes = mapBytes(garden);
-    EXPECT_EQ(writeFileAtomically(path, bytes), QString()) << c.name;
+    EXPECT_EQ(writeFileAtomically(path, bytes).error(), QString()) << c.name;
     const QString written = decodePath(encodePath(folder) + '/' + c.written);
     EXPECT_EQ(bytesOf(written), bytes) << c.name;
     EXPECT_TRUE(S_ISREG(statOf(written).st_mode)) << c.name;
@@ -261,7 +261,7 @@ TEST(AtomicSave, WritesEveryNameAndLeavesOnlyTheFile) {
     // Nothing else beside it: no temporary file, the killed save's included.
     EXPECT_EQ(namesIn(folder), expected) << c.name;
     // The same again, over the file just written.
-    EXPECT_EQ(writeFileAtomically(path, bytes + bytes), QString()) << c.name;
+    EXPECT_EQ(writeFileAtomically(path, bytes + bytes).error(), QString()) << c.name;
     EXPECT_EQ(bytesOf(written), bytes + bytes) << c.name;
     EXPECT_EQ(namesIn(folder), expected) << c.name;
   }
@@ -297,7 +297,7 @@ TEST(AtomicSave, ReadOnlyFilesStayAsTheyAre) {
       ASSERT_TRUE(QFile::link(file, path));
     }
     EXPECT_EQ(isReadOnlyFile(path), c.readOnly) << c.name;
-    const QString why = writeFileAtomically(path, QByteArray("new"));
+    const QString why = writeFileAtomically(path, QByteArray("new")).error();
     if (c.readOnly) {
       EXPECT_EQ(why, QStringLiteral("файл только для чтения")) << c.name;
       EXPECT_EQ(bytesOf(file), old) << c.name;
@@ -319,7 +319,7 @@ TEST(AtomicSave, KeepsTheOwnerAndPermissions) {
   put(file, "old");
   ASSERT_EQ(::chown(encodePath(file).constData(), 4321, 1234), 0);
   ASSERT_EQ(::chmod(encodePath(file).constData(), 02664), 0);
-  ASSERT_EQ(writeFileAtomically(file, QByteArray("new")), QString());
+  ASSERT_EQ(writeFileAtomically(file, QByteArray("new")).error(), QString());
   const struct stat info = statOf(file);
   EXPECT_EQ(info.st_uid, 4321u);
   EXPECT_EQ(info.st_gid, 1234u);
@@ -337,12 +337,12 @@ TEST(AtomicSave, ASaveGoingOnElsewhereIsLeftAlone) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   ASSERT_EQ(::write(other, "half", 4), 4);
-  const QString why = writeFileAtomically(file, QByteArray("mine"));
+  const QString why = writeFileAtomically(file, QByteArray("mine")).error();
   EXPECT_TRUE(why.contains(QStringLiteral("сохраняет"))) << why.toStdString();
   EXPECT_EQ(bytesOf(file), "old");
   EXPECT_EQ(bytesOf(temporary), "half");
   ::close(other);  // that save died: its file is a leftover now
-  EXPECT_EQ(writeFileAtomically(file, QByteArray("mine")), QString());
+  EXPECT_EQ(writeFileAtomically(file, QByteArray("mine")).error(), QString());
   EXPECT_EQ(bytesOf(file), "mine");
   EXPECT_FALSE(QFileInfo::exists(temporary));
 }
@@ -394,9 +394,9 @@ TEST(FullDisk, ExportKeepsTheOldLevelAndSaysWhy) {
   put(map, mapBytes(garden));
   ASSERT_TRUE(full.fill());
   // The export in this process, then the program's.
-  const LevelExport result = exportLevel(garden, level);
-  EXPECT_FALSE(result.written);
-  EXPECT_TRUE(result.error.contains(level)) << result.error.toStdString();
+  const Result<> result = exportLevel(garden, level);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(result.error().contains(level)) << result.error().toStdString();
   EXPECT_EQ(bytesOf(level), old);
   const ProgramRun run = exportCommand(map, level);
   EXPECT_EQ(run.code, 2) << run.err.toStdString();
@@ -407,7 +407,7 @@ TEST(FullDisk, ExportKeepsTheOldLevelAndSaysWhy) {
   // Nothing half-written left beside it.
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
   // With room again the same export goes through.
-  EXPECT_TRUE(exportLevel(garden, level).written);
+  EXPECT_TRUE(exportLevel(garden, level));
   EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(garden).text);
 }
 
@@ -497,8 +497,8 @@ TEST(Readers, DevicesPipesAndFoldersAreRefusedAtOnce) {
   for (const QString& path : {QStringLiteral("/dev/zero"), fifo, folder, temp.filePath("missing.snm")}) {
     // The level import, in a child that the alarm ends if it waits or grows without end.
     const int imported = inChild([&] {
-      const LevelImport result = importLevel(path);
-      return !result.ok && result.error.contains(path) ? 0 : 1;
+      const Result<std::vector<MapRecord>> result = importLevel(path);
+      return !result && result.error().contains(path) ? 0 : 1;
     });
     EXPECT_EQ(imported, 0) << path.toStdString() << " (142: alarm, 134: abort)";
     const ProgramRun run = exportCommand(path, temp.filePath("out.lvl"));

@@ -632,7 +632,7 @@ class FormTest : public QObject {
     QVERIFY(!form->NUndo->isEnabled());
     const QString map = temp->filePath("one.snm"), level = temp->filePath("one.lvl");
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
-    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}, {kindBrick, cellOf(3, 3)}}, level).written);
+    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}, {kindBrick, cellOf(3, 3)}}, level).ok());
     const auto changes = std::vector<std::pair<const char*, std::function<void()>>>{
         {"place", [&] { place(form->scene->brick, 4, 4); }},
         {"move", [&] { form->board->move(form->board->topAt(4, 4)->id, 5, 5); }},
@@ -784,7 +784,7 @@ class FormTest : public QObject {
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
     const QString map = temp->filePath("other.snm"), level = temp->filePath("other.lvl");
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
-    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}}, level).written);
+    QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}}, level).ok());
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"Escape", [&] { QTest::keyClick(form, Qt::Key_Escape); }},
         {"close button", [&] { form->close(); }},

@@ -58,17 +58,17 @@ TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
   board.place(kindTailer, 0, 1);
   board.place(kindBrick, 4, 4);
   const QString file = path("garden.snm");
-  const Outcome saved = document.save(file, MapRecord{kindBrick, cellOf(9, 9)});
-  ASSERT_TRUE(saved.done) << saved.error.toStdString();
+  const Result<> saved = document.save(file, MapRecord{kindBrick, cellOf(9, 9)});
+  ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)},
                                      {kindBrick, cellOf(9, 9)}}));
   // The element in hand was written, not placed.
   EXPECT_EQ(board.count(kindBrick), 2);
 
   MapDocument other;
-  const Outcome loaded = other.load(file);
-  ASSERT_TRUE(loaded.done) << loaded.error.toStdString();
-  EXPECT_TRUE(loaded.notes.isEmpty());
+  const Result<> loaded = other.load(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  EXPECT_TRUE(loaded.notes().isEmpty());
   EXPECT_EQ(other.board().count(kindBrick), 3);
   EXPECT_EQ(other.board().file(), QFileInfo(file).absoluteFilePath());
 }
@@ -80,16 +80,16 @@ TEST_F(MapDocumentTest, TheElementInHandOverItsOwnKindIsNotWrittenTwice) {
   board.place(kindBrick, 3, 5);
   board.place(kindTailer, 4, 4);
   const QString file = path("wall.snm");
-  ASSERT_TRUE(document.save(file, MapRecord{kindBrick, cellOf(3, 5)}).done);
-  ASSERT_TRUE(document.save(path("shared.snm"), MapRecord{kindBrick, cellOf(4, 4)}).done);
+  ASSERT_TRUE(document.save(file, MapRecord{kindBrick, cellOf(3, 5)}).ok());
+  ASSERT_TRUE(document.save(path("shared.snm"), MapRecord{kindBrick, cellOf(4, 4)}).ok());
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}}));
   // A brick over a tailer shares its cell, as placed elements may.
   EXPECT_EQ(bytesOf(path("shared.snm")),
             mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)}}));
   MapDocument other;
-  const Outcome loaded = other.load(file);
-  ASSERT_TRUE(loaded.done);
-  EXPECT_TRUE(loaded.notes.isEmpty()) << loaded.notes.join(' ').toStdString();
+  const Result<> loaded = other.load(file);
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_TRUE(loaded.notes().isEmpty()) << loaded.notes().join(' ').toStdString();
 }
 
 TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
@@ -97,7 +97,7 @@ TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
   put(garden, mapBytes({{kindJumper, cellOf(2, 2)}}));
   MapDocument source;
   source.board().place(kindJumper, 1, 1);
-  ASSERT_TRUE(source.exportLevel(level).done);
+  ASSERT_TRUE(source.exportLevel(level).ok());
   const struct {
     const char* step;
     std::function<void()> act;
@@ -106,14 +106,14 @@ TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
   } steps[] = {
       {"fresh", [] {}, QStringLiteral("Без имени"), false},
       {"edit", [&] { document.board().place(kindBrick, 1, 1); }, QStringLiteral("Без имени"), true},
-      {"load", [&] { ASSERT_TRUE(document.load(garden).done); }, QStringLiteral("garden.snm"), false},
+      {"load", [&] { ASSERT_TRUE(document.load(garden).ok()); }, QStringLiteral("garden.snm"), false},
       {"edit after load", [&] { document.board().place(kindTailer, 2, 2); }, QStringLiteral("garden.snm"), true},
-      {"save as", [&] { ASSERT_TRUE(document.save(path("other.snm")).done); }, QStringLiteral("other.snm"), false},
+      {"save as", [&] { ASSERT_TRUE(document.save(path("other.snm")).ok()); }, QStringLiteral("other.snm"), false},
       // Undo and redo carry the file with the board: this edit was made on garden.snm's board.
       {"undo", [&] { document.board().undoStack()->undo(); }, QStringLiteral("other.snm"), true},
       {"undo the load", [&] { document.board().undoStack()->undo(); }, QStringLiteral("Без имени"), true},
       {"redo the load", [&] { document.board().undoStack()->redo(); }, QStringLiteral("garden.snm"), true},
-      {"import", [&] { ASSERT_TRUE(document.importLevel(level).done); }, QStringLiteral("Без имени"), true},
+      {"import", [&] { ASSERT_TRUE(document.importLevel(level).ok()); }, QStringLiteral("Без имени"), true},
       {"new", [&] { document.clear(); }, QStringLiteral("Без имени"), false},
   };
   for (const auto& s : steps) {
@@ -130,21 +130,21 @@ TEST_F(MapDocumentTest, UndoOfALoadSavesTheEarlierBoardToItsOwnFile) {
   const QByteArray otherBytes = mapBytes({{kindJumper, cellOf(9, 9)}});
   put(good, mapBytes({{kindBrick, cellOf(1, 1)}}));
   put(other, otherBytes);
-  ASSERT_TRUE(document.load(good).done);
+  ASSERT_TRUE(document.load(good).ok());
   document.board().place(kindTailer, 2, 2);
-  ASSERT_TRUE(document.load(other).done);
+  ASSERT_TRUE(document.load(other).ok());
   document.board().undoStack()->undo();
-  ASSERT_TRUE(document.save(document.board().file()).done);
+  ASSERT_TRUE(document.save(document.board().file()).ok());
   EXPECT_EQ(bytesOf(good), mapBytes({{kindTailer, cellOf(2, 2)}, {kindBrick, cellOf(1, 1)}}));
   EXPECT_EQ(bytesOf(other), otherBytes);
 }
 
 TEST_F(MapDocumentTest, EmptyBoardSavesAnEmptyFileThatLoadsAsAnEmptyBoard) {
   const QString file = path("empty.snm");
-  ASSERT_TRUE(document.save(file).done);
+  ASSERT_TRUE(document.save(file).ok());
   EXPECT_EQ(QFileInfo(file).size(), 0);
   document.board().place(kindTailer, 1, 1);
-  ASSERT_TRUE(document.load(file).done);
+  ASSERT_TRUE(document.load(file).ok());
   EXPECT_TRUE(document.board().elements().empty());
 }
 
@@ -172,17 +172,17 @@ TEST_F(MapDocumentTest, FailedReadsLeaveTheBoardAndNameTheFile) {
       {level, true, QStringLiteral("30 x 2")},
   };
   document.board().place(kindBrick, 4, 4);
-  ASSERT_TRUE(document.save(path("kept.snm")).done);
+  ASSERT_TRUE(document.save(path("kept.snm")).ok());
   const std::vector<BoardElement> before = document.board().elements();
   for (const auto& c : cases) {
     // A reader that waits or grows without end is ended by the alarm, failing the test.
     alarm(60);
-    const Outcome outcome = c.import ? document.importLevel(c.path) : document.load(c.path);
+    const Result<> outcome = c.import ? document.importLevel(c.path) : document.load(c.path);
     alarm(0);
     const std::string what = c.path.toStdString();
-    EXPECT_FALSE(outcome.done) << what;
-    EXPECT_TRUE(outcome.error.contains(c.path)) << what << ": " << outcome.error.toStdString();
-    EXPECT_TRUE(outcome.error.contains(c.says)) << what << ": " << outcome.error.toStdString();
+    EXPECT_FALSE(outcome.ok()) << what;
+    EXPECT_TRUE(outcome.error().contains(c.path)) << what << ": " << outcome.error().toStdString();
+    EXPECT_TRUE(outcome.error().contains(c.says)) << what << ": " << outcome.error().toStdString();
     EXPECT_EQ(document.board().elements(), before) << what;
     EXPECT_EQ(document.name(), QStringLiteral("kept.snm")) << what;
     EXPECT_FALSE(document.modified()) << what;
@@ -197,9 +197,9 @@ TEST_F(MapDocumentTest, AnOverfullMapLoadsWhatFitsWithNotes) {
   many.push_back({kindBrick, cellOf(0, 25)});
   const QString file = path("many.snm");
   put(file, mapBytes(many));
-  const Outcome loaded = document.load(file);
-  ASSERT_TRUE(loaded.done) << loaded.error.toStdString();
-  const QString notes = loaded.notes.join('\n');
+  const Result<> loaded = document.load(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+  const QString notes = loaded.notes().join('\n');
   EXPECT_TRUE(notes.contains(QStringLiteral("30001")) && notes.contains(QStringLiteral("19600"))) << notes.toStdString();
   EXPECT_EQ(document.board().elements().size(), 400u);
 }
@@ -211,23 +211,23 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
   const QString file = full.filePath("garden.snm");
   const QByteArray old = mapBytes({{kindBrick, cellOf(1, 1)}});
   put(file, old);
-  ASSERT_TRUE(document.load(file).done);
+  ASSERT_TRUE(document.load(file).ok());
   for (int x = 0; x < 20; ++x) document.board().place(kindTailer, x, 7);
   ASSERT_TRUE(full.fill());
-  const Outcome failed = document.save(file);
+  const Result<> failed = document.save(file);
   full.empty();
-  EXPECT_FALSE(failed.done);
-  EXPECT_TRUE(failed.error.contains(file) && failed.error.contains(QStringLiteral("не изменён"))) << failed.error.toStdString();
+  EXPECT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().contains(file) && failed.error().contains(QStringLiteral("не изменён"))) << failed.error().toStdString();
   EXPECT_EQ(bytesOf(file), old);
   EXPECT_TRUE(document.modified());
   // A save into a folder that is not there names the file too and changes nothing.
   const QString nowhere = path("no-such-folder/map.snm");
-  const Outcome missing = document.save(nowhere);
-  EXPECT_FALSE(missing.done);
-  EXPECT_TRUE(missing.error.contains(nowhere)) << missing.error.toStdString();
+  const Result<> missing = document.save(nowhere);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().contains(nowhere)) << missing.error().toStdString();
   EXPECT_EQ(document.name(), QStringLiteral("garden.snm"));
   // With room again the same save goes through.
-  ASSERT_TRUE(document.save(file).done);
+  ASSERT_TRUE(document.save(file).ok());
   EXPECT_EQ(bytesOf(file), mapBytes(document.board().records()));
   EXPECT_FALSE(document.modified());
 }
@@ -246,9 +246,9 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
       {"replaced by another editor's save", false,
        [&](const QString& f) {
          MapDocument other;
-         ASSERT_TRUE(other.load(f).done);
+         ASSERT_TRUE(other.load(f).ok());
          other.board().place(kindJumper, 7, 7);
-         ASSERT_TRUE(other.save(f).done);
+         ASSERT_TRUE(other.save(f).ok());
        },
        true},
       {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(largestMapFileBytes + 8, '\0')); }, true},
@@ -269,29 +269,29 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
     const QString file = path("garden") + QString::number(++n) + QStringLiteral(".snm");
     const QByteArray first = mapBytes({{kindBrick, cellOf(1, 1)}});
     put(file, first);
-    if (c.loaded) ASSERT_TRUE(mine.load(file).done) << c.name;
-    else ASSERT_TRUE(mine.save(file).done) << c.name;  // an empty board
+    if (c.loaded) ASSERT_TRUE(mine.load(file).ok()) << c.name;
+    else ASSERT_TRUE(mine.save(file).ok()) << c.name;  // an empty board
     c.meanwhile(file);
     const QByteArray before = bytesOf(file);
     mine.board().place(kindTailer, 2, 2);
     const QByteArray wanted = mapBytes(mine.records());
-    const Outcome saved = mine.save(file);
-    EXPECT_EQ(saved.done, !c.refused) << c.name;
+    const Result<> saved = mine.save(file);
+    EXPECT_EQ(saved.ok(), !c.refused) << c.name;
     if (c.refused) {
-      EXPECT_EQ(saved.refusal, SaveRefusal::changedOnDisk) << c.name;
-      EXPECT_TRUE(saved.error.contains(file) && saved.error.contains(QStringLiteral("изменился на диске"))) << saved.error.toStdString();
+      EXPECT_EQ(saved.failureKind(), FailureKind::changedOnDisk) << c.name;
+      EXPECT_TRUE(saved.error().contains(file) && saved.error().contains(QStringLiteral("изменился на диске"))) << saved.error().toStdString();
       EXPECT_EQ(bytesOf(file), before) << c.name;
       EXPECT_TRUE(mine.modified()) << c.name;
       // Asked again, it still refuses: nothing was learnt from the refusal.
-      EXPECT_FALSE(mine.save(file).done) << c.name;
-      const Outcome overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
-      EXPECT_TRUE(overwritten.done) << c.name << ": " << overwritten.error.toStdString();
+      EXPECT_FALSE(mine.save(file).ok()) << c.name;
+      const Result<> overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+      EXPECT_TRUE(overwritten.ok()) << c.name << ": " << overwritten.error().toStdString();
     }
     EXPECT_EQ(bytesOf(file), wanted) << c.name;
     EXPECT_FALSE(mine.modified()) << c.name;
     // What it wrote is what it knows now: the next save asks nothing.
     mine.board().place(kindBrick, 3, 3);
-    EXPECT_TRUE(mine.save(file).done) << c.name;
+    EXPECT_TRUE(mine.save(file).ok()) << c.name;
   }
 }
 
@@ -302,19 +302,19 @@ TEST_F(MapDocumentTest, ReadOnlyFilesAreNotReplaced) {
   const QByteArray oldMap = mapBytes({{kindBrick, cellOf(1, 1)}}), oldLevel = "20\r\n20\r\n";
   put(map, oldMap);
   put(level, oldLevel);
-  ASSERT_TRUE(document.load(map).done);
+  ASSERT_TRUE(document.load(map).ok());
   ASSERT_EQ(::chmod(QFile::encodeName(map).constData(), 0444), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(level).constData(), 0444), 0);
   document.board().place(kindJumper, 4, 4);
   for (const ChangedFile ifChanged : {ChangedFile::refuse, ChangedFile::overwrite}) {
-    const Outcome saved = document.save(map, std::nullopt, ifChanged);
-    EXPECT_FALSE(saved.done);
-    EXPECT_EQ(saved.refusal, SaveRefusal::readOnly);
-    EXPECT_TRUE(saved.error.contains(map) && saved.error.contains(QStringLiteral("только для чтения"))) << saved.error.toStdString();
+    const Result<> saved = document.save(map, std::nullopt, ifChanged);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failureKind(), FailureKind::readOnly);
+    EXPECT_TRUE(saved.error().contains(map) && saved.error().contains(QStringLiteral("только для чтения"))) << saved.error().toStdString();
   }
-  const Outcome exported = document.exportLevel(level);
-  EXPECT_FALSE(exported.done);
-  EXPECT_TRUE(exported.error.contains(level) && exported.error.contains(QStringLiteral("только для чтения"))) << exported.error.toStdString();
+  const Result<> exported = document.exportLevel(level);
+  EXPECT_FALSE(exported.ok());
+  EXPECT_TRUE(exported.error().contains(level) && exported.error().contains(QStringLiteral("только для чтения"))) << exported.error().toStdString();
   EXPECT_EQ(bytesOf(map), oldMap);
   EXPECT_EQ(bytesOf(level), oldLevel);
   EXPECT_EQ(modeOf(map), 0444u);
@@ -341,7 +341,7 @@ TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
   ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
   const struct {
     const char* what;
-    std::function<Outcome()> act;
+    std::function<Result<>()> act;
     QString file;
     QString says;  // the numbers and words around the name
   } cases[] = {
@@ -356,11 +356,11 @@ TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
       {"export into a missing folder", [&] { return document.exportLevel(path("%1 big %2 %3/x.lvl")); }, path("%1 big %2 %3/x.lvl"), {}},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = c.act();
-    EXPECT_FALSE(outcome.done) << c.what;
-    EXPECT_TRUE(outcome.error.startsWith(c.file)) << c.what << ": " << outcome.error.toStdString();
-    EXPECT_TRUE(outcome.error.contains(c.says)) << c.what << ": " << outcome.error.toStdString();
-    EXPECT_EQ(outcome.error.count(name), 1) << c.what << ": " << outcome.error.toStdString();
+    const Result<> outcome = c.act();
+    EXPECT_FALSE(outcome.ok()) << c.what;
+    EXPECT_TRUE(outcome.error().startsWith(c.file)) << c.what << ": " << outcome.error().toStdString();
+    EXPECT_TRUE(outcome.error().contains(c.says)) << c.what << ": " << outcome.error().toStdString();
+    EXPECT_EQ(outcome.error().count(name), 1) << c.what << ": " << outcome.error().toStdString();
   }
 }
 
@@ -380,16 +380,16 @@ TEST_F(MapDocumentTest, AnyNameTheFileSystemTakesLoadsSavesAndExports) {
   for (const auto& c : cases) {
     const QString file = decodePath(folder + c.name);
     put(file, mapBytes({{kindBrick, cellOf(1, 1)}}));
-    const Outcome loaded = document.load(file);
-    ASSERT_TRUE(loaded.done) << c.what << ": " << loaded.error.toStdString();
+    const Result<> loaded = document.load(file);
+    ASSERT_TRUE(loaded.ok()) << c.what << ": " << loaded.error().toStdString();
     EXPECT_EQ(document.name(), c.shown) << c.what;
     document.board().place(kindJumper, 2, 2);
-    const Outcome saved = document.save(file);
-    EXPECT_TRUE(saved.done) << c.what << ": " << saved.error.toStdString();
+    const Result<> saved = document.save(file);
+    EXPECT_TRUE(saved.ok()) << c.what << ": " << saved.error().toStdString();
     EXPECT_EQ(bytesOf(file), mapBytes(document.records())) << c.what;
     const QString level = decodePath(folder + c.name.chopped(4) + ".lvl");
-    const Outcome exported = document.exportLevel(level);
-    EXPECT_TRUE(exported.done) << c.what << ": " << exported.error.toStdString();
+    const Result<> exported = document.exportLevel(level);
+    EXPECT_TRUE(exported.ok()) << c.what << ": " << exported.error().toStdString();
     EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records()).text) << c.what;
     ASSERT_EQ(::unlink(encodePath(file).constData()), 0) << c.what;
     ASSERT_EQ(::unlink(encodePath(level).constData()), 0) << c.what;
@@ -402,12 +402,12 @@ TEST_F(MapDocumentTest, ImportedLevelReplacesTheBoardAsItsOwnUndoStep) {
   const QString level = path("level.lvl");
   MapDocument source;
   source.board().replace(records, QStringLiteral("test"));
-  ASSERT_TRUE(source.exportLevel(level).done);
+  ASSERT_TRUE(source.exportLevel(level).ok());
 
   document.board().place(kindTailer, 5, 5);
-  const Outcome imported = document.importLevel(level);
-  ASSERT_TRUE(imported.done) << imported.error.toStdString();
-  EXPECT_TRUE(imported.notes.isEmpty());
+  const Result<> imported = document.importLevel(level);
+  ASSERT_TRUE(imported.ok()) << imported.error().toStdString();
+  EXPECT_TRUE(imported.notes().isEmpty());
   EXPECT_EQ(document.board().records(), records);
   document.board().undoStack()->undo();
   EXPECT_EQ(document.board().records(), (std::vector<MapRecord>{{kindTailer, cellOf(5, 5)}}));
@@ -427,15 +427,15 @@ TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
   for (const auto& c : cases) {
     document.board().replace(c.board, QStringLiteral("test"));
     const QString level = path(c.name) + QStringLiteral(".lvl");
-    const Outcome exported = document.exportLevel(level, c.inHand);
-    ASSERT_TRUE(exported.done) << c.name << ": " << exported.error.toStdString();
-    EXPECT_EQ(!exported.notes.isEmpty(), c.noted) << c.name << ": " << exported.notes.join('\n').toStdString();
+    const Result<> exported = document.exportLevel(level, c.inHand);
+    ASSERT_TRUE(exported.ok()) << c.name << ": " << exported.error().toStdString();
+    EXPECT_EQ(!exported.notes().isEmpty(), c.noted) << c.name << ": " << exported.notes().join('\n').toStdString();
     EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records(c.inHand)).text) << c.name;
   }
   const QString nowhere = path("no-such-folder/x.lvl");
-  const Outcome failed = document.exportLevel(nowhere);
-  EXPECT_FALSE(failed.done);
-  EXPECT_TRUE(failed.error.contains(nowhere)) << failed.error.toStdString();
+  const Result<> failed = document.exportLevel(nowhere);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().contains(nowhere)) << failed.error().toStdString();
 }
 
 TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
@@ -455,10 +455,10 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
   };
   for (const auto& c : cases) {
     const QByteArray mapBefore = bytesOf(c.map);
-    const ExportRun run = MapDocument::exportMapFile(c.map, c.level);
+    const Result<> run = MapDocument::exportMapFile(c.map, c.level);
     const std::string what = c.level.toStdString();
-    EXPECT_EQ(run.code, c.code) << what;
-    EXPECT_TRUE((c.code == 2 ? run.err : run.out).join('\n').contains(c.says)) << what;
+    EXPECT_EQ(exportExitCode(run), c.code) << what;
+    EXPECT_TRUE((c.code == 2 ? run.error() : run.notes().join('\n')).contains(c.says)) << what;
     if (c.level != c.map) {
       EXPECT_EQ(QFileInfo::exists(c.level), c.code != 2) << what;
     }
@@ -488,11 +488,11 @@ TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
 TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
   document.board().place(kindJumper, 2, 2);
   QObject owner;
-  const GameStart start = document.play(temp.path(), &owner);
-  EXPECT_EQ(start.run, nullptr);
-  EXPECT_FALSE(start.found);
-  EXPECT_TRUE(start.error.contains(QStringLiteral("/data/vorlix")) && start.error.contains(QStringLiteral("/libexec/vorlix/vorlix")))
-      << start.error.toStdString();
+  const Result<GameRun*> start = document.play(temp.path(), &owner);
+  EXPECT_FALSE(start);
+  EXPECT_EQ(start.failureKind(), FailureKind::notFound);
+  EXPECT_TRUE(start.error().contains(QStringLiteral("/data/vorlix")) && start.error().contains(QStringLiteral("/libexec/vorlix/vorlix")))
+      << start.error().toStdString();
 }
 
 // A file without the level's width and height is no level: the game stops on it and the checker refuses
@@ -509,16 +509,16 @@ TEST_F(MapDocumentTest, ImportOfAFileWithNoLevelIsRefusedWithItsReason) {
       {"blank.lvl", QByteArray("\r\n  \r\n\t\r\n"), 4},
   };
   document.board().place(kindJumper, 4, 4);
-  ASSERT_TRUE(document.save(path("kept.snm")).done);
+  ASSERT_TRUE(document.save(path("kept.snm")).ok());
   const std::vector<BoardElement> before = document.board().elements();
   const int steps = document.board().undoStack()->count();
   for (const auto& c : cases) {
     const QString level = path(c.name);
     put(level, c.text);
-    const Outcome outcome = document.importLevel(level);
+    const Result<> outcome = document.importLevel(level);
     const std::string what = c.name;
-    EXPECT_FALSE(outcome.done) << what;
-    EXPECT_EQ(outcome.error.toStdString(), QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
+    EXPECT_FALSE(outcome.ok()) << what;
+    EXPECT_EQ(outcome.error().toStdString(), QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
                                                .arg(level)
                                                .arg(c.endLine)
                                                .toStdString());
