@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  // A death test's child starts afresh rather than as a fork of a process whose threads may hold locks.
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
