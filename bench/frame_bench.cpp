@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "autopilot.h"
+#include "platform/glwindow.h"
 #include "drawing.h"
 #include "global.h"
 #include "main.h"
@@ -314,20 +315,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame_bench: no data folder %s\n", options.dataDir);
     return 2;
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "frame_bench: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window =
-      SDL_CreateWindow("frame_bench", 0, 0, screenWidth, screenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "frame_bench: no GL context: %s\n", SDL_GetError());
-    return 1;
-  }
+  // On the current video driver, in a window that shows: what a player's machine draws.
+  if (!startGLVideo("frame_bench", false)) return 1;
+  GLWindow gl = openGLWindow("frame_bench", screenWidth, screenHeight, SDL_WINDOW_BORDERLESS);
+  if (!gl.context) return 1;
+  SDL_Window* window = gl.window;
   SDL_GL_SetSwapInterval(0);  // measure drawing, not the display's refresh
   loadQueries();
   std::printf("driver %s, renderer %s, %dx%d\n", SDL_GetCurrentVideoDriver(),
@@ -363,8 +355,7 @@ int main(int argc, char** argv) {
     report("segments " + std::to_string(n), play(options.frames, load, [] {}));
     if (options.stages) stageTable(options.frames, "segments " + std::to_string(n), load);
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
+  closeGLWindow(gl);
   SDL_Quit();
   return 0;
 }

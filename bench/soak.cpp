@@ -23,6 +23,7 @@
 #include "modules.h"
 #include "objects.h"
 #include "splash.h"
+#include "platform/glwindow.h"
 #include "player.h"
 #include "services.h"
 
@@ -55,12 +56,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak: no data folder %s\n", argv[1]);
     return 2;
   }
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_Window* window = SDL_CreateWindow("soak", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) return 1;
+  if (!startGLVideo("soak")) return 1;
+  GLWindow gl = openGLWindow("soak", 64, 64);
+  if (!gl.context) return 1;
   services.tick = [] { return gameClock; };
   initSimulation();
   seedRandom(99);

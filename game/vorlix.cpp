@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   trace.beforeFrame();
   drawFrame();
   showGameWindow();
+  hideLauncher();
   endFrame();
   trace.shown();
   while (!quitRequested) {

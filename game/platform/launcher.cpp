@@ -173,12 +173,13 @@ bool nextMessage(SetupMessage& message, bool wait) {
 std::function<void(const std::string&)> platformShowError;
 
 // The message window runs a loop of its own, in which the launcher's paint requests wait until it is
-// dismissed: the game window is put out of the way first and the launcher it uncovers drawn at once.
+// dismissed: the game window is put out of the way first and the launcher shown in its place, drawn at once.
 void showErrorOverLauncher(const std::string& text) {
   if (SDL_Window* game = SDL_GL_GetCurrentWindow(); game && launcherWindow) {
     SDL_HideWindow(game);
-    // The window manager takes the game window's frame away a moment later: drawn before that, the launcher
-    // would stay covered. Its exposure says it is uncovered; the game ends after the message anyway.
+    SDL_ShowWindow(launcherWindow);
+    // The window manager maps the launcher and takes the game window's frame away a moment later: drawn before
+    // that, the launcher would stay blank or covered. Its exposure says it shows; the game ends after the message.
     const uint32_t end = SDL_GetTicks() + 1000;
     SDL_Event event;
     for (int32_t left = 1000; left > 0; left = static_cast<int32_t>(end - SDL_GetTicks())) {
@@ -302,6 +303,10 @@ void installLauncherServices() {
 }
 
 const std::string& launcherError() { return openError; }
+
+void hideLauncher() {
+  if (launcherWindow) SDL_HideWindow(launcherWindow);
+}
 
 bool launcherTakesEvent(const SDL_Event& event) {
   if (!launcherWindow || event.type == SDL_QUIT) return false;

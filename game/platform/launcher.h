@@ -34,5 +34,9 @@ class LauncherArt {
   Resources* resources;
 };
 
+// Once the game window shows: the launcher's window goes out of sight, and comes back only to stand behind an
+// error message.
+void hideLauncher();
+
 // During the game: hands an event of the launcher window to its procedure; false for other windows' events.
 bool launcherTakesEvent(const SDL_Event& event);

@@ -3,8 +3,8 @@
 # Usage: game_error_xvfb.sh GAME SHOTDIR
 # A copy of the data folder whose levels/intro.lvl holds a value that is not a number: "run", Enter on the
 # intro, Enter on "play"; a message window of dialog type names the file, the line and error 106, Enter
-# dismisses it, and the game exits 106 with the same line on stderr. The launcher the game window uncovers
-# shows its "loading" picture below the message, not a stale piece of the game's.
+# dismisses it, and the game exits 106 with the same line on stderr. The launcher, hidden during play, shows
+# again in the game window's place with its "loading" picture below the message, not a stale piece of the game's.
 set -u
 game=$(realpath "$1")
 source "$(dirname "$0")/xsession.sh"
@@ -20,9 +20,8 @@ pid=$!
 
 step="run in the launcher"
 wid=$(run_from_launcher "$pid") || fail "no launcher, or no game window after run"
-launcher=$(wait_for_window "$pid" '^Vorlix - ')
-eval "$(xdotool getwindowgeometry --shell "$launcher")"
-lx=$X ly=$Y
+# The launcher is out of sight while the game window shows; it stands centred on the screen.
+lx=$(((1280 - 170) / 2)) ly=$(((1024 - 316) / 2))
 step="Enter on the intro, Enter on \"play\""
 focus "$wid"
 # Where the intro moved on by itself before the key, that Enter already chose "play".

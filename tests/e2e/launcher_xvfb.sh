@@ -5,12 +5,13 @@
 #   play:       "800 x 600" and "run" clicked; the 800 x 600 game window shows the intro, Enter the menu,
 #               Enter plays level 1, arrows steer, P pauses ("game paused"), Escape returns to the menu,
 #               "exit" ends the program with exit code 0.
-#   close:      with the game window minimised during play the launcher shows its "loading" picture; the
-#               window manager's close request then ends the program with exit code 0.
+#   close:      with the game window minimised during play the launcher stays out of sight; the window
+#               manager's close request then ends the program with exit code 0.
 #   fullscreen: with "fullscreen" checked the screen shows the chosen mode during play (or, where the X
 #               server cannot switch modes, the game window covers the screen); the mode is the original
 #               one after the exit.
 #   help:       "help" in the menu asks the desktop to open help.html (a stand-in xdg-open records it).
+# Whichever way, once the game window shows the launcher's window is out of sight.
 # Screenshots stay in SHOTDIR; a failure names its step.
 set -u
 game=$(realpath "$1")
@@ -74,26 +75,16 @@ focus "$launcher"
 # click Y: a click at the launcher's y, x across its width.
 click() { xdotool mousemove $((lx + 80)) $((ly + $1)) click 1; }
 
-# launcher_not_blank: once the game window shows, the launcher's rows below it are hidden or show the
-# launcher's own picture, never a blank or stale box.
-launcher_not_blank() {
-  step="the launcher beside the game window"
-  local top=$((gh - ly))
-  [ "$top" -lt 300 ] || return 0
-  [ "$top" -ge 60 ] || top=60
-  xwininfo -id "$launcher" | grep -q 'Map State: IsViewable' || return 0
-  import -window root "$shots/beside.png" || fail "no screenshot"
-  launcher_drawn "$shots/beside.png" "$lx" "$ly" "$top" || fail "the launcher below the game window is not drawn"
-}
-# loading: the whole launcher shows its "loading" form: orange text in its top rows, white below.
-loading() {
-  import -window root "$shots/loading.png" && launcher_drawn "$shots/loading.png" "$lx" "$ly" 60 &&
-    [ "$(convert "$shots/loading.png" -crop "150x40+$((lx + 10))+$((ly + 10))" +repage -fuzz 20% \
-      -fill black +opaque '#ff8000' -fill white -opaque '#ff8000' -format '%[fx:round(mean*w*h)]' info:)" -ge 100 ]
+launcher_hidden() { ! xwininfo -id "$launcher" | grep -q 'Map State: IsViewable'; }
+# no_launcher: while the game window shows, no "loading" box stays below or beside it.
+no_launcher() {
+  step="the launcher out of sight $1"
+  wait_until 10 launcher_hidden || fail "the launcher still shows"
 }
 
-# intro_then_menu: the game window's intro is drawn; Enter there opens the menu.
+# intro_then_menu: the launcher gone, the game window's intro is drawn; Enter there opens the menu.
 intro_then_menu() {
+  no_launcher "once the game window shows"
   step="the intro shows"
   wait_until 60 grep -q '^intro ' "$screens" || fail "no intro"
   # On a loaded machine the intro may have moved on by itself already: then there is no intro to look at.
@@ -114,11 +105,11 @@ start_play() {
   gw=$1 gh=$2
   area="$1x$2+0+0"
   intro_then_menu
-  launcher_not_blank
   step="Enter on \"play\" starts level 1"
   xdotool key Return
   wait_screen game || fail "play did not start"
   wait_until 20 playing play || fail "the play screen is not drawn"
+  launcher_hidden || fail "the launcher shows again during play"
   alive
 }
 
@@ -177,7 +168,8 @@ case $way in
     start_play 1024 768
     step="the launcher under the minimised game window"
     xdotool windowminimize "$gamewin"
-    wait_until 20 loading || fail "the launcher does not show \"loading\""
+    wait_until 10 bash -c "xwininfo -id $gamewin | grep -q 'Map State: IsUnMapped'" || fail "the game window was not minimised"
+    launcher_hidden || fail "the launcher shows behind the minimised game window"
     step="the window manager's close request"
     wmctrl -i -c "$gamewin"
     ;;
@@ -216,7 +208,7 @@ case $way in
     fi
     wait_until 30 drawn fullscreen-intro || fail "the intro is not drawn"
     step="the first look at the game window"
-    # The left quarter of the picture: the launcher, still open in the middle of the screen, lies clear of it.
+    # The left quarter of the picture: the launcher, in the middle of the screen until it is hidden, lies clear of it.
     convert "$shots/first.png" -crop "$area" +repage -crop "$((gw / 4))x$gh+0+0" +repage "$shots/first-area.png"
     colours=$(distinct_colours "$shots/first-area.png")
     [ "$colours" -ge 50 ] || fail "the window showed before the intro was drawn ($colours colours)"

@@ -32,9 +32,42 @@ void limitChild(unsigned seconds) {
   setrlimit(RLIMIT_AS, &limit);
 }
 
+namespace {
+const GLenum matrixModes[3] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
+const GLenum matrixNames[3] = {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX, GL_TEXTURE_MATRIX};
+}  // namespace
+
+void GLStateKeeper::take() {
+  // An error left by code outside any fixture would otherwise be blamed on this test.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  for (int i = 0; i < 3; ++i) glGetFloatv(matrixNames[i], matrices[i]);
+  glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
+  glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientAttribDepth);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+}
+
+void GLStateKeeper::restore() {
+  // Down to the keeper's own entry, whatever a failed test left pushed above it.
+  GLint depth = 0;
+  for (glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth); depth > attribDepth; --depth) glPopAttrib();
+  for (glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth); depth > clientAttribDepth; --depth) glPopClientAttrib();
+  for (int i = 0; i < 3; ++i) {
+    glMatrixMode(matrixModes[i]);
+    glLoadMatrixf(matrices[i]);
+  }
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+  glRenderMode(GL_RENDER);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
 std::string levelsDir() { return std::string(VORLIX_SOURCE_DIR) + "/data/levels"; }
 
 void GameTest::SetUp() {
+  glState.take();
   resetGlobals();
   clearObjects();
   currentTarget = RCell{};
@@ -73,6 +106,7 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+  glState.restore();
   clearObjects();
   services = Services{};
   fs::current_path(previousDir);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test fixtures: a fresh game state, a recorder for what the game asks of the machine, level files.
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,18 @@ struct ServiceLog {
   std::vector<std::string> midiFiles;
   int displayRestores = 0;
   int contextReleases = 0;
+};
+
+// The GL state a test or the game's frames change: the attributes and the three matrices, taken by take and
+// put back by restore, so that no test's drawing state reaches the next one.
+class GLStateKeeper {
+ public:
+  void take();
+  void restore();
+
+ private:
+  GLint attribDepth = 0, clientAttribDepth = 0, matrixMode = GL_MODELVIEW;
+  GLfloat matrices[3][16] = {};
 };
 
 // Starts every test from the start-up globals, with services recorded and the working directory at a
@@ -32,6 +45,7 @@ class GameTest : public ::testing::Test {
   uint32_t clock = 0;  // the tick the game reads
 
   ServiceLog log;
+  GLStateKeeper glState;
   std::string scratch;
   std::string previousDir;
 };

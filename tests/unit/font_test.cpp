@@ -25,9 +25,13 @@ struct Box {
 class Fonts : public GameTest {
  protected:
   static void SetUpTestSuite() {
+    shippedRules = fontRulesFile;
     fontRulesFile = std::string(VORLIX_SOURCE_DIR) + "/tools/assetgen/fonts.conf";
     createFonts("impact", 30, 22);
   }
+  // Later tests read the rules where the game does (a pipe there must still stop the reader).
+  static void TearDownTestSuite() { fontRulesFile = shippedRules; }
+  static inline std::string shippedRules;
   void SetUp() override {
     GameTest::SetUp();
     glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -6,43 +6,27 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "font.h"
 #include "global.h"
 #include "light.h"
 #include "models.h"
+#include "platform/glwindow.h"
 #include "textures.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s DATA_DIR OUT.ppm\n", argv[0]);
-    return 2;
-  }
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  const int W = 1024, H = 768;
-  SDL_Window* window = SDL_CreateWindow("assetview", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window || !SDL_GL_CreateContext(window)) return 1;
-  std::string out = argv[2];
-  if (out[0] != '/') out = std::string(getcwd(nullptr, 0)) + "/" + out;
-  if (chdir(argv[1]) != 0) return 1;
+namespace {
+const int W = 1024, H = 768;
 
-  loadTextures();
-  loadModels();
-  createFonts("impact", 30, 22);
-
-  glClearColor(0.08f, 0.09f, 0.12f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+// Two rows of five, each seen from above and in front as the play camera does.
+void drawModels() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_LIGHT0);
   glEnable(GL_COLOR_MATERIAL);
   glCullFace(GL_FRONT);
   setupLight(0);
-
-  // Models: two rows of five, each seen from above and in front as the play camera does.
   const uint32_t textureOf[11] = {0, texWall1, texHead, texBody, texHead, texFree1, texFree1, texFree1, texFree1, texFree1, texFree1};
   const float spin[11] = {0, 0, -30, -30, 0, 30, 30, 30, 30, 30, 30};
   for (int id = 1; id <= 10; ++id) {
@@ -64,8 +48,10 @@ int main(int argc, char** argv) {
     glColor4f(0.5f, 0.5f, 0.5f, 1);
     drawModel(static_cast<uint16_t>(id), 0);
   }
+}
 
-  // Textures and text in screen pixels.
+// The textures flat in a row, then a line in each text size, in screen pixels.
+void drawTexturesAndText() {
   glViewport(0, 0, W, H);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -93,14 +79,39 @@ int main(int argc, char** argv) {
   glColor4f(0.6f, 0.6f, 1, 1);
   printAt(20, 745, "Vorlix  game paused", 2);
   endOrtho();
+}
 
+// The picture read back as a binary PPM, top row first; false when it cannot be written whole.
+bool writePpm(const std::string& path) {
   std::vector<unsigned char> pixels(static_cast<size_t>(W) * H * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  std::FILE* file = std::fopen(out.c_str(), "wb");
-  if (!file) return 1;
-  std::fprintf(file, "P6\n%d %d\n255\n", W, H);
-  for (int y = H - 1; y >= 0; --y) std::fwrite(&pixels[static_cast<size_t>(y) * W * 3], 1, W * 3, file);
-  std::fclose(file);
-  return 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fprintf(file, "P6\n%d %d\n255\n", W, H) > 0;
+  for (int y = H - 1; y >= 0 && written; --y)
+    written = std::fwrite(&pixels[static_cast<size_t>(y) * W * 3], 1, W * 3, file) == static_cast<size_t>(W) * 3;
+  return std::fclose(file) == 0 && written;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DATA_DIR OUT.ppm\n", argv[0]);
+    return 2;
+  }
+  if (!startGLVideo("assetview") || !openGLWindow("assetview", W, H).context) return 1;
+  std::string out = argv[2];
+  if (out[0] != '/') out = std::string(getcwd(nullptr, 0)) + "/" + out;
+  if (chdir(argv[1]) != 0) return 1;
+
+  loadTextures();
+  loadModels();
+  createFonts("impact", 30, 22);
+
+  glClearColor(0.08f, 0.09f, 0.12f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawModels();
+  drawTexturesAndText();
+  return writePpm(out) ? 0 : 1;
 }

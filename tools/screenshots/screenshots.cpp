@@ -19,6 +19,7 @@
 #include "menu.h"
 #include "modules.h"
 #include "objects.h"
+#include "platform/glwindow.h"
 #include "player.h"
 #include "services.h"
 #include "splash.h"
@@ -148,23 +149,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlix-screenshots: no data folder %s\n", argv[1]);
     return 2;
   }
-  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "vorlix-screenshots: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  if (!startGLVideo("vorlix-screenshots")) return 1;
   services.tick = [] { return fakeTick; };
   int status = 0;
   for (auto [w, h] : sizes) {
-    SDL_Window* window = SDL_CreateWindow("screenshots", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-      std::fprintf(stderr, "vorlix-screenshots: no GL context: %s\n", SDL_GetError());
-      return 1;
-    }
+    GLWindow gl = openGLWindow("vorlix-screenshots", w, h);
+    if (!gl.context) return 1;
     for (const Scene& scene : scenes) {
       screenWidth = w;
       screenHeight = h;
@@ -178,8 +168,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", path.c_str());
       }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
+    closeGLWindow(gl);
   }
   SDL_Quit();
   return status;
