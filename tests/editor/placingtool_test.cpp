@@ -135,7 +135,7 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
   tool.follow(CellCoords{5, 1});
   EXPECT_TRUE(document.modified());
   const QString file = temp.filePath("dropped.snm");
-  ASSERT_TRUE(document.save(file, tool.inHand()).done);
+  ASSERT_TRUE(document.save(file, tool.inHand()).ok());
   const std::vector<uint8_t> expected = writeMap(std::vector<MapRecord>{{kindTailer, cellOf(2, 8)}, {kindTailer, cellOf(5, 1)}});
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -282,7 +282,9 @@ TEST_F(ModulesTest, PlayOnAMissingOrEmptyLevelIsADataError) {
     SCOPED_TRACE(c.name);
     writeFile("levels/intro.lvl", c.text);
     if (c.make == missing) std::remove("levels/intro.lvl");
-    if (c.make == sparseGigabyte) ASSERT_EQ(truncate("levels/intro.lvl", off_t{1} << 30), 0);
+    if (c.make == sparseGigabyte) {
+      ASSERT_EQ(truncate("levels/intro.lvl", off_t{1} << 30), 0);
+    }
     for (void (*play)() : {startLevel, restartLevel}) {
       EXPECT_EXIT(
           {
