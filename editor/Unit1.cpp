@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -22,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -51,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   scene->setPlacingTool(placing.get());
   // The element in hand goes with the board; placing ends so it is never touched again.
   connect(document, &MapDocument::aboutToReplace, this, [this] { placing->cancel(); });
+  connect(document, &MapDocument::findingsChanged, this, &TForm1::showFindings);
   buildMenuAndViews();
   scene->setBoardView(GLSceneViewer1);
   GLCadencer1 = new Cadencer(this);
@@ -92,13 +96,12 @@ void TForm1::buildMenuAndViews() {
 
 void TForm1::buildFileMenu() {
   N1 = MainMenu1->addMenu(tr("File"));
-  NNew = N1->addAction(tr("New map"), QKeySequence::New, this, &TForm1::NNewClick);
+  NNew = N1->addAction(tr("New..."), QKeySequence::New, this, &TForm1::NNewClick);
   N3 = N1->addAction(tr("Load"), QKeySequence::Open, this, &TForm1::N3Click);
   N2 = N1->addAction(tr("Save"), QKeySequence::Save, this, &TForm1::N2Click);
   NSaveAs = N1->addAction(tr("Save as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                           [this] { saveAs(); });
   N1->addSeparator();
-  NImport = N1->addAction(tr("Import level..."), this, &TForm1::NImportClick);
   NExport = N1->addAction(tr("Export level..."), this, &TForm1::NExportClick);
   NPlay = N1->addAction(tr("Play"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
   N4 = N1->addSeparator();
@@ -148,6 +151,7 @@ void TForm1::buildViews() {
   GLSceneViewer2->installEventFilter(this);
   // The whole board stays in view at any size of the window.
   GLSceneViewer1->resized = [this](int w, int h) { scene->frameBoard(w, h); };
+  GLSceneViewer2->resized = [this](int w, int h) { scene->framePalette(w, h); };
   move(195, 107);
   resize(8 + 128 + 10 + 647 + 8, 8 + 585 + 8 + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
 }
@@ -164,11 +168,16 @@ void TForm1::buildDialogs() {
     return dialog;
   };
   const QString filter = tr("Snake maps (*.snm)");
-  SaveDialog1 = fileDialog(tr("Save the map"), filter, true, QStringLiteral("snm"));
-  OpenDialog1 = fileDialog(tr("Load a map"), filter, false, QStringLiteral("snm"));
   const QString levelFilter = tr("Snake levels (*.lvl)");
+  SaveDialog1 = fileDialog(tr("Save the map"), filter + QStringLiteral(";;") + levelFilter, true, QStringLiteral("snm"));
+  // A name typed without an ending gets the one of the kind of file chosen.
+  connect(SaveDialog1, &QFileDialog::filterSelected, this, [this, levelFilter](const QString& chosen) {
+    SaveDialog1->setDefaultSuffix(chosen == levelFilter ? QStringLiteral("lvl") : QStringLiteral("snm"));
+  });
+  OpenDialog1 = fileDialog(tr("Load a map or level"),
+                           tr("Snake maps and levels (*.snm *.lvl)") + QStringLiteral(";;") + filter + QStringLiteral(";;") + levelFilter,
+                           false, QString());
   ExportDialog = fileDialog(tr("Export a level"), levelFilter, true, QStringLiteral("lvl"));
-  ImportDialog = fileDialog(tr("Import a level"), levelFilter, false, QString());
   // Never the program's own folder, where the form's working folder lies.
   lastFolder_ = QDir::homePath();
 }
@@ -234,12 +243,32 @@ void TForm1::updateCaption() {
 }
 
 void TForm1::updateStatus() {
-  StatusCell->setText(mouseCell_ ? tr("Cell: %1, %2").arg(mouseCell_->x).arg(mouseCell_->z)
-                                 : tr("Cell: —"));
-  StatusCounts->setText(tr("Bricks: %1   Tailers: %2   Jumpers: %3")
-                            .arg(board->count(kindBrick))
-                            .arg(board->count(kindTailer))
-                            .arg(board->count(kindJumper)));
+  // The cell as the level file names it: column and row from the top-left cell inside the border.
+  QString cell = mouseCell_ ? tr("Cell: %1, %2").arg(mouseCell_->x).arg(mouseCell_->z) : tr("Cell: —");
+  if (const std::optional<BoardElement> shown = mouseCell_ ? board->topAt(mouseCell_->x, mouseCell_->z) : std::nullopt;
+      shown && shown->kind == kindBlock)
+    cell += tr(" (block %1)").arg(shown->value);
+  StatusCell->setText(cell);
+  QString counts = tr("Bricks: %1   Tailers: %2   Jumpers: %3")
+                       .arg(board->count(kindBrick))
+                       .arg(board->count(kindTailer))
+                       .arg(board->count(kindJumper));
+  const BoardShape& shape = board->shape();
+  if (shape.format == BoardFormat::level)
+    counts += tr("   Blocks: %1   Openings: %2   Field: %3 x %4")
+                  .arg(board->count(kindBlock))
+                  .arg(board->count(kindOpening))
+                  .arg(shape.width)
+                  .arg(shape.height);
+  StatusCounts->setText(counts);
+}
+
+void TForm1::showFindings() {
+  scene->showMarks(document->findingCells());
+  const QStringList& findings = document->findings();
+  if (findings.isEmpty()) return;
+  statusBar()->showMessage(findings.size() == 1 ? tr("The level checks found: %1").arg(findings.constFirst())
+                                                : tr("The level checks found %1 things, the first: %2").arg(findings.size()).arg(findings.constFirst()));
 }
 
 void TForm1::AsyncTimer2Timer() { scene->snakeStep(); }
@@ -422,10 +451,6 @@ bool TForm1::exportLevelTo(const QString& path) {
                tr("Level written with warnings"), path);
 }
 
-bool TForm1::importLevelFrom(const QString& path) {
-  return shown(document->importLevel(path), tr("Cannot import the level"),
-               tr("Level imported"));
-}
 
 bool TForm1::maybeKeepWork() {
   if (!document->modified()) return true;
@@ -456,7 +481,12 @@ QString TForm1::chooseFile(QFileDialog* dialog, const QString& suggested) {
 bool TForm1::save() { return board->file().isEmpty() ? saveAs() : saveMapTo(board->file()); }
 
 bool TForm1::saveAs() {
-  const QString path = chooseFile(SaveDialog1);
+  // The dialog offers the kind of file the board is, under the name it has.
+  const bool level = board->shape().format == BoardFormat::level;
+  const QStringList filters = SaveDialog1->nameFilters();
+  SaveDialog1->selectNameFilter(filters.value(level ? 1 : 0));
+  SaveDialog1->setDefaultSuffix(level ? QStringLiteral("lvl") : QStringLiteral("snm"));
+  const QString path = chooseFile(SaveDialog1, board->file().isEmpty() ? QString() : QFileInfo(board->file()).fileName());
   return !path.isEmpty() && saveMapTo(path);
 }
 
@@ -469,16 +499,39 @@ void TForm1::N3Click() {
 }
 
 void TForm1::NNewClick() {
-  if (!maybeKeepWork()) return;
-  document->clear();
-  updateCaption();
+  if (maybeKeepWork()) newBoard();
 }
 
-void TForm1::NImportClick() {
-  if (!maybeKeepWork()) return;
-  const QString path = chooseFile(ImportDialog);
-  if (!path.isEmpty()) importLevelFrom(path);
+bool TForm1::newBoard() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(tr("New board"));
+  auto* form = new QFormLayout(&dialog);
+  const auto sizeBox = [&](const QString& label) {
+    auto* box = new QSpinBox(&dialog);
+    box->setRange(1, largestFieldSize);
+    box->setValue(boardSize);
+    form->addRow(label, box);
+    return box;
+  };
+  QSpinBox* width = sizeBox(tr("Width (columns):"));
+  QSpinBox* height = sizeBox(tr("Height (rows):"));
+  auto* hint = new QLabel(tr("A 20 x 20 board can be saved as a map or a level; any other size as a level."), &dialog);
+  hint->setWordWrap(true);
+  form->addRow(hint);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(tr("Create"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  BoardShape shape{width->value(), height->value()};
+  if (shape.width != boardSize || shape.height != boardSize) shape.format = BoardFormat::level;
+  document->clear(shape);
+  updateCaption();
+  return true;
 }
+
 
 bool TForm1::startIsWanted() {
   const QString note = document->startNote(placing->inHand());

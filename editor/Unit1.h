@@ -42,9 +42,8 @@ class TForm1 : public QMainWindow {
   bool loadMapFrom(const QString& path);
   // Writes the board as a level and shows the level checks' warnings; false when nothing was written.
   bool exportLevelTo(const QString& path);
-  // Replaces the board with a level's walls, tailers and start (one undo step); a level that does not
-  // fit or cannot be read leaves the board as it was, with a message.
-  bool importLevelFrom(const QString& path);
+  // An empty board of the size the user chooses (20 x 20 at first); false when cancelled.
+  bool newBoard();
   // Asks about unsaved work: true when the caller may go on (saved, discarded, or nothing to lose).
   bool maybeKeepWork();
   // Saves to the current file, or through the dialog for a board never saved.
@@ -88,7 +87,6 @@ class TForm1 : public QMainWindow {
   QAction* N5;
   QAction* NNew;
   QAction* NSaveAs;
-  QAction* NImport;
   QAction* NExport;
   QAction* NPlay;
   QMenu* NEdit;
@@ -104,7 +102,6 @@ class TForm1 : public QMainWindow {
   QFileDialog* SaveDialog1;
   QFileDialog* OpenDialog1;
   QFileDialog* ExportDialog;
-  QFileDialog* ImportDialog;
 
  public slots:
   void FormCreate();
@@ -123,7 +120,6 @@ class TForm1 : public QMainWindow {
   void N3Click();
   void N5Click();
   void NNewClick();
-  void NImportClick();
   void NExportClick();
   void NPlayClick();
 
@@ -146,6 +142,8 @@ class TForm1 : public QMainWindow {
              const QString& path = {});
   void updateCaption();
   void updateStatus();
+  // The level checker's findings of the last level written: marked on the board, told in the status bar.
+  void showFindings();
   // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
   // file, or empty when cancelled.
   QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());

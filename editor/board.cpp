@@ -5,14 +5,14 @@
 
 #include <QCoreApplication>
 
-// One edit: the board before and after it, and for a load, an import or a new map the file it belongs
-// to before and after. The board is small (400 cells), so whole lists are the simplest state that
-// undoes exactly, order and ids included. Other edits leave the file alone, so one saved under a new
-// name keeps that name through their undo.
+// One edit: the board before and after it, and for a load or a new board the file and shape it belongs
+// to before and after. Whole lists are the simplest state that undoes exactly, order and ids included,
+// and even a 100 x 100 level's are a few hundred kilobytes. Other edits leave the file alone, so one
+// saved under a new name keeps that name through their undo.
 class BoardEdit : public QUndoCommand {
  public:
   BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after,
-            std::optional<QString> fileBefore, std::optional<QString> fileAfter, const QString& text, int stroke)
+            std::optional<Board::Owner> fileBefore, std::optional<Board::Owner> fileAfter, const QString& text, int stroke)
       : QUndoCommand(text),
         board_(board),
         before_(std::move(before)),
@@ -35,16 +35,16 @@ class BoardEdit : public QUndoCommand {
   Board* board_;
   std::vector<BoardElement> before_;
   std::vector<BoardElement> after_;
-  std::optional<QString> fileBefore_;
-  std::optional<QString> fileAfter_;
+  std::optional<Board::Owner> fileBefore_;
+  std::optional<Board::Owner> fileAfter_;
   int stroke_;
 };
 
-int32_t snapToBoard(float local) {
+int32_t snapToBoard(float local, int32_t first, int32_t last) {
   // nearbyint rounds halves to even under the default rounding mode; clamping first keeps it in range.
-  if (std::isnan(local)) return 0;
-  const float held = std::clamp(local, -1.0f, static_cast<float>(boardSize));
-  return std::clamp(static_cast<int32_t>(std::nearbyint(held)), 0, boardSize - 1);
+  if (std::isnan(local)) return first;
+  const float held = std::clamp(local, static_cast<float>(first) - 1, static_cast<float>(last) + 1);
+  return std::clamp(static_cast<int32_t>(std::nearbyint(held)), first, last);
 }
 
 Board::Board(QObject* parent) : QObject(parent) {}
@@ -72,12 +72,18 @@ int Board::count(int32_t kind) const {
   return static_cast<int>(std::count_if(elements_.begin(), elements_.end(), [kind](const BoardElement& e) { return e.kind == kind; }));
 }
 
-std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z) {
-  if (kind < kindTailer || kind > kindJumper) return std::nullopt;
+namespace {
+// A level kind the game reads as a block: anything but start, floor, wall and tailer.
+bool isBlockValue(int32_t value) { return value < -1 || value > 2; }
+}  // namespace
+
+std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z, int32_t value) {
+  if (kind < kindTailer || kind > kindOpening) return std::nullopt;
+  if (kind == kindOpening && !shape_.onRing(x, z)) return std::nullopt;
   std::vector<BoardElement> after = elements_;
   std::erase_if(after, [&](const BoardElement& e) { return e.x == x && e.z == z; });
   const int32_t id = nextId_++;
-  after.push_back({id, kind, x, z});
+  after.push_back({id, kind, x, z, kind != kindBlock ? 0 : isBlockValue(value) ? value : firstBlockValue});
   joining_ = stroke_;
   push(std::move(after), QCoreApplication::translate("Board", "place"));
   joining_ = 0;
@@ -106,36 +112,44 @@ void Board::beginStroke() { stroke_ = ++lastStroke_; }
 
 void Board::endStroke() { stroke_ = 0; }
 
-void Board::clear() {
-  if (elements_.empty() && file_.isEmpty()) return;
-  push({}, QCoreApplication::translate("Board", "new map"), QString());
+void Board::clear(const BoardShape& shape) {
+  if (elements_.empty() && file_.isEmpty() && shape_ == shape) return;
+  push({}, QCoreApplication::translate("Board", "new map"), Owner{QString(), shape});
 }
 
 void Board::replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file) {
   std::vector<BoardElement> after;
   after.reserve(records.size());
   for (const MapRecord& r : records) {
-    if (r.kind < kindTailer || r.kind > kindJumper) continue;
+    if (!isMapKind(r.kind)) continue;
     const CellCoords cell = cellCoords(r.cell);
     after.push_back({nextId_++, r.kind, cell.x, cell.z});
   }
-  push(std::move(after), what, file);
+  std::optional<Owner> owner;
+  if (file) owner = Owner{*file, BoardShape{}};
+  push(std::move(after), what, owner);
 }
 
-void Board::setFile(const QString& file) {
-  if (file == file_) return;
+void Board::replace(std::vector<BoardElement> elements, const BoardShape& shape, const QString& what, const QString& file) {
+  for (BoardElement& e : elements) e.id = nextId_++;
+  push(std::move(elements), what, Owner{file, shape});
+}
+
+void Board::setFile(const QString& file, std::optional<BoardFormat> format) {
+  if (file == file_ && (!format || *format == shape_.format)) return;
   file_ = file;
+  if (format) shape_.format = *format;
   emit changed();
 }
 
-void Board::push(std::vector<BoardElement> after, const QString& text, std::optional<QString> fileAfter) {
-  std::optional<QString> fileBefore;
-  if (fileAfter) fileBefore = file_;
-  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(fileBefore), std::move(fileAfter), text, joining_));
+void Board::push(std::vector<BoardElement> after, const QString& text, std::optional<Owner> ownerAfter) {
+  std::optional<Owner> ownerBefore;
+  if (ownerAfter) ownerBefore = Owner{file_, shape_};
+  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(ownerBefore), std::move(ownerAfter), text, joining_));
 }
 
-void Board::set(const std::vector<BoardElement>& elements, const std::optional<QString>& file) {
+void Board::set(const std::vector<BoardElement>& elements, const std::optional<Owner>& owner) {
   elements_ = elements;
-  if (file) file_ = *file;
+  if (owner) file_ = owner->file, shape_ = owner->shape;
   emit changed();
 }

@@ -18,12 +18,42 @@ struct BoardElement {
   int32_t kind;
   int32_t x;
   int32_t z;
+  int32_t value = 0;  // a block's level kind (3 and up, or any the game reads as a block); 0 for the others
   bool operator==(const BoardElement&) const = default;
 };
 
-// The board column (or row) of a local coordinate along the board: rounded to nearest, halves to even,
-// then held to 0..19, so a hit on the far edge stays in the last cell.
-int32_t snapToBoard(float local);
+// The level kind a new block gets.
+inline constexpr int32_t firstBlockValue = 3;
+
+// What a document is kept as: a map file (.snm) or a level file (.lvl).
+enum class BoardFormat { map, level };
+
+// The board's cells: a width x height field of columns 0..width-1 and rows 0..height-1, and for a level
+// the ring of border cells around it (column -1 and width, row -1 and height), where openings go.
+struct BoardShape {
+  int32_t width = boardSize;
+  int32_t height = boardSize;
+  BoardFormat format = BoardFormat::map;
+
+  bool ring() const { return format == BoardFormat::level; }
+  // The first and last column (row) a cell of the board may have.
+  int32_t first() const { return ring() ? -1 : 0; }
+  int32_t lastColumn() const { return ring() ? width : width - 1; }
+  int32_t lastRow() const { return ring() ? height : height - 1; }
+  bool contains(int32_t x, int32_t z) const { return x >= first() && x <= lastColumn() && z >= first() && z <= lastRow(); }
+  // A cell of the level's border ring.
+  bool onRing(int32_t x, int32_t z) const {
+    return ring() && contains(x, z) && (x == -1 || z == -1 || x == width || z == height);
+  }
+  bool operator==(const BoardShape&) const = default;
+};
+// The largest field a level board takes: the game's grid holds 499 interior cells across.
+inline constexpr int32_t largestFieldSize = 499;
+
+// The board column (or row) of a local coordinate along the board, counted from the first cell's centre:
+// rounded to nearest, halves to even, then held to first..last, so a hit on the far edge stays in the
+// last cell.
+int32_t snapToBoard(float local, int32_t first = 0, int32_t last = boardSize - 1);
 
 class Board : public QObject {
   Q_OBJECT
@@ -39,10 +69,14 @@ class Board : public QObject {
   std::optional<BoardElement> byId(int32_t id) const;
   // Elements of a kind.
   int count(int32_t kind) const;
+  // The board's size and format; they follow undo and redo with the file.
+  const BoardShape& shape() const { return shape_; }
 
   // Each edit is one undo step; an edit that would change nothing pushes nothing.
-  // Places a new element of kind 1..3 on (x, z), replacing whatever stood there; returns its id, or none.
-  std::optional<int32_t> place(int32_t kind, int32_t x, int32_t z);
+  // Places a new element of kind 1..5 on (x, z), replacing whatever stood there; returns its id, or none.
+  // An opening goes on the border ring only; a block gets `value` (firstBlockValue when it is none a
+  // block can have).
+  std::optional<int32_t> place(int32_t kind, int32_t x, int32_t z, int32_t value = firstBlockValue);
   // Removes one element.
   bool remove(int32_t id);
   // Moves an element to (x, z), replacing whatever stood there.
@@ -50,18 +84,21 @@ class Board : public QObject {
   // Places from a begin to its end are one undo step (a stroke of the mouse), labelled as one place.
   void beginStroke();
   void endStroke();
-  // Empties the board (a new map), which then belongs to no file.
-  void clear();
-  // Replaces the board with the records of a map file (load) or a level (import); unknown kinds place
-  // nothing, several elements in one cell are all kept. With `file` the board then belongs to that file
-  // (empty for none); without, it stays with its own.
+  // Empties the board (a new map or level of that shape), which then belongs to no file.
+  void clear(const BoardShape& shape = {});
+  // Replaces the board with the records of a map file (load); unknown kinds place nothing, several
+  // elements in one cell are all kept. With `file` the board then belongs to that file (empty for
+  // none) and is a 20 x 20 map; without, it stays with its own.
   void replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file = std::nullopt);
+  // Replaces the board with elements (their ids are given anew) on a board of `shape` that belongs to
+  // `file` (a level opened).
+  void replace(std::vector<BoardElement> elements, const BoardShape& shape, const QString& what, const QString& file);
 
-  // The map file the board belongs to, absolute, or empty for a board never saved. It follows undo and
+  // The file the board belongs to, absolute, or empty for a board never saved. It follows undo and
   // redo, so a save always writes a board to the file it came from.
   const QString& file() const { return file_; }
-  // Names the file the board now belongs to (a save) without an undo step.
-  void setFile(const QString& file);
+  // Names the file the board now belongs to and its format (a save) without an undo step.
+  void setFile(const QString& file, std::optional<BoardFormat> format = std::nullopt);
 
   QUndoStack* undoStack() { return &stack_; }
   bool isClean() const { return stack_.isClean(); }
@@ -76,12 +113,18 @@ class Board : public QObject {
 
  private:
   friend class BoardEdit;
-  // `fileAfter`: the file the board belongs to after the edit, for the edits that change it.
-  void push(std::vector<BoardElement> after, const QString& text, std::optional<QString> fileAfter = std::nullopt);
-  void set(const std::vector<BoardElement>& elements, const std::optional<QString>& file);
+  // Whom the board belongs to: its file and its shape, which change together.
+  struct Owner {
+    QString file;
+    BoardShape shape;
+  };
+  // `ownerAfter`: the file and shape after the edit, for the edits that change them.
+  void push(std::vector<BoardElement> after, const QString& text, std::optional<Owner> ownerAfter = std::nullopt);
+  void set(const std::vector<BoardElement>& elements, const std::optional<Owner>& owner);
 
   std::vector<BoardElement> elements_;
   QString file_;
+  BoardShape shape_;
   int32_t nextId_ = 1;
   int stroke_ = 0;      // the open stroke, 0 for none
   int lastStroke_ = 0;  // each stroke its own, so two strokes in a row stay two steps

@@ -9,15 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The library's materials the scene's parts draw with, in library order.
-struct BoardScene::Materials {
-  SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight;
-};
-
 BoardScene::BoardScene(const Board& board) : board_(board) {
   GLScene1 = new osg::Group;
   noiseSprite_ = makeNoiseSprite(32, 5);
-  const Materials m = addMaterials();
+  materials_ = addMaterials();
+  const Materials& m = materials_;
   buildBoard(m);
   buildDemoSnake(m);
   buildPalette(m);
@@ -46,6 +42,17 @@ BoardScene::Materials BoardScene::addMaterials() {
                T::modulate, true);
   // The cell under the mouse: a translucent square just above the tiles.
   m.highlight = add("CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true);
+  // A block: the bricks' stones gone cold and dark, so it reads as another wall at a glance.
+  m.slate = add("BlockMaterial", loadPicture(QStringLiteral("stone_bricks.png"), 1.6f), osg::Vec4(0.55f, 0.72f, 1, 1), B::opaque,
+                T::modulate, false);
+  // An opening: a bright green gap in the border where the snake can leave the field.
+  m.opening = add("OpeningMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.35f, 1, 0.45f, 1), B::opaque,
+                  T::modulate, false);
+  // The border ring of a level: the game's walls, darker than anything placed.
+  m.border = add("BorderMaterial", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(0.38f, 0.33f, 0.3f, 1), B::opaque,
+                 T::modulate, false);
+  // A cell the level checks name.
+  m.mark = add("FindingMark", nullptr, osg::Vec4(1, 0.15f, 0.1f, 0.55f), B::transparency, T::modulate, true);
   return m;
 }
 
@@ -60,7 +67,12 @@ void BoardScene::buildBoard(const Materials& m) {
   bricks = new SceneObject("bricks", false);
   tailers = new SceneObject("tailers", false);
   jumpers = new SceneObject("jumpers", false);
-  for (SceneObject* container : {bricks, tailers, jumpers}) floor->addChild(container);
+  blocks = new SceneObject("blocks", false);
+  openings = new SceneObject("openings", false);
+  for (SceneObject* container : {bricks, tailers, jumpers, blocks, openings}) floor->addChild(container);
+  ring = makeObject("ring", m.border, new osg::Group, floor);
+  marks = new SceneObject("marks", false);
+  floor->addChild(marks);
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
 }
@@ -107,6 +119,13 @@ void BoardScene::buildPalette(const Materials& m) {
                          osg::Vec3(0, -0.99f, 0), false);
   jumper->setShape(jumperShape);
   Elements->addChild(jumper);
+  // The level's own elements under the design's three.
+  block = makeObject("block", m.slate, scribed(makeCube(0.9f, m.slate)), Elements, osg::Vec3(0, -6.2f, 0));
+  opening = makeObject("opening", m.opening, scribed(makeFrustum(1, 1, 0.15f, m.opening)), Elements, osg::Vec3(0, -8.4f, 0));
+  // What the palette camera looks at: the middle of the column.
+  paletteMiddle = new SceneObject("paletteMiddle", false);
+  paletteMiddle->setPosition(osg::Vec3(0, -2.5f, 0));
+  Elements->addChild(paletteMiddle);
   GLParticleFXRenderer1 = geodeOf(GLPerlinPFXManager1);
   GLParticleFXRenderer1->setNodeMask(paletteViewMask);
   GLScene1->addChild(GLParticleFXRenderer1);
@@ -117,21 +136,33 @@ void BoardScene::placeCameras() {
   Camera.target = floor;
   Camera.focalLength = 100;
   Camera.depthOfView = 100;
-  maper.position = osg::Vec3(0, 4.5f, 10);
-  maper.target = Elements;
+  maper.position = osg::Vec3(0, 2, 10);
+  maper.target = paletteMiddle;
   maper.focalLength = 100;
   maper.depthOfView = 100;
 }
 
 void BoardScene::frameBoard(int w, int h) {
-  // The board's corners, on the floor and at the height of the tallest element standing there.
-  constexpr float edge = boardSize / 2.0f, tallest = 1.6f;
+  viewWidth_ = w, viewHeight_ = h;
+  // The board's corners, its ring included, on the floor and at the height of the tallest element there.
+  const BoardShape& shape = board_.shape();
+  const float ringWidth = shape.ring() ? 1.0f : 0.0f;
+  const float halfX = shape.width / 2.0f + ringWidth, halfZ = shape.height / 2.0f + ringWidth, tallest = 1.6f;
   std::vector<osg::Vec3> corners;
-  for (float x : {-edge, edge})
-    for (float z : {-edge, edge})
+  for (float x : {-halfX, halfX})
+    for (float z : {-halfZ, halfZ})
       for (float y : {0.0f, tallest}) corners.push_back(tiles->absolutePosition() + osg::Vec3(x, y, z));
   Camera.frame(corners, w, h, 6);
-  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * boardSize;
+  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * std::max(halfX, halfZ) * 2;
+}
+
+void BoardScene::framePalette(int w, int h) {
+  // The column from the brick's top to the opening's foot, wide enough for any turn of its elements.
+  std::vector<osg::Vec3> corners;
+  for (float x : {-0.75f, 0.75f})
+    for (float z : {-0.75f, 0.75f})
+      for (float y : {3.8f, -8.5f}) corners.push_back(osg::Vec3(x, y, z));
+  maper.frame(corners, w, h, 4);
 }
 
 void BoardScene::prepare() {
@@ -142,8 +173,34 @@ void BoardScene::prepare() {
   tagPalette();
 }
 
+void BoardScene::fitShape() {
+  if (board_.shape() == laidOut_) return;
+  layTiles();
+  placeContainers();
+  if (viewWidth_ > 0 && viewHeight_ > 0) frameBoard(viewWidth_, viewHeight_);
+  stale_ = true;
+}
+
 void BoardScene::layTiles() {
-  tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(20, 20, 20, 20, tiles->material()))));
+  const BoardShape& shape = board_.shape();
+  laidOut_ = shape;
+  const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+  tiles->setShape(shapeWith(tiles->material(), geodeOf(makePlane(w, h, shape.width, shape.height, tiles->material()))));
+  // The ring: four strips of border wall around the tiles, one cell wide.
+  auto* strips = new osg::Group;
+  if (shape.ring()) {
+    SceneMaterial* wall = ring->material();
+    const auto strip = [&](float across, float along, int xTiles, int zTiles, float x, float z) {
+      auto* placed = new osg::MatrixTransform(osg::Matrix::translate(x, 0, z));
+      placed->addChild(geodeOf(makePlane(across, along, xTiles, zTiles, wall)));
+      strips->addChild(placed);
+    };
+    strip(w + 2, 1, shape.width + 2, 1, 0, -(h + 1) / 2);
+    strip(w + 2, 1, shape.width + 2, 1, 0, (h + 1) / 2);
+    strip(1, h, 1, shape.height, -(w + 1) / 2, 0);
+    strip(1, h, 1, shape.height, (w + 1) / 2, 0);
+  }
+  ring->setShape(shapeWith(ring->material(), strips));
 }
 
 void BoardScene::coilDemoSnake() {
@@ -162,9 +219,14 @@ void BoardScene::distanceBoardCamera() {
 }
 
 void BoardScene::placeContainers() {
-  tailers->setPosition(osg::Vec3(-9.5f, 0.01f, -9.5f));
-  jumpers->setPosition(osg::Vec3(-9.5f, 1.1f, -9.5f));
-  bricks->setPosition(osg::Vec3(-9.5f, 0.52f, -9.5f));
+  // Every container has its first cell's centre at the same x and z: half a cell in from the corner.
+  const float x = -(laidOut_.width - 1) / 2.0f, z = -(laidOut_.height - 1) / 2.0f;
+  tailers->setPosition(osg::Vec3(x, 0.01f, z));
+  jumpers->setPosition(osg::Vec3(x, 1.1f, z));
+  bricks->setPosition(osg::Vec3(x, 0.52f, z));
+  blocks->setPosition(osg::Vec3(x, 0.47f, z));
+  openings->setPosition(osg::Vec3(x, 0.015f, z));
+  marks->setPosition(osg::Vec3(x, 0.03f, z));
 }
 
 void BoardScene::tagPalette() {
@@ -173,6 +235,8 @@ void BoardScene::tagPalette() {
   jumper->setTag(kindJumper);
   jumper_ar->setTag(kindJumper);
   jumper_sh->setTag(kindJumper);
+  block->setTag(kindBlock);
+  opening->setTag(kindOpening);
 }
 
 SceneObject* BoardScene::createobject(int32_t kind) {
@@ -182,6 +246,8 @@ SceneObject* BoardScene::createobject(int32_t kind) {
     case kindTailer: master = tailer, container = tailers; break;
     case kindBrick: master = brick, container = bricks; break;
     case kindJumper: master = jumper, container = jumpers; break;
+    case kindBlock: master = block, container = blocks; break;
+    case kindOpening: master = opening, container = openings; break;
     default: return nullptr;
   }
   auto* proxy = new SceneObject(master->getName(), true);
@@ -252,18 +318,20 @@ void BoardScene::turnSnake(bool left, bool right) { demoSnake.turn(left, right);
 
 std::optional<CellCoords> BoardScene::boardCellAt(int x, int y) const {
   const osg::Vec3 direction = boardView_->screenToVector(x, boardView_->height() - y);
-  const std::optional<osg::Vec3> hit = hitSquare(Camera.position, direction, tiles->absolutePosition(), boardSize / 2.0f);
+  const BoardShape& shape = board_.shape();
+  const float ringWidth = shape.ring() ? 1.0f : 0.0f;
+  const std::optional<osg::Vec3> hit = hitRectangle(Camera.position, direction, tiles->absolutePosition(),
+                                                    shape.width / 2.0f + ringWidth, shape.height / 2.0f + ringWidth);
   if (!hit) return std::nullopt;
-  // Every container has its corner cell's centre at the same x and z.
+  // Every container has its first cell's centre at the same x and z.
   const osg::Vec3 corner = bricks->absolutePosition();
-  return CellCoords{snapToBoard(hit->x() - corner.x()), snapToBoard(hit->z() - corner.z())};
+  return CellCoords{snapToBoard(hit->x() - corner.x(), shape.first(), shape.lastColumn()),
+                    snapToBoard(hit->z() - corner.z(), shape.first(), shape.lastRow())};
 }
 
 int32_t BoardScene::elementOnPath(const osg::NodePath& path) const {
-  for (const osg::Node* node : path) {
-    for (const auto& [id, proxy] : proxies_)
-      if (proxy == node) return id;
-  }
+  for (const osg::Node* node : path)
+    if (const auto found = ids_.find(node); found != ids_.end()) return found->second;
   return 0;
 }
 
@@ -288,6 +356,8 @@ SceneObject* BoardScene::containerOf(int32_t kind) const {
     case kindTailer: return tailers;
     case kindBrick: return bricks;
     case kindJumper: return jumpers;
+    case kindBlock: return blocks;
+    case kindOpening: return openings;
     default: return nullptr;
   }
 }
@@ -297,8 +367,11 @@ void BoardScene::sync() {
   std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
   const int32_t kindInHand = placing_ ? placing_->placingKind() : 0;
   osg::ref_ptr<SceneObject> inHand = kindInHand != 0 ? placing_->elementInHand() : nullptr;
-  for (SceneObject* container : {tailers, bricks, jumpers}) container->removeChildren(0, container->getNumChildren());
+  fitShape();
+  for (SceneObject* container : {tailers, bricks, jumpers, blocks, openings})
+    container->removeChildren(0, container->getNumChildren());
   proxies_.clear();
+  ids_.clear();
   for (const BoardElement& e : board_.elements()) {
     SceneObject* proxy = nullptr;
     if (auto kept = old.find(e.id); kept != old.end()) {
@@ -309,6 +382,7 @@ void BoardScene::sync() {
     }
     proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
     proxies_[e.id] = proxy;
+    ids_[proxy] = e.id;
   }
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(kindInHand)->addChild(inHand.get());
@@ -338,6 +412,17 @@ SceneObject* BoardScene::proxyOf(int32_t id) const {
 
 void BoardScene::showAt(SceneObject* proxy, const CellCoords& cell) {
   proxy->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
+}
+
+void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
+  marks->removeChildren(0, marks->getNumChildren());
+  for (const CellCoords& cell : cells) {
+    auto* mark = new SceneObject("mark", false);
+    mark->setShape(shapeWith(materials_.mark, geodeOf(makePlane(0.9f, 0.9f, 1, 1, materials_.mark))));
+    mark->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
+    marks->addChild(mark);
+  }
+  stale_ = true;
 }
 
 void BoardScene::drop(SceneObject* proxy) {

@@ -33,11 +33,17 @@ class BoardScene : public PlacingTool::View {
   void prepare();
   // The view the board is drawn in, for what its pixels show.
   void setBoardView(OsgView* view) { boardView_ = view; }
-  // Brings the board camera, from its own viewing angle, to where all 20 x 20 cells and what stands on
-  // them show in a board view of w x h pixels.
+  // Brings the board camera, from its own viewing angle, to where every cell of the board (its border
+  // ring included) and what stands on them show in a board view of w x h pixels.
   void frameBoard(int w, int h);
+  // Brings the palette camera to where the whole column of elements shows in a view of w x h pixels.
+  void framePalette(int w, int h);
+  // Lays the tiles, the border ring and the containers out for the board's size, and frames it again.
+  void fitShape();
+  // Marks cells the level checks name, or none.
+  void showMarks(const std::vector<CellCoords>& cells);
 
-  // New placed element of a kind at local (0, 0, 0) as the last child of its container; kind 1
+  // New placed element of a kind 1..5 at local (0, 0, 0) as the last child of its container; kind 1
   // also gets a particle source; none for any other kind.
   SceneObject* createobject(int32_t kind);
   // Makes the proxies match the board: kept by element id, created or dropped as needed; the element
@@ -83,7 +89,7 @@ class BoardScene : public PlacingTool::View {
   SceneObject* proxyOf(int32_t id) const override;
   void showAt(SceneObject* proxy, const CellCoords& cell) override;
   void drop(SceneObject* proxy) override;
-  void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy; }
+  void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy, ids_[proxy] = id; }
   void resync() override { sync(); }
   void touched() override { stale_ = true; }
 
@@ -98,6 +104,10 @@ class BoardScene : public PlacingTool::View {
   SceneObject* bricks;
   SceneObject* tailers;
   SceneObject* jumpers;
+  SceneObject* blocks;
+  SceneObject* openings;
+  SceneObject* ring;     // the level's border cells around the tiles
+  SceneObject* marks;    // the cells the level checks name
   SceneObject* cellCursor;  // the highlight of the cell under the mouse
   SceneObject* snake_part;
   SceneObject* snake_hd;
@@ -109,6 +119,9 @@ class BoardScene : public PlacingTool::View {
   SceneObject* jumper;
   SceneObject* jumper_ar;
   SceneObject* jumper_sh;
+  SceneObject* block;
+  SceneObject* opening;
+  SceneObject* paletteMiddle;
   osgParticle::ParticleSystem* GLPerlinPFXManager1;
   osgParticle::ParticleSystem* GLPerlinPFXManager2;
   osg::Geode* GLParticleFXRenderer1;
@@ -118,9 +131,13 @@ class BoardScene : public PlacingTool::View {
   DemoSnake demoSnake;
 
  private:
+  // The library's materials the scene's parts draw with, in library order.
+  struct Materials {
+    SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight, *slate, *opening, *border, *mark;
+  };
   // The scene as it is built, part by part.
-  struct Materials;
   Materials addMaterials();
+  Materials materials_{};
   void buildBoard(const Materials& m);
   void buildDemoSnake(const Materials& m);
   void buildPalette(const Materials& m);
@@ -142,5 +159,8 @@ class BoardScene : public PlacingTool::View {
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
   std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
+  std::map<const osg::Node*, int32_t> ids_;  // and back, for what a pick meets
+  BoardShape laidOut_{0, 0};                 // the shape the tiles were last laid for
+  int viewWidth_ = 0, viewHeight_ = 0;       // the board view's size at the last framing
   bool stale_ = true;
 };

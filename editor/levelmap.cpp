@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "levelchecks.h"
+#include "datafile.h"
 #include "levelfile.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -25,9 +29,6 @@ int32_t levelKindOf(int32_t kind) {
     default: return levelStart;
   }
 }
-
-// A level that fits the 20 x 20 board is a few kilobytes; a megabyte leaves room for any overrides.
-constexpr qint64 largestLevelBytes = 1 << 20;
 
 }  // namespace
 
@@ -137,7 +138,57 @@ Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath) {
 
 int exportExitCode(const Result<>& run) { return !run ? 2 : run.notes().isEmpty() ? 0 : 1; }
 
-Result<std::vector<MapRecord>> importLevelText(const std::string& text, const QString& name) {
+namespace {
+
+// The level kind an element writes.
+int32_t levelKindOfElement(const BoardElement& e) {
+  switch (e.kind) {
+    case kindBrick: return levelWall;
+    case kindTailer: return levelNoObjects;
+    case kindJumper: return levelStart;
+    case kindBlock: return e.value;
+    default: return 0;  // an opening: floor
+  }
+}
+
+// The element a laid-out cell shows; none where the cell is what it would be without records.
+std::optional<BoardElement> elementOfCell(int16_t kind, int32_t x, int32_t z, bool onBorder) {
+  if (kind == (onBorder ? levelWall : 0)) return std::nullopt;
+  switch (kind) {
+    case levelWall: return BoardElement{0, kindBrick, x, z};
+    case levelNoObjects: return BoardElement{0, kindTailer, x, z};
+    case 0: return BoardElement{0, kindOpening, x, z};
+    default: return BoardElement{0, kindBlock, x, z, kind};
+  }
+}
+
+}  // namespace
+
+Result<std::string> levelTextOfBoard(const BoardShape& shape, const std::vector<BoardElement>& elements) {
+  std::string text;
+  putLine(text, shape.width);
+  putLine(text, shape.height);
+  int outside = 0;
+  // The start first: a record after it in the same cell is what the cell shows.
+  for (bool start : {true, false}) {
+    for (const BoardElement& e : elements) {
+      if ((e.kind == kindJumper) != start) continue;
+      if (e.x < -1 || e.z < -1 || e.x > shape.width || e.z > shape.height) {
+        ++outside;
+        continue;
+      }
+      putLine(text, e.x);
+      putLine(text, e.z);
+      putLine(text, levelKindOfElement(e));
+    }
+  }
+  QStringList notes;
+  if (outside > 0)
+    notes << QCoreApplication::translate("LevelMap", "Elements off the field and its border: %1; they were not put in the level.").arg(outside);
+  return {std::move(text), notes};
+}
+
+Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name) {
   LevelData level;
   LevelError error;
   if (!parseLevel(text, level, error)) {
@@ -148,40 +199,84 @@ Result<std::vector<MapRecord>> importLevelText(const std::string& text, const QS
   if (!level.sizeWritten)
     return Failure{QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
                        .arg(shownPath(name), QString::number(level.endLine))};
-  if (level.width > boardSize || level.height > boardSize)
-    return Failure{QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, is larger than the 20 x 20 board.")
+  if (level.width < 1 || level.height < 1)
+    return Failure{QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, has no cell inside its border.")
                        .arg(shownPath(name), QString::number(level.width), QString::number(level.height))};
+  QStringList notes;
+  LevelBoard board;
+  board.shape.format = BoardFormat::level;
+  board.shape.width = std::min(level.width, largestFieldSize);
+  board.shape.height = std::min(level.height, largestFieldSize);
+  if (board.shape.width != level.width || board.shape.height != level.height)
+    notes << QCoreApplication::translate("LevelMap", "The level's field, %1 x %2, is played as %3 x %4, the most the game's grid holds.")
+                 .arg(level.width).arg(level.height).arg(board.shape.width).arg(board.shape.height);
   // The game's own layout, so later records override earlier ones as in play; the game's field and its
   // random numbers are left alone.
   const LevelLayout field = layOutLevel(level);
-  std::vector<MapRecord> records;
-  const int32_t width = std::max(level.width, 0), height = std::max(level.height, 0);
-  for (int32_t z = 0; z < height; ++z) {
-    for (int32_t x = 0; x < width; ++x) {
-      const int16_t kind = field.cell(x + 1, z + 1);
-      if (kind == 0) continue;
-      records.push_back({kind == levelNoObjects ? kindTailer : kindBrick, cellOf(x, z)});
+  const int32_t w = board.shape.width, h = board.shape.height;
+  for (int32_t z = -1; z <= h; ++z) {
+    for (int32_t x = -1; x <= w; ++x) {
+      const bool onBorder = x == -1 || z == -1 || x == w || z == h;
+      if (auto e = elementOfCell(field.cell(x + 1, z + 1), x, z, onBorder)) board.elements.push_back(*e);
     }
   }
-  int outside = 0;
-  std::optional<MapRecord> start;
+  // What the records do that the cells do not show: where they lie, the start, the ones written over.
+  int outside = 0, starts = 0;
+  std::optional<CellCoords> start;
+  std::vector<int32_t> writes(static_cast<size_t>(w + 2) * (h + 2), 0);
   for (const LevelRecord& r : level.records) {
-    const bool inside = r.a >= 0 && r.a < width && r.b >= 0 && r.b < height;
-    if (!inside) ++outside;
-    if (r.kind == levelStart) start = inside ? std::optional(MapRecord{kindJumper, cellOf(r.a, r.b)}) : std::nullopt;
+    const bool inside = r.a >= -1 && r.a <= w && r.b >= -1 && r.b <= h;
+    if (r.kind == levelStart) {
+      ++starts;
+      if (int32_t c = 0, row = 0; recordCell(r, c, row)) start = inside ? std::optional(CellCoords{r.a, r.b}) : std::nullopt;
+    }
+    if (!inside) {
+      ++outside;
+      continue;
+    }
+    ++writes[static_cast<size_t>(r.b + 1) * (w + 2) + (r.a + 1)];
   }
-  if (start) records.push_back(*start);
-  QStringList notes;
+  if (start) board.elements.push_back({0, kindJumper, start->x, start->z});
+  else if (field.start.x != 0 || field.start.y != 0)
+    notes << QCoreApplication::translate("LevelMap", "The start lies outside the level's field and border; the board shows no jumper, and the snake would start outside the level.");
+  if (starts > 1)
+    notes << QCoreApplication::translate("LevelMap", "Start records: %1; the jumper stands where the last of them puts the snake.").arg(starts);
+  int writtenOver = 0;
+  for (int32_t n : writes) writtenOver += std::max(n - 1, 0);
+  if (writtenOver > 0)
+    notes << QCoreApplication::translate("LevelMap", "Records written over by a later one for the same cell: %1; the board shows each cell as the game lays it out.").arg(writtenOver);
   if (outside > 0)
-    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field (on its border or beyond): %1; they do not show on the board.").arg(outside);
-  return {std::move(records), notes};
+    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field and its border: %1; they change nothing in play and are not kept.").arg(outside);
+  return {std::move(board), notes};
 }
 
-Result<std::vector<MapRecord>> importLevel(const QString& path) {
-  const Result<QByteArray> read = readRegularFile(path, largestLevelBytes);
+Result<LevelBoard> readLevelBoard(const QString& path) {
+  const Result<QByteArray> read = readRegularFile(path, static_cast<qint64>(dataFileLimit));
   if (!read)
-    return Failure{read.failureKind() == FailureKind::tooLarge ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.")
-                                       .arg(shownPath(path), QString::number(largestLevelBytes / 1024))
-                                 : QStringLiteral("%1: %2").arg(shownPath(path), read.error())};
-  return importLevelText(read->toStdString(), path);
+    return Failure{read.failureKind() == FailureKind::tooLarge
+                       ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 MiB, more than the game reads.")
+                             .arg(shownPath(path), QString::number(dataFileLimit >> 20))
+                       : QStringLiteral("%1: %2").arg(shownPath(path), read.error())};
+  return levelBoardOfText(read->toStdString(), path);
 }
+
+Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elements) {
+  if (shape.width != boardSize || shape.height != boardSize)
+    return Failure{QCoreApplication::translate("LevelMap", "A map's board is 20 x 20, and this field is %1 x %2. Save it as a level (.lvl).")
+                       .arg(shape.width).arg(shape.height)};
+  const int blocks = static_cast<int>(std::count_if(elements.begin(), elements.end(), [](const BoardElement& e) { return e.kind == kindBlock; }));
+  const int openings = static_cast<int>(std::count_if(elements.begin(), elements.end(), [](const BoardElement& e) { return e.kind == kindOpening; }));
+  if (blocks + openings > 0)
+    return Failure{QCoreApplication::translate("LevelMap", "A map holds tailers, bricks and jumpers only, and this field has %1 blocks and %2 openings. Save it as a level (.lvl).")
+                       .arg(blocks).arg(openings)};
+  if (shape.ring()) {
+    const int onBorder = static_cast<int>(std::count_if(elements.begin(), elements.end(), [](const BoardElement& e) {
+      return e.x < 0 || e.z < 0 || e.x >= boardSize || e.z >= boardSize;
+    }));
+    if (onBorder > 0)
+      return Failure{QCoreApplication::translate("LevelMap", "A map has no border, and this field has %1 elements on its border. Save it as a level (.lvl).").arg(onBorder)};
+  }
+  return Done{};
+}
+
+bool isLevelFileName(const QString& path) { return path.endsWith(QStringLiteral(".lvl"), Qt::CaseInsensitive); }

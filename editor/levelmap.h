@@ -1,8 +1,10 @@
-// The board as one of the game's level files and back. The board is the level's 20 x 20 interior: an
-// element in column x, row z is the level record (x, z); a brick is a wall (kind 1), a tailer floor on
-// which no objects appear (kind 2), a jumper the snake's start (kind -1).
+// The board as one of the game's level files and back. An element in column x, row z is the level record
+// (x, z): column 0, row 0 is the top-left cell inside the border. A brick is a wall (kind 1), a tailer
+// floor on which no objects appear (kind 2), a jumper the snake's start (kind -1), a block its own kind
+// (3 and up), an opening floor (kind 0) on the border. A map is always the interior of a 20 x 20 level.
 #pragma once
 
+#include "board.h"
 #include "mapfile.h"
 #include "result.h"
 
@@ -46,9 +48,23 @@ Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath);
 // The command line export's exit code: 0 written, 1 written with notes, 2 nothing written.
 int exportExitCode(const Result<>& run);
 
-// A level file read back onto the board: walls and blocks become bricks, kind 2 tailers, the start a
-// jumper, floor nothing; tailers, bricks, jumper, each cell in row order. Only levels whose interior
-// fits 20 x 20 are taken. The notes: records the board cannot show (the border, outside the interior);
-// the error: why the board stays as it was, naming the file.
-Result<std::vector<MapRecord>> importLevelText(const std::string& text, const QString& name);
-Result<std::vector<MapRecord>> importLevel(const QString& path);
+// A level as the board shows it: its size, and an element for every cell the game reads as other than
+// it would be without records (a wall inside, floor on the border), in row order, then the jumper.
+struct LevelBoard {
+  BoardShape shape;
+  std::vector<BoardElement> elements;  // ids 0; the board gives them
+};
+// The level text of a level board: W, H, the jumper first, then each element in board order, so what a
+// cell shows is what the game lays there. The notes: elements off the field and its border, left out.
+Result<std::string> levelTextOfBoard(const BoardShape& shape, const std::vector<BoardElement>& elements);
+// Reads level text as the game lays it out. The notes: what the board cannot show (records outside the
+// field and its border, a start there, records written over by later ones, a size the game clamps);
+// the error: why nothing was read (no number, no size, no cell inside the border), naming the file.
+Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name);
+// The same, of a level file (a regular file, bounded as the game bounds its data files).
+Result<LevelBoard> readLevelBoard(const QString& path);
+// Whether a board of `shape` holding `elements` can be written as a map file: 20 x 20 and only tailers,
+// bricks and jumpers inside it; the error says why not.
+Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elements);
+// The level's file name for a path: levels are known by their .lvl ending.
+bool isLevelFileName(const QString& path);

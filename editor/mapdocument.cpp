@@ -1,6 +1,8 @@
 #include "mapdocument.h"
 
+#include "datafile.h"
 #include "files.h"
+#include "levelchecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,88 +10,182 @@
 
 #include <algorithm>
 
-MapDocument::MapDocument(QObject* parent) : QObject(parent) {}
+MapDocument::MapDocument(QObject* parent) : QObject(parent) {
+  // A finding's cell is the board's as it was checked; any edit may move what it names.
+  connect(&board_, &Board::changed, this, [this] {
+    if (!findings_.isEmpty()) setFindings({}, {});
+  });
+}
 
 QString MapDocument::name() const {
   return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : shownPath(QFileInfo(board_.file()).fileName());
 }
 
-std::vector<MapRecord> MapDocument::records(const std::optional<MapRecord>& inHand) const {
-  std::vector<MapRecord> records = board_.records();
+std::vector<BoardElement> MapDocument::elements(const InHand& inHand) const {
+  std::vector<BoardElement> elements = board_.elements();
   // Held over a cell that already has its kind (as right after a Shift placing), it adds nothing.
-  if (inHand && std::find(records.begin(), records.end(), *inHand) == records.end()) records.push_back(*inHand);
+  if (inHand && std::none_of(elements.begin(), elements.end(), [&](const BoardElement& e) {
+        return e.kind == inHand->kind && e.x == inHand->x && e.z == inHand->z;
+      }))
+    elements.push_back(*inHand);
+  return elements;
+}
+
+std::vector<MapRecord> MapDocument::records(const InHand& inHand) const {
+  std::vector<MapRecord> records;
+  for (const BoardElement& e : elements(inHand))
+    if (isMapKind(e.kind)) records.push_back({e.kind, cellOf(e.x, e.z)});
   return records;
 }
 
+BoardFormat MapDocument::formatFor(const QString& path) const {
+  if (isLevelFileName(path)) return BoardFormat::level;
+  if (path.endsWith(QStringLiteral(".snm"), Qt::CaseInsensitive)) return BoardFormat::map;
+  return board_.shape().format;
+}
+
 Result<> MapDocument::load(const QString& path) {
+  const QString file = QFileInfo(path).absoluteFilePath();
+  if (isLevelFileName(path)) {
+    const Result<LevelBoard> level = readLevelBoard(path);
+    if (!level) return level.failure();
+    const Result<QByteArray> bytes = readRegularFile(path, static_cast<qint64>(dataFileLimit));
+    emit aboutToReplace();
+    board_.replace(level->elements, level->shape, QCoreApplication::translate("MapDocument", "load"), file);
+    board_.setClean();
+    if (bytes) known_[file] = contentDigest(*bytes);
+    return {Done{}, level.notes()};
+  }
   const Result<LoadedMap> load = loadMapFile(path);
   if (!load) return load.failure();
   emit aboutToReplace();
-  const QString file = QFileInfo(path).absoluteFilePath();
   board_.replace(load->records, QCoreApplication::translate("MapDocument", "load"), file);
   board_.setClean();
   known_[file] = load->digest;
   return {Done{}, load.notes()};
 }
 
-Result<> MapDocument::save(const QString& path, const std::optional<MapRecord>& inHand, ChangedFile ifChanged) {
+Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFile ifChanged) {
   const QString file = QFileInfo(path).absoluteFilePath();
+  const BoardFormat format = formatFor(path);
   const auto refused = [&](FailureKind kind, const QString& why) {
     return Failure{QStringLiteral("%1\n\n%2").arg(shownPath(path), why), kind};
   };
+  const std::vector<BoardElement> all = elements(inHand);
+  // A map cannot hold a block, an opening or a field of another size, nor a border cell where one stands.
+  if (format == BoardFormat::map)
+    if (const Result<> fits = fitsAMap(board_.shape(), all); !fits) return refused(FailureKind::other, fits.error());
   // Asked first: overwriting a changed file is no choice for a file that cannot be written.
   if (isReadOnlyFile(path))
     return refused(FailureKind::readOnly, QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
   if (const auto known = known_.find(file); known != known_.end() && ifChanged == ChangedFile::refuse) {
     // Told by the bytes, not the time stamp: a rewrite within one tick of the clock is seen too, and
     // a file written again with what it held loses nothing. Anything the reader refuses the writer says.
-    const Result<QByteArray> now = readRegularFile(path, largestMapFileBytes);
+    const Result<QByteArray> now = readRegularFile(path, static_cast<qint64>(dataFileLimit));
     if (now.failureKind() == FailureKind::tooLarge || (now && contentDigest(*now) != known->second))
       return refused(FailureKind::changedOnDisk,
                      QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
   }
-  const std::vector<uint8_t> bytes = writeMap(records(inHand));
-  const QByteArrayView written(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (const Result<> wrote = writeFileAtomically(path, written); !wrote)
+  QByteArray bytes;
+  QStringList notes;
+  if (format == BoardFormat::level) {
+    BoardShape shape = board_.shape();
+    shape.format = BoardFormat::level;
+    const Result<std::string> level = levelTextOfBoard(shape, all);
+    bytes = QByteArray::fromStdString(*level);
+    notes = level.notes();
+  } else {
+    const std::vector<uint8_t> map = writeMap(records(inHand));
+    bytes = QByteArray(reinterpret_cast<const char*>(map.data()), static_cast<qsizetype>(map.size()));
+  }
+  if (const Result<> wrote = writeFileAtomically(path, bytes); !wrote)
     return Failure{QCoreApplication::translate("MapDocument", "%1\n\n%2\n\nThe old file is unchanged; the map was not saved.").arg(shownPath(path), wrote.error())};
-  board_.setFile(file);
+  board_.setFile(file, format);
   board_.setClean();
-  known_[file] = contentDigest(written);
-  return Done{};
+  known_[file] = contentDigest(bytes);
+  if (format == BoardFormat::level) runChecks(path);
+  return {Done{}, notes};
 }
 
-Result<> MapDocument::importLevel(const QString& path) {
-  const Result<std::vector<MapRecord>> level = ::importLevel(path);
-  if (!level) return level.failure();
+namespace {
+// The board cell a finding names, if it names one.
+std::optional<CellCoords> cellOf(const Finding&) { return std::nullopt; }
+
+// A finding in the editor's language.
+QString translated(const Finding& finding) {
+  return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
+}
+}  // namespace
+
+void MapDocument::runChecks(const QString& path) {
+  const CheckResult check = checkLevelFile(encodePath(path).toStdString());
+  QStringList findings;
+  std::vector<CellCoords> cells;
+  for (const Findings* severity : {&check.errors, &check.warnings}) {
+    for (const Finding& f : severity->listed()) {
+      findings << translated(f);
+      if (const std::optional<CellCoords> cell = cellOf(f)) cells.push_back(*cell);
+    }
+  }
+  setFindings(findings, cells);
+}
+
+void MapDocument::setFindings(QStringList findings, std::vector<CellCoords> cells) {
+  findings_ = std::move(findings);
+  findingCells_ = std::move(cells);
+  emit findingsChanged();
+}
+
+Result<> MapDocument::exportLevel(const QString& path, const InHand& inHand) {
+  if (board_.shape().format == BoardFormat::map) {
+    const Result<> exported = ::exportLevel(records(inHand), path);
+    if (exported) runChecks(path);
+    return exported;
+  }
+  const Result<std::string> level = levelText(inHand);
+  const QByteArray bytes = QByteArray::fromStdString(*level);
+  if (const Result<> written = writeFileAtomically(path, bytes); !written)
+    return Failure{QStringLiteral("%1: %2").arg(shownPath(path), written.error())};
+  runChecks(path);
+  return {Done{}, level.notes() + findings_};
+}
+
+void MapDocument::clear(const BoardShape& shape) {
   emit aboutToReplace();
-  // The board is no longer the map file's: saving asks for a name.
-  board_.replace(*level, QCoreApplication::translate("MapDocument", "level import"), QString());
-  return {Done{}, level.notes()};
-}
-
-Result<> MapDocument::exportLevel(const QString& path, const std::optional<MapRecord>& inHand) const {
-  return ::exportLevel(records(inHand), path);
-}
-
-void MapDocument::clear() {
-  emit aboutToReplace();
-  board_.clear();
+  board_.clear(shape);
   board_.setClean();
 }
 
-QString MapDocument::startNote(const std::optional<MapRecord>& inHand) const {
-  const std::vector<MapRecord> all = records(inHand);
-  const auto jumpers = std::count_if(all.begin(), all.end(), [](const MapRecord& r) { return r.kind == kindJumper; });
-  return jumpers == 1 ? QString() : exportNotes(levelTextOf(all)).constFirst();
+QString MapDocument::startNote(const InHand& inHand) const {
+  const std::vector<BoardElement> all = elements(inHand);
+  const auto jumpers = std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; });
+  if (jumpers == 1) return QString();
+  LevelText counted;
+  counted.jumpers = static_cast<int>(jumpers);
+  return exportNotes(counted).constFirst();
 }
 
-Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand) const {
+Result<std::string> MapDocument::levelText(const InHand& inHand) const {
+  if (board_.shape().format == BoardFormat::map) {
+    const LevelText level = levelTextOf(records(inHand));
+    return {level.text, exportNotes(level)};
+  }
+  return levelTextOfBoard(board_.shape(), elements(inHand));
+}
+
+QString MapDocument::playName() const {
+  const QString name = QFileInfo(board_.file()).fileName();
+  return board_.shape().format == BoardFormat::level && isLevelFileName(name) ? name : QStringLiteral("intro.lvl");
+}
+
+Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const InHand& inHand) const {
   const Result<GameLocation> game = findGame(editorFolder);
   if (!game) return game.failure();
+  const std::string text = *levelText(inHand);
   QStringList failures;
   for (const QString& parent : playFolderParents()) {
-    const Result<QString> folder = preparePlayFolder(*game, records(inHand), parent);
-    if (folder) return GameRun::start(*game, *folder, owner);
+    const Result<QString> folder = preparePlayFolder(*game, text, playName(), parent);
+    if (folder) return GameRun::start(*game, *folder, playName(), owner);
     failures << folder.error();
   }
   return Failure{failures.join(QChar('\n'))};

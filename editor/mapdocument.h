@@ -1,5 +1,5 @@
-// The map being edited, apart from any window: the board, the file it belongs to, and the file work
-// on it (load, save, level import and export). Each of these returns a result the window shows: done, or
+// The map or level being edited, apart from any window: the board, the file it belongs to, and the file
+// work on it (load, save, level export, play). Each of these returns a result the window shows: done, or
 // why not naming the file, with notes on what was left out or should be looked at. The document itself
 // never asks or tells the user anything.
 #pragma once
@@ -18,6 +18,9 @@
 #include <optional>
 #include <vector>
 
+// The element in hand, if any: placed as it stands wherever the board is written or played.
+using InHand = std::optional<BoardElement>;
+
 // Whether a save may replace a file that changed on disk since this document last read or wrote it.
 enum class ChangedFile { refuse, overwrite };
 
@@ -34,45 +37,65 @@ class MapDocument : public QObject {
   // The board differs from its file (or, never saved, from the empty board).
   bool modified() const { return !board_.isClean(); }
 
-  // The board's records; an element still in hand counts as placed, last of its kind, unless its cell
-  // already holds one of its kind.
-  std::vector<MapRecord> records(const std::optional<MapRecord>& inHand = std::nullopt) const;
+  // The board's elements; an element still in hand (its id 0) counts as placed, last of its kind, unless
+  // its cell already holds one of its kind.
+  std::vector<BoardElement> elements(const InHand& inHand = std::nullopt) const;
+  // The same as map records.
+  std::vector<MapRecord> records(const InHand& inHand = std::nullopt) const;
 
-  // Reads a map file and, only if it could be read, replaces the board (one undo step); the board then
-  // belongs to that file and is unmodified. Notes: records the board left out.
+  // The format a save to `path` writes: a level for a .lvl name, a map for a .snm name, else the board's own.
+  BoardFormat formatFor(const QString& path) const;
+
+  // Reads a map file, or a level file (a .lvl name), and, only if it could be read, replaces the board
+  // (one undo step); the board then belongs to that file, takes its size and is unmodified. Notes:
+  // records the board left out.
   Result<> load(const QString& path);
-  // Writes the board (and the element in hand) to a map file, whole or not at all; on success the board
-  // belongs to that file and is unmodified, on failure the old file and the modified mark stay. A
-  // read-only file is refused (FailureKind::readOnly), and so is one loaded or saved here that has other
-  // bytes now (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite it; one deleted since is
-  // simply written.
-  Result<> save(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt,
-               ChangedFile ifChanged = ChangedFile::refuse);
-  // Replaces the board with a level's walls, tailers and start (one undo step); the board then belongs
-  // to no file. Notes: level records the board cannot show.
-  Result<> importLevel(const QString& path);
-  // Writes the board as a level. Notes: the export's notes and the level checker's findings.
-  Result<> exportLevel(const QString& path, const std::optional<MapRecord>& inHand = std::nullopt) const;
-  // An empty board that belongs to no file: a new map.
-  void clear();
+  // Writes the board (and the element in hand) to a file in formatFor(path), whole or not at all; on
+  // success the board belongs to that file and is unmodified, on failure the old file and the modified
+  // mark stay. A board a map cannot hold is refused as a map with the reason. A read-only file is
+  // refused (FailureKind::readOnly), and so is one loaded or saved here that has other bytes now
+  // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite it; one deleted since is simply
+  // written. Notes of a level: elements left out, then the level checker's findings.
+  Result<> save(const QString& path, const InHand& inHand = std::nullopt, ChangedFile ifChanged = ChangedFile::refuse);
+  // Writes the board as a level to another file; the board stays with its own. Notes: the export's
+  // notes and the level checker's findings.
+  Result<> exportLevel(const QString& path, const InHand& inHand = std::nullopt);
+  // An empty board of `shape` that belongs to no file: a new map (20 x 20) or level.
+  void clear(const BoardShape& shape = {});
+
+  // The level checker's findings of the last level saved or exported, with their cells where they have
+  // one; emptied when the board changes.
+  const QStringList& findings() const { return findings_; }
+  const std::vector<CellCoords>& findingCells() const { return findingCells_; }
 
   // What to ask before playing or exporting a board without exactly one start (with none the game is
   // lost at once, with several only the last counts); empty when it has one.
-  QString startNote(const std::optional<MapRecord>& inHand = std::nullopt) const;
+  QString startNote(const InHand& inHand = std::nullopt) const;
+  // The level text the game plays for the board, and the name it is played under: a level's own file
+  // name (a game level plays as itself), else intro.lvl.
+  Result<std::string> levelText(const InHand& inHand = std::nullopt) const;
+  QString playName() const;
   // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
   // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
-  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const std::optional<MapRecord>& inHand = std::nullopt) const;
+  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt) const;
 
   // The command line's export of a map file to a level (see exportLevelCommand and exportExitCode).
   static Result<> exportMapFile(const QString& mapPath, const QString& levelPath);
 
  signals:
-  // The board is about to be replaced as a whole (load, import, new): whatever leans on its elements
-  // lets go first.
+  // The board is about to be replaced as a whole (load, new): whatever leans on its elements lets go first.
   void aboutToReplace();
+  // The level checker's findings were renewed or emptied.
+  void findingsChanged();
 
  private:
+  // Runs the level checker on a level file just written; its findings become this document's.
+  void runChecks(const QString& path);
+  void setFindings(QStringList findings, std::vector<CellCoords> cells);
+
   Board board_;
+  QStringList findings_;
+  std::vector<CellCoords> findingCells_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
   std::map<QString, QByteArray> known_;
 };

@@ -6,8 +6,11 @@
 #include <span>
 #include <vector>
 
-// Element kinds; also the Tag of the palette masters.
-enum ElementKind : int32_t { kindTailer = 1, kindBrick = 2, kindJumper = 3 };
+// Element kinds; also the Tag of the palette masters. A map holds the first three; a level all five:
+// a block is any level kind other than start, floor, wall and tailer (its value kept), an opening a
+// floor cell on the level's border.
+enum ElementKind : int32_t { kindTailer = 1, kindBrick = 2, kindJumper = 3, kindBlock = 4, kindOpening = 5 };
+inline constexpr bool isMapKind(int32_t kind) { return kind >= kindTailer && kind <= kindJumper; }
 
 // Board columns and rows; cell numbers are column + boardSize * row.
 inline constexpr int32_t boardSize = 20;

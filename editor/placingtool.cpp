@@ -5,9 +5,9 @@
 
 bool PlacingTool::carrying() const { return placingKind_ != 0 || dragged_ != 0; }
 
-std::optional<MapRecord> PlacingTool::inHand() const {
+std::optional<BoardElement> PlacingTool::inHand() const {
   if (placingKind_ == 0 || !elementInHand_) return std::nullopt;
-  return MapRecord{placingKind_, cellOf(handCell_.x, handCell_.z)};
+  return BoardElement{0, placingKind_, handCell_.x, handCell_.z, placingKind_ == kindBlock ? firstBlockValue : 0};
 }
 
 void PlacingTool::paletteClick(std::optional<int32_t> kind) {
@@ -18,11 +18,12 @@ void PlacingTool::paletteClick(std::optional<int32_t> kind) {
   } else if (placingKind_ != 0) {
     // Dropped: the element in hand is placed where it stands, and one more of its kind is taken up.
     const int32_t holding = placingKind_;
-    placeInHand();
+    if (!placeInHand()) return;
     placingKind_ = holding;
   }
   elementInHand_ = view_.makeElement(placingKind_);
-  handCell_ = CellCoords{0, 0};
+  // An opening starts on the border's corner, anything else in the first cell inside it.
+  handCell_ = placingKind_ == kindOpening ? CellCoords{-1, -1} : CellCoords{0, 0};
   view_.touched();
 }
 
@@ -35,19 +36,20 @@ void PlacingTool::follow(const std::optional<CellCoords>& cell) {
 void PlacingTool::commit() {
   // A stroke has placed what this click would have.
   if (std::exchange(stroke_, Stroke::none) != Stroke::none) return;
-  placeInHand();
-  placingKind_ = 0;
+  if (placeInHand()) placingKind_ = 0;
 }
 
-void PlacingTool::placeInHand() {
-  const std::optional<MapRecord> record = inHand();
-  if (!record) return;
+bool PlacingTool::placeInHand() {
+  const std::optional<BoardElement> held = inHand();
+  if (!held) return true;
+  // An opening off the border has no cell to open: it stays in hand.
+  if (held->kind == kindOpening && !board_.shape().onRing(held->x, held->z)) return false;
   // The element in hand becomes the board's new element: its proxy is handed over, not made again.
   view_.adopt(board_.nextId(), elementInHand_);
   placingKind_ = 0;
   elementInHand_ = nullptr;
-  const CellCoords cell = cellCoords(record->cell);
-  board_.place(record->kind, cell.x, cell.z);
+  board_.place(held->kind, held->x, held->z);
+  return true;
 }
 
 void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cell) {

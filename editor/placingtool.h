@@ -17,7 +17,7 @@ class PlacingTool {
   class View {
    public:
     virtual ~View() = default;
-    // A new proxy of kind 1..3, the last child of its kind's container; none for any other kind.
+    // A new proxy of kind 1..5, the last child of its kind's container; none for any other kind.
     virtual SceneObject* makeElement(int32_t kind) = 0;
     // The proxy showing a placed element, or none.
     virtual SceneObject* proxyOf(int32_t id) const = 0;
@@ -43,8 +43,8 @@ class PlacingTool {
   int32_t dragged() const { return dragged_; }
   // An element goes with the mouse: one in hand or one dragged.
   bool carrying() const;
-  // The element in hand as a record at its cell, if one is being placed.
-  std::optional<MapRecord> inHand() const;
+  // The element in hand at its cell (id 0; a block its first value), if one is being placed.
+  std::optional<BoardElement> inHand() const;
 
   // A click on the palette; `kind` that of the element under the mouse, none over empty space. Over
   // an element while placing, the element in hand goes; over an element otherwise, that kind is taken
@@ -53,7 +53,8 @@ class PlacingTool {
   void paletteClick(std::optional<int32_t> kind);
   // The element in hand goes to the board cell under the mouse; off the board it stays where it was.
   void follow(const std::optional<CellCoords>& cell);
-  // A click on the board: the element in hand becomes a placed element where it stands.
+  // A click on the board: the element in hand becomes a placed element where it stands (an opening only
+  // on the border; elsewhere it stays in hand).
   void commit();
   // A left press on the board while placing. With Shift (`stroke`) the element in hand's kind is
   // placed on `cell` at once and stays in hand, and every cell the mouse passes until the release gets
@@ -90,7 +91,8 @@ class PlacingTool {
   View& view_;
   void strokeOn(const CellCoords& cell);
   // The element in hand becomes a placed element where it stands, one undo step; nothing is then in hand.
-  void placeInHand();
+  // False when it cannot stand there (an opening off the border) and stays in hand.
+  bool placeInHand();
 
   int32_t placingKind_ = 0;
   SceneObject* elementInHand_ = nullptr;

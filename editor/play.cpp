@@ -55,7 +55,11 @@ QStringList playFolderParents() {
   return parents;
 }
 
-Result<QString> preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent) {
+Result<QString> preparePlayFolder(const GameLocation& game, const std::string& levelText, const QString& name,
+                                  const QString& parent) {
+  // One plain name inside the levels folder, whatever the document is called.
+  if (name.isEmpty() || name.contains(QChar('/')) || name == QStringLiteral(".") || name == QStringLiteral(".."))
+    return Failure{QCoreApplication::translate("Play", "%1: not a level file name").arg(shownPath(name))};
   QTemporaryDir folder(QDir(parent).absoluteFilePath(QStringLiteral("plotwick-play-XXXXXX")));
   if (!folder.isValid()) return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(parent), folder.errorString())};
   const QDir root(folder.path());
@@ -64,12 +68,11 @@ Result<QString> preparePlayFolder(const GameLocation& game, const std::vector<Ma
   if (!root.mkdir(QStringLiteral("levels")))
     return Failure{QCoreApplication::translate("Play", "%1: cannot make the levels folder").arg(QDir::toNativeSeparators(root.path()))};
   const QDir levels(root.absoluteFilePath(QStringLiteral("levels")));
-  if (const Result<> linked = linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {QStringLiteral("intro.lvl")});
-      !linked)
+  if (const Result<> linked = linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {name}); !linked)
     return linked.failure();
-  const std::string text = levelTextOf(records).text;
-  const QString level = levels.absoluteFilePath(QStringLiteral("intro.lvl"));
-  if (const Result<> written = writeFileAtomically(level, QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))); !written)
+  const QString level = levels.absoluteFilePath(name);
+  if (const Result<> written = writeFileAtomically(level, QByteArrayView(levelText.data(), static_cast<qsizetype>(levelText.size())));
+      !written)
     return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level), written.error())};
   folder.setAutoRemove(false);
   return folder.path();
@@ -84,7 +87,7 @@ constexpr int signalExitBase = 128;
 
 GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)) {}
 
-Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder, QObject* parent) {
+Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent) {
   auto* run = new GameRun(parent);
   QProcess* process = run->process_;
   // The shell waits for the game, removes the folder, then ends with the game's status. A hangup, an
@@ -93,9 +96,9 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
   // launcher, intro or menu, and ends when play does.
   process->setProgram(QStringLiteral("/bin/sh"));
   process->setArguments({QStringLiteral("-c"),
-                         QStringLiteral("trap 'held=1' HUP INT TERM; cd \"$1\" && \"$2\" --play-level levels/intro.lvl; "
+                         QStringLiteral("trap 'held=1' HUP INT TERM; cd \"$1\" && \"$2\" --play-level \"levels/$3\"; "
                                         "status=$?; rm -rf -- \"$1\"; exit $status"),
-                         QStringLiteral("plotwick-play"), folder, game.program});
+                         QStringLiteral("plotwick-play"), folder, game.program, name});
   process->setWorkingDirectory(folder);
   // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a
   // pipe the editor no longer reads.

@@ -27,8 +27,9 @@ Result<GameLocation> findGame(const QString& editorFolder);
 QStringList playFolderParents();
 
 // A new folder under `parent` holding links to every entry of the game's data, with the board's level
-// as levels/intro.lvl and the game's other levels linked beside it; on failure nothing is left behind.
-Result<QString> preparePlayFolder(const GameLocation& game, const std::vector<MapRecord>& records, const QString& parent);
+// text as levels/`name` and the game's other levels linked beside it; on failure nothing is left behind.
+Result<QString> preparePlayFolder(const GameLocation& game, const std::string& levelText, const QString& name,
+                                  const QString& parent);
 
 class QProcess;
 
@@ -37,8 +38,8 @@ class QProcess;
 class GameRun : public QObject {
   Q_OBJECT
  public:
-  // Starts the game in `folder`; when it cannot start, the folder is removed.
-  static Result<GameRun*> start(const GameLocation& game, const QString& folder, QObject* parent);
+  // Starts the game in `folder` on its levels/`name`; when it cannot start, the folder is removed.
+  static Result<GameRun*> start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent);
   // A game still running goes on by itself: it is never ended with the editor.
   ~GameRun() override;
 

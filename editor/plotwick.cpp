@@ -3,7 +3,7 @@
 //
 //   plotwick                              run the editor
 //   plotwick --help | --version           print the usage or the version and quit
-//   plotwick MAP.snm                      run the editor on a map
+//   plotwick MAP.snm | LEVEL.lvl          run the editor on a map or a level
 //   plotwick --screenshot FILE            run for a moment with a sample board, write FILE and quit
 //   plotwick --export-level MAP.snm OUT.lvl
 //                                         write the map as a game level: exit 0 written, 1 written
@@ -48,7 +48,7 @@ void placeSampleBoard(TForm1& form) {
 QByteArray said(const char* text) { return QCoreApplication::translate("Plotwick", text).toLocal8Bit(); }
 
 const char* const usage = QT_TRANSLATE_NOOP("Plotwick",
-                                            "usage: plotwick [MAP.snm] [--screenshot FILE.png]\n"
+                                            "usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]\n"
                                             "       plotwick --export-level MAP.snm OUT.lvl\n"
                                             "       plotwick --help | --version\n");
 const char* const exportUsage = QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm OUT.lvl\n");

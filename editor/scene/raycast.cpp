@@ -4,11 +4,16 @@
 
 std::optional<osg::Vec3> hitSquare(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
                                    float halfSize) {
+  return hitRectangle(start, direction, centre, halfSize, halfSize);
+}
+
+std::optional<osg::Vec3> hitRectangle(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
+                                      float halfX, float halfZ) {
   if (std::abs(direction.y()) < 1e-9f) return std::nullopt;
   const float t = (centre.y() - start.y()) / direction.y();
   if (!(t >= 0)) return std::nullopt;
   osg::Vec3 hit = start + direction * t;
   hit.y() = centre.y();  // exactly on the plane, whatever the rounding of t
-  if (std::abs(hit.x() - centre.x()) > halfSize || std::abs(hit.z() - centre.z()) > halfSize) return std::nullopt;
+  if (std::abs(hit.x() - centre.x()) > halfX || std::abs(hit.z() - centre.z()) > halfZ) return std::nullopt;
   return hit;
 }

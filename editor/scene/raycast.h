@@ -9,3 +9,6 @@
 // centre, edges included; none when it runs parallel, points away or passes beside the square.
 std::optional<osg::Vec3> hitSquare(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
                                    float halfSize);
+// The same for an up-facing rectangle of 2 x halfX across x and 2 x halfZ across z.
+std::optional<osg::Vec3> hitRectangle(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
+                                      float halfX, float halfZ);
