@@ -418,7 +418,8 @@ bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QS
 bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
   const Result<> saved = document->save(path, placing->inHand(), ifChanged);
   const FailureKind refusal = saved.failureKind();
-  if (refusal != FailureKind::changedOnDisk && refusal != FailureKind::readOnly) return shown(saved, tr("Cannot save the map"));
+  if (refusal != FailureKind::changedOnDisk && refusal != FailureKind::readOnly)
+    return shown(saved, tr("Cannot save the map"), tr("Saved, with notes"), path);
   // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
   const bool changed = refusal == FailureKind::changedOnDisk;
   QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : tr("Cannot save the map"),
@@ -504,6 +505,7 @@ void TForm1::NNewClick() {
 
 bool TForm1::newBoard() {
   QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("newBoardDialog"));
   dialog.setWindowTitle(tr("New board"));
   auto* form = new QFormLayout(&dialog);
   const auto sizeBox = [&](const QString& label) {

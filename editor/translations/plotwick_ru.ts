@@ -157,24 +157,56 @@
         <translation>%1: это существующий файл карты; уровень поверх карты не пишется.</translation>
     </message>
     <message>
-        <source>%1: the level&apos;s field, %2 x %3, is larger than the 20 x 20 board.</source>
-        <translation>%1: поле уровня %2 x %3 больше доски 20 x 20.</translation>
-    </message>
-    <message>
-        <source>Records outside the level&apos;s field (on its border or beyond): %1; they do not show on the board.</source>
-        <translation>Записей вне поля уровня (на рамке или за ней): %1; на доске их не видно.</translation>
-    </message>
-    <message>
-        <source>%1: the file is larger than %2 KiB, too large for a level of the 20 x 20 board.</source>
-        <translation>%1: файл больше %2 КиБ — слишком велик для уровня доски 20 x 20.</translation>
-    </message>
-    <message>
         <source>%1, line %2: &quot;%3&quot; is not a number.</source>
         <translation>%1, строка %2: «%3» — не число.</translation>
     </message>
     <message>
         <source>%1, line %2: holds no level: the text ends before the width and height.</source>
         <translation>%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.</translation>
+    </message>
+    <message>
+        <source>Elements off the field and its border: %1; they were not put in the level.</source>
+        <translation>Элементов за полем и его рамкой: %1; в уровень они не вошли.</translation>
+    </message>
+    <message>
+        <source>%1: the level&apos;s field, %2 x %3, has no cell inside its border.</source>
+        <translation>%1: у поля уровня %2 x %3 нет ни одной клетки внутри рамки.</translation>
+    </message>
+    <message>
+        <source>The level&apos;s field, %1 x %2, is played as %3 x %4, the most the game&apos;s grid holds.</source>
+        <translation>Поле уровня %1 x %2 играется как %3 x %4 — больше сетка игры не вмещает.</translation>
+    </message>
+    <message>
+        <source>The start lies outside the level&apos;s field and border; the board shows no jumper, and the snake would start outside the level.</source>
+        <translation>Старт лежит за полем уровня и его рамкой; джампера на доске нет, а змейка начала бы вне уровня.</translation>
+    </message>
+    <message>
+        <source>Start records: %1; the jumper stands where the last of them puts the snake.</source>
+        <translation>Записей старта: %1; джампер стоит там, куда змейку ставит последняя из них.</translation>
+    </message>
+    <message>
+        <source>Records written over by a later one for the same cell: %1; the board shows each cell as the game lays it out.</source>
+        <translation>Записей, перекрытых более поздней для той же клетки: %1; доска показывает каждую клетку такой, какой её раскладывает игра.</translation>
+    </message>
+    <message>
+        <source>Records outside the level&apos;s field and its border: %1; they change nothing in play and are not kept.</source>
+        <translation>Записей за полем уровня и его рамкой: %1; в игре они ничего не меняют и не сохраняются.</translation>
+    </message>
+    <message>
+        <source>%1: the file is larger than %2 MiB, more than the game reads.</source>
+        <translation>%1: файл больше %2 МиБ — больше, чем читает игра.</translation>
+    </message>
+    <message>
+        <source>A map&apos;s board is 20 x 20, and this field is %1 x %2. Save it as a level (.lvl).</source>
+        <translation>Доска карты — 20 x 20, а это поле %1 x %2. Сохраните его как уровень (.lvl).</translation>
+    </message>
+    <message>
+        <source>A map holds tailers, bricks and jumpers only, and this field has %1 blocks and %2 openings. Save it as a level (.lvl).</source>
+        <translation>В карте бывают только тейлеры, кирпичи и джамперы, а на этом поле блоков: %1, проходов: %2. Сохраните его как уровень (.lvl).</translation>
+    </message>
+    <message>
+        <source>A map has no border, and this field has %1 elements on its border. Save it as a level (.lvl).</source>
+        <translation>У карты нет рамки, а на рамке этого поля элементов: %1. Сохраните его как уровень (.lvl).</translation>
     </message>
 </context>
 <context>
@@ -198,10 +230,6 @@ The old file is unchanged; the map was not saved.</source>
 %2
 
 Прежний файл не изменён; карта не сохранена.</translation>
-    </message>
-    <message>
-        <source>level import</source>
-        <translation>импорт уровня</translation>
     </message>
     <message>
         <source>The file is read-only; the map was not saved over it.</source>
@@ -248,19 +276,13 @@ The old file is unchanged; the map was not saved.</source>
         <source>The game ended with an error: exit code %1.</source>
         <translation>Игра завершилась с ошибкой: код выхода %1.</translation>
     </message>
+    <message>
+        <source>%1: not a level file name</source>
+        <translation>%1: это не имя файла уровня</translation>
+    </message>
 </context>
 <context>
     <name>Plotwick</name>
-    <message>
-        <source>usage: plotwick [MAP.snm] [--screenshot FILE.png]
-       plotwick --export-level MAP.snm OUT.lvl
-       plotwick --help | --version
-</source>
-        <translation>использование: plotwick [КАРТА.snm] [--screenshot ФАЙЛ.png]
-               plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
-               plotwick --help | --version
-</translation>
-    </message>
     <message>
         <source>usage: plotwick --export-level MAP.snm OUT.lvl
 </source>
@@ -295,16 +317,22 @@ The old file is unchanged; the map was not saved.</source>
         <source>plotwick: cannot write %1: %2</source>
         <translation>plotwick: не удалось записать %1: %2</translation>
     </message>
+    <message>
+        <source>usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]
+       plotwick --export-level MAP.snm OUT.lvl
+       plotwick --help | --version
+</source>
+        <translation>использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl] [--screenshot ФАЙЛ.png]
+               plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
+               plotwick --help | --version
+</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>File</source>
         <translation>Файл</translation>
-    </message>
-    <message>
-        <source>New map</source>
-        <translation>Новая карта</translation>
     </message>
     <message>
         <source>Load</source>
@@ -317,10 +345,6 @@ The old file is unchanged; the map was not saved.</source>
     <message>
         <source>Save as...</source>
         <translation>Сохранить как...</translation>
-    </message>
-    <message>
-        <source>Import level...</source>
-        <translation>Импорт уровня...</translation>
     </message>
     <message>
         <source>Export level...</source>
@@ -355,20 +379,12 @@ The old file is unchanged; the map was not saved.</source>
         <translation>Сохранение карты</translation>
     </message>
     <message>
-        <source>Load a map</source>
-        <translation>Загрузка карты</translation>
-    </message>
-    <message>
         <source>Snake levels (*.lvl)</source>
         <translation>Уровни змейки (*.lvl)</translation>
     </message>
     <message>
         <source>Export a level</source>
         <translation>Экспорт уровня</translation>
-    </message>
-    <message>
-        <source>Import a level</source>
-        <translation>Импорт уровня</translation>
     </message>
     <message>
         <source>Cell: %1, %2</source>
@@ -405,14 +421,6 @@ The old file is unchanged; the map was not saved.</source>
     <message>
         <source>Level written with warnings</source>
         <translation>Уровень записан с предупреждениями</translation>
-    </message>
-    <message>
-        <source>Cannot import the level</source>
-        <translation>Не удалось импортировать уровень</translation>
-    </message>
-    <message>
-        <source>Level imported</source>
-        <translation>Уровень импортирован</translation>
     </message>
     <message>
         <source>Unsaved changes</source>
@@ -485,6 +493,58 @@ Save the map under another name?</source>
     <message>
         <source>Overwrite</source>
         <translation>Перезаписать</translation>
+    </message>
+    <message>
+        <source>New...</source>
+        <translation>Создать...</translation>
+    </message>
+    <message>
+        <source>Load a map or level</source>
+        <translation>Загрузка карты или уровня</translation>
+    </message>
+    <message>
+        <source>Snake maps and levels (*.snm *.lvl)</source>
+        <translation>Карты и уровни змейки (*.snm *.lvl)</translation>
+    </message>
+    <message>
+        <source> (block %1)</source>
+        <translation> (блок %1)</translation>
+    </message>
+    <message>
+        <source>   Blocks: %1   Openings: %2   Field: %3 x %4</source>
+        <translation>   Блоки: %1   Проходы: %2   Поле: %3 x %4</translation>
+    </message>
+    <message>
+        <source>The level checks found: %1</source>
+        <translation>Проверка уровня нашла: %1</translation>
+    </message>
+    <message>
+        <source>The level checks found %1 things, the first: %2</source>
+        <translation>Проверка уровня нашла замечаний: %1, первое: %2</translation>
+    </message>
+    <message>
+        <source>New board</source>
+        <translation>Новая доска</translation>
+    </message>
+    <message>
+        <source>Width (columns):</source>
+        <translation>Ширина (столбцов):</translation>
+    </message>
+    <message>
+        <source>Height (rows):</source>
+        <translation>Высота (строк):</translation>
+    </message>
+    <message>
+        <source>A 20 x 20 board can be saved as a map or a level; any other size as a level.</source>
+        <translation>Доску 20 x 20 можно сохранить как карту или как уровень, доску другого размера — как уровень.</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>Saved, with notes</source>
+        <translation>Сохранено, с замечаниями</translation>
     </message>
 </context>
 </TS>

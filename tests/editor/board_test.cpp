@@ -1,6 +1,7 @@
 // The board model without widgets: edits and their undo, the level export checked against the game's
-// own loader, the import back, and the folder the game is played in.
+// own loader, level files as boards and back, and the folder the game is played in.
 #include "board.h"
+#include "fieldtext.h"
 #include "files.h"
 #include "language.h"
 #include "levelmap.h"
@@ -270,40 +271,109 @@ TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
-TEST(LevelImport, RoundTripOfAnExportedBoard) {
-  const std::vector<MapRecord> records{{kindTailer, cellOf(19, 19)}, {kindBrick, cellOf(0, 0)},
-                                       {kindBrick, cellOf(7, 3)}, {kindJumper, cellOf(10, 12)}};
-  const Result<std::vector<MapRecord>> back = importLevelText(levelTextOf(records).text, "board.lvl");
-  ASSERT_TRUE(back.ok()) << back.error().toStdString();
-  EXPECT_TRUE(back.notes().isEmpty());
-  // Cells come back in row order, the start last.
-  EXPECT_EQ(back.value(), (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
-                                                  {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}}));
-  EXPECT_EQ(levelTextOf(back.value()).text, levelTextOf(records).text);
+// The field a level text lays out, as the game lays it.
+std::string laidOut(const std::string& text) {
+  LevelData level;
+  LevelError error;
+  return parseLevel(text, level, error) ? fieldText(level) : "not a level";
 }
 
-TEST(LevelImport, KindsOfASmallLevelAndWhatItCannotTake) {
-  // 3 x 2 interior: a block (kind 5) is a brick, kind 2 a tailer, a record overridden later counts as the
-  // later one, a record on the border is noted.
-  const Result<std::vector<MapRecord>> small = importLevelText("3\r\n2\r\n0\r\n0\r\n5\r\n1\r\n1\r\n2\r\n2\r\n1\r\n1\r\n2\r\n1\r\n0\r\n"
-                                            "0\r\n1\r\n-1\r\n-1\r\n0\r\n0\r\n",
-                                            "small.lvl");
-  ASSERT_TRUE(small.ok());
-  EXPECT_EQ(small.value(), (std::vector<MapRecord>{{kindBrick, cellOf(0, 0)}, {kindTailer, cellOf(1, 1)},
-                                                   {kindJumper, cellOf(0, 1)}}));
-  EXPECT_EQ(small.notes().size(), 1);
+TEST(LevelBoard, EveryCellTheGameReadsIsAnElementAndWritesTheSameField) {
+  // 3 x 2 inside its border: a block of kind 5, a tailer, a wall, a start; on the border an opening, a
+  // tailer and a block; a cell written over back to floor; a record far outside; a floor record inside.
+  const std::string text =
+      "3\r\n2\r\n"
+      "0\r\n0\r\n5\r\n"    // block 5
+      "1\r\n1\r\n2\r\n"    // tailer
+      "2\r\n1\r\n1\r\n"    // brick
+      "0\r\n1\r\n-1\r\n"   // the start
+      "-1\r\n0\r\n0\r\n"   // an opening on the left border
+      "3\r\n1\r\n2\r\n"    // a tailer on the right border
+      "1\r\n-1\r\n7\r\n"   // a block on the top border
+      "2\r\n0\r\n1\r\n"    // a wall...
+      "2\r\n0\r\n0\r\n"    // ...written over by floor
+      "40\r\n40\r\n1\r\n"  // beyond the border: nothing in play
+      "1\r\n0\r\n0\r\n";   // floor where floor is
+  const Result<LevelBoard> read = levelBoardOfText(text, "small.lvl");
+  ASSERT_TRUE(read.ok()) << read.error().toStdString();
+  EXPECT_EQ(read->shape, (BoardShape{3, 2, BoardFormat::level}));
+  const std::vector<BoardElement> expected{{0, kindBlock, 1, -1, 7},  {0, kindOpening, -1, 0}, {0, kindBlock, 0, 0, 5},
+                                           {0, kindTailer, 1, 1},     {0, kindBrick, 2, 1},    {0, kindTailer, 3, 1},
+                                           {0, kindJumper, 0, 1}};
+  EXPECT_EQ(read->elements, expected);
+  // Nothing dropped silently: the record written over and the one outside are named.
+  EXPECT_EQ(read.notes().size(), 2) << read.notes().join("\n").toStdString();
+  const Result<std::string> written = levelTextOfBoard(read->shape, read->elements);
+  EXPECT_TRUE(written.notes().isEmpty());
+  EXPECT_EQ(laidOut(*written), laidOut(text));
+}
+
+TEST(LevelBoard, EditedBoardsWriteWhatTheyShow) {
+  const BoardShape shape{4, 3, BoardFormat::level};
+  // A start and a brick in one cell (as a file may have them): the cell shows the brick, so the level has it.
+  const std::vector<BoardElement> elements{{1, kindBrick, 1, 1}, {2, kindJumper, 1, 1}, {3, kindBlock, 2, 2, 300},
+                                           {4, kindOpening, 4, 0}, {5, kindBrick, 9, 9}};
+  const Result<std::string> text = levelTextOfBoard(shape, elements);
+  EXPECT_EQ(*text, "4\r\n3\r\n1\r\n1\r\n-1\r\n1\r\n1\r\n1\r\n2\r\n2\r\n300\r\n4\r\n0\r\n0\r\n");
+  // The brick far outside the field and its border is left out, and said so.
+  EXPECT_EQ(text.notes().size(), 1);
+  const Result<LevelBoard> back = levelBoardOfText(*text, "edited.lvl");
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(laidOut(*levelTextOfBoard(back->shape, back->elements)), laidOut(*text));
+}
+
+TEST(LevelBoard, SizesTheGameReadsAndFilesItCannot) {
   const struct {
     std::string text;
-    QString says;
-  } bad[] = {{"21\r\n20\r\n", "21 x 20"}, {"20\r\n400\r\n", "20 x 400"}, {"20\r\n20\r\n1\r\n2x\r\n1\r\n", "2x"}};
-  for (const auto& c : bad) {
-    const Result<std::vector<MapRecord>> refused = importLevelText(c.text, "bad.lvl");
-    EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().contains(c.says) && refused.error().contains("bad.lvl")) << refused.error().toStdString();
+    bool ok;
+    BoardShape shape;
+    QString says;  // in the error, or a note
+  } cases[] = {
+      {"22\r\n15\r\n", true, {22, 15, BoardFormat::level}, {}},
+      {"1\r\n1\r\n", true, {1, 1, BoardFormat::level}, {}},
+      {"100\r\n100\r\n", true, {100, 100, BoardFormat::level}, {}},
+      // The game clamps its grid; the board takes what the game plays, and says so.
+      {"600\r\n2\r\n", true, {499, 2, BoardFormat::level}, "600 x 2"},
+      {"0\r\n5\r\n", false, {}, "0 x 5"},
+      {"3\r\n-1\r\n", false, {}, "3 x -1"},
+      {"20\r\n20\r\n1\r\n2x\r\n1\r\n", false, {}, "2x"},
+      {"", false, {}, "bad.lvl, line 1"},
+  };
+  for (const auto& c : cases) {
+    const Result<LevelBoard> read = levelBoardOfText(c.text, "bad.lvl");
+    ASSERT_EQ(read.ok(), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_TRUE(read.error().contains(c.says) && read.error().contains("bad.lvl")) << read.error().toStdString();
+      continue;
+    }
+    EXPECT_EQ(read->shape, c.shape) << c.text;
+    EXPECT_EQ(read.notes().join("\n").contains(c.says), true) << read.notes().join("\n").toStdString();
   }
-  const Result<std::vector<MapRecord>> missing = importLevel(QDir::temp().filePath("no-such-level-here.lvl"));
+  const Result<LevelBoard> missing = readLevelBoard(QDir::temp().filePath("no-such-level-here.lvl"));
   EXPECT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().contains("no-such-level-here.lvl"));
+}
+
+TEST(LevelBoard, AMapHoldsTwentyByTwentyCellsOfTheFirstThreeKinds) {
+  const BoardShape map{}, level{20, 20, BoardFormat::level}, wide{30, 20, BoardFormat::level};
+  const struct {
+    const char* name;
+    BoardShape shape;
+    std::vector<BoardElement> elements;
+    QString says;  // empty: it fits
+  } cases[] = {
+      {"a map", map, {{1, kindBrick, 0, 0}, {2, kindTailer, 19, 19}, {3, kindJumper, 5, 5}}, {}},
+      {"a 20 x 20 level of map kinds", level, {{1, kindBrick, 0, 0}, {2, kindJumper, 19, 19}}, {}},
+      {"another size", wide, {}, "30 x 20"},
+      {"a block", level, {{1, kindBlock, 3, 3, 4}}, "1 blocks"},
+      {"an opening", level, {{1, kindOpening, -1, 3}}, "1 openings"},
+      {"a tailer on the border", level, {{1, kindTailer, 20, 3}}, "1 elements on its border"},
+  };
+  for (const auto& c : cases) {
+    const Result<> fits = fitsAMap(c.shape, c.elements);
+    EXPECT_EQ(fits.ok(), c.says.isEmpty()) << c.name;
+    if (!fits) EXPECT_TRUE(fits.error().contains(c.says)) << c.name << ": " << fits.error().toStdString();
+  }
 }
 
 TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {
@@ -332,7 +402,7 @@ TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {
   EXPECT_EQ(installed->data, root.filePath("usr/share/vorlix"));
 }
 
-TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
+TEST(Play, FolderLinksTheDataWithTheBoardUnderItsName) {
   QTemporaryDir temp;
   const QDir root(temp.path());
   ASSERT_TRUE(root.mkpath("data/levels") && root.mkpath("data/textures") && root.mkpath("plays"));
@@ -340,22 +410,30 @@ TEST(Play, FolderLinksTheDataWithTheBoardAsTheFirstLevel) {
   writeText(root.filePath("data/levels/claustrophobia.lvl"), "30\r\n");
   writeText(root.filePath("data/help.html"), "<p>help</p>");
   const GameLocation game{root.filePath("data/vorlix"), root.filePath("data")};
-  const std::vector<MapRecord> records{{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 2)}};
-  const Result<QString> folder = preparePlayFolder(game, records, root.filePath("plays"));
-  ASSERT_TRUE(folder) << folder.error().toStdString();
-  const QDir play(*folder);
-  EXPECT_EQ(readText(play.filePath("levels/intro.lvl")), levelTextOf(records).text);
-  EXPECT_FALSE(QFileInfo(play.filePath("levels/intro.lvl")).isSymLink());
-  EXPECT_TRUE(QFileInfo(play.filePath("levels/claustrophobia.lvl")).isSymLink());
-  EXPECT_TRUE(QFileInfo(play.filePath("textures")).isSymLink());
-  EXPECT_EQ(readText(play.filePath("help.html")), "<p>help</p>");
+  const std::string board = "5\r\n5\r\n2\r\n2\r\n-1\r\n";
+  // A map plays as the first level; a level under its own name, the game's own in its place.
+  for (const QString name : {QStringLiteral("intro.lvl"), QStringLiteral("claustrophobia.lvl")}) {
+    const Result<QString> folder = preparePlayFolder(game, board, name, root.filePath("plays"));
+    ASSERT_TRUE(folder) << folder.error().toStdString();
+    const QDir play(*folder);
+    EXPECT_EQ(readText(play.filePath("levels/" + name)), board);
+    EXPECT_FALSE(QFileInfo(play.filePath("levels/" + name)).isSymLink());
+    const QString other = name == "intro.lvl" ? QStringLiteral("claustrophobia.lvl") : QStringLiteral("intro.lvl");
+    EXPECT_TRUE(QFileInfo(play.filePath("levels/" + other)).isSymLink());
+    EXPECT_TRUE(QFileInfo(play.filePath("textures")).isSymLink());
+    EXPECT_EQ(readText(play.filePath("help.html")), "<p>help</p>");
+  }
   // The installed data is untouched.
   EXPECT_EQ(readText(root.filePath("data/levels/intro.lvl")), "original\r\n");
+  EXPECT_EQ(readText(root.filePath("data/levels/claustrophobia.lvl")), "30\r\n");
   // A parent that cannot hold the folder: a message naming it, nothing made.
   const QString missing = root.filePath("no/such/place");
-  const Result<QString> none = preparePlayFolder(game, records, missing);
+  const Result<QString> none = preparePlayFolder(game, board, "intro.lvl", missing);
   EXPECT_FALSE(none);
   EXPECT_TRUE(none.error().contains(QDir::toNativeSeparators(missing))) << none.error().toStdString();
+  // A name that would leave the levels folder is no level name.
+  for (const QString name : {QStringLiteral("../intro.lvl"), QStringLiteral(".."), QString()})
+    EXPECT_FALSE(preparePlayFolder(game, board, name, root.filePath("plays"))) << name.toStdString();
 }
 
 TEST(Files, TheReaderReadsAtMostTheLimit) {
@@ -521,7 +599,7 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
     writeText(program, std::string("#!/bin/sh\n") + c.game + "\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QDir().mkpath(folder));
-    const Result<GameRun*> started = GameRun::start({program, temp.path()}, folder, &app);
+    const Result<GameRun*> started = GameRun::start({program, temp.path()}, folder, "intro.lvl", &app);
     ASSERT_TRUE(started) << started.error().toStdString();
     GameRun* run = *started;
     bool ended = false, failed = false;
@@ -542,7 +620,7 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
   // A game that cannot start: the message names it and the folder goes.
   const QString folder = temp.filePath("never");
   ASSERT_TRUE(QDir().mkpath(folder));
-  const Result<GameRun*> started = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, &app);
+  const Result<GameRun*> started = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, "intro.lvl", &app);
   ASSERT_TRUE(started);  // the shell starts; the game's absence is its exit code
   GameRun* run = *started;
   QEventLoop loop;

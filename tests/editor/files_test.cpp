@@ -495,9 +495,9 @@ TEST(Readers, DevicesPipesAndFoldersAreRefusedAtOnce) {
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
   ASSERT_TRUE(QDir().mkdir(folder));
   for (const QString& path : {QStringLiteral("/dev/zero"), fifo, folder, temp.filePath("missing.snm")}) {
-    // The level import, in a child that the alarm ends if it waits or grows without end.
+    // The level reader, in a child that the alarm ends if it waits or grows without end.
     const int imported = inChild([&] {
-      const Result<std::vector<MapRecord>> result = importLevel(path);
+      const Result<LevelBoard> result = readLevelBoard(path);
       return !result && result.error().contains(path) ? 0 : 1;
     });
     EXPECT_EQ(imported, 0) << path.toStdString() << " (142: alarm, 134: abort)";
@@ -553,7 +553,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     int code;
     QString out, err;  // expected to contain; an empty one must be empty
   } cases[] = {
-      {{"--help"}, en, 0, "usage: plotwick [MAP.snm]", ""},
+      {{"--help"}, en, 0, "usage: plotwick [MAP.snm | LEVEL.lvl]", ""},
       {{"-h"}, en, 0, "--export-level MAP.snm OUT.lvl", ""},
       {{"garden.snm", "--help"}, en, 0, "usage: plotwick", ""},
       {{"--version"}, en, 0, QStringLiteral("plotwick " PLOTWICK_VERSION "\n"), ""},
@@ -562,7 +562,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
       {{"--screenshot"}, en, 2, "", "--screenshot needs a file name"},
       {{"one.snm", "two.snm"}, en, 2, "", "one map at a time: two.snm"},
       {{"--export-level"}, en, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
-      {{"--help"}, ru, 0, QStringLiteral("использование: plotwick [КАРТА.snm]"), ""},
+      {{"--help"}, ru, 0, QStringLiteral("использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl]"), ""},
       {{"--verbose"}, ru, 2, "", QStringLiteral("plotwick: неизвестный параметр --verbose\nиспользование: plotwick")},
       {{"--screenshot"}, ru, 2, "", QStringLiteral("после --screenshot нужно имя файла")},
       {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl")},
@@ -570,7 +570,7 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
       {{"garden.snm", "--bogus"}, en, 2, "", "unknown option --bogus"},
       {{"one%1.snm", "two%2%1.snm"}, en, 2, "", "one map at a time: two%2%1.snm"},
       // A terminal that is not UTF-8 gets English rather than garbled Russian.
-      {{"--help"}, koi8, 0, "usage: plotwick [MAP.snm]", ""},
+      {{"--help"}, koi8, 0, "usage: plotwick [MAP.snm | LEVEL.lvl]", ""},
       {{"--bogus"}, koi8, 2, "", "plotwick: unknown option --bogus"},
       {{"--export-level"}, koi8, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
   };

@@ -21,6 +21,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSpinBox>
 #include <QWindow>
 #include <QtTest>
 
@@ -88,6 +89,27 @@ void answerFileDialog(const QString& typed, FileDialogSeen* seen = nullptr, cons
   });
 }
 
+// Answers the next New dialog with a width and a height, as a user would type them.
+void answerNewBoard(int width, int height) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, width, height] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->objectName() != QStringLiteral("newBoardDialog")) return;
+    poll->stop();
+    poll->deleteLater();
+    const QList<QSpinBox*> sizes = dialog->findChildren<QSpinBox*>();
+    QCOMPARE(sizes.size(), 2);
+    // 20 x 20 until the user says otherwise.
+    QCOMPARE(sizes[0]->value(), 20);
+    QCOMPARE(sizes[1]->value(), 20);
+    sizes[0]->setValue(width);
+    sizes[1]->setValue(height);
+    dialog->accept();
+  });
+  poll->start();
+}
+
 // Answers the next message box with one of its buttons, as a user would; `shown` gets its text.
 void answer(QMessageBox::StandardButton button, QString* shown = nullptr) {
   whenDialogShows<QMessageBox>([button, shown](QMessageBox* box) {
@@ -124,7 +146,8 @@ class FormTest : public QObject {
   }
   // Pixel of a board cell's centre on the floor.
   QPoint boardSpot(int column, int row) {
-    return form->GLSceneViewer1->project(osg::Vec3(column - 9.5f, 0, row - 9.5f)).toPoint();
+    const BoardShape& shape = form->board->shape();
+    return form->GLSceneViewer1->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f)).toPoint();
   }
   // Moves the mouse over the palette until `object` is the hovered one (things there move).
   bool hover(SceneObject* object, const osg::Vec3& offset = {}) {
@@ -308,10 +331,8 @@ class FormTest : public QObject {
     answerFileDialog({});
     form->N2->trigger();
     form->board->setClean();
-    for (QAction* item : {form->N3, form->NImport}) {
-      answerFileDialog({});
-      item->trigger();
-    }
+    answerFileDialog({});
+    form->N3->trigger();
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
     QCOMPARE(QDir(temp->path()).entryList(QDir::Files).size(), 0);
   }
@@ -329,7 +350,7 @@ class FormTest : public QObject {
     answer(QMessageBox::Discard);  // the two placed elements are unsaved work
     answerFileDialog(path, &seen, [&] { answer(QMessageBox::Ok, &note); });  // what was left out is told
     form->N3->trigger();
-    QCOMPARE(seen.title, QStringLiteral("Загрузка карты"));
+    QCOMPARE(seen.title, QStringLiteral("Загрузка карты или уровня"));
     QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
     QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
     QCOMPARE(childPositions(form->scene->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
@@ -597,33 +618,88 @@ class FormTest : public QObject {
     }
   }
 
-  void importRoundTripThroughTheMenu() {
-    const std::vector<MapRecord> records{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
-                                         {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}};
+  void levelsOpenThroughTheMenuAtTheirOwnSize() {
     const QString path = temp->filePath("level.lvl");
-    form->board->replace(records, QStringLiteral("test"));
-    QVERIFY(form->exportLevelTo(path));
-    // The board is unsaved work: the import asks first; "Отмена" keeps everything.
+    QVERIFY(QFile::copy(QStringLiteral(VORLIX_LEVELS "/claustrophobia.lvl"), path));
+    form->board->place(kindBrick, 1, 1);
+    // The board is unsaved work: opening asks first; "Отмена" keeps everything.
     answer(QMessageBox::Cancel);
-    form->NImport->trigger();
-    QCOMPARE(form->board->records(), records);
-    answer(QMessageBox::Discard);
-    form->NNew->trigger();
-    QVERIFY(form->board->elements().empty());
+    form->N3->trigger();
+    QCOMPARE(form->board->count(kindBrick), 1);
     FileDialogSeen seen;
-    answerFileDialog(path, &seen);
-    form->NImport->trigger();
-    QCOMPARE(seen.title, QStringLiteral("Импорт уровня"));
-    QCOMPARE(form->board->records(), records);
-    QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
-    // A level larger than the board: a message naming the file, the board unchanged.
-    const QString large = temp->filePath("large.lvl");
-    writeBytes(large, {'3', '0', '\r', '\n', '2', '\r', '\n'});
+    answer(QMessageBox::Discard);
+    QTimer::singleShot(0, [&] { answerFileDialog(path, &seen); });
+    form->N3->trigger();
+    QCOMPARE(seen.title, QStringLiteral("Загрузка карты или уровня"));
+    QCOMPARE(seen.filters.constFirst(), QStringLiteral("Карты и уровни змейки (*.snm *.lvl)"));
+    QCOMPARE(form->board->shape(), (BoardShape{30, 22, BoardFormat::level}));
+    QCOMPARE(form->scene->blocks->getNumChildren(), 80u);
+    QCOMPARE(form->scene->jumpers->getNumChildren(), 1u);
+    QCOMPARE(form->StatusCounts->text(),
+             QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 1   Блоки: 80   Проходы: 0   Поле: 30 x 22"));
+    // A block deleted under the mouse, and the status names the cell as the file does.
+    QVERIFY(form->board->topAt(4, 3));
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 4, 3 (блок 3)"), waitMs);
+    QTest::keyClick(form, Qt::Key_Delete);
+    QCOMPARE(form->scene->blocks->getNumChildren(), 79u);
+    // Saved as it came: a level, with the checks' findings told in the status bar.
+    QVERIFY(form->save());
+    QVERIFY(fileText(path).starts_with("30\r\n22\r\n"));
+    // A level with no cell inside its border: a message naming the file, the board unchanged.
+    const QString empty = temp->filePath("empty.lvl");
+    writeBytes(empty, {'3', '0', '\r', '\n', '0', '\r', '\n'});
     QString shown;
     answer(QMessageBox::Ok, &shown);
-    QVERIFY(!form->importLevelFrom(large));
-    QVERIFY2(shown.contains(QDir::toNativeSeparators(large)) && shown.contains(QStringLiteral("30 x 2")), qPrintable(shown));
-    QCOMPARE(form->board->records(), records);
+    QVERIFY(!form->loadMapFrom(empty));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(empty)) && shown.contains(QStringLiteral("30 x 0")), qPrintable(shown));
+    QCOMPARE(form->board->shape().width, 30);
+  }
+
+  // The largest of the game's levels shows whole: every corner of its border is in the view and picks
+  // its own cell.
+  void theWholeOfTheLargestLevelIsInView() {
+    QVERIFY(form->loadMapFrom(QStringLiteral(VORLIX_LEVELS "/field, the.lvl")));
+    QCOMPARE(form->board->shape(), (BoardShape{44, 30, BoardFormat::level}));
+    waitSteps(2);
+    const QRect view = form->GLSceneViewer1->rect();
+    for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{44, -1}, CellCoords{-1, 30}, CellCoords{44, 30}}) {
+      const QPoint spot = boardSpot(corner.x, corner.z);
+      QVERIFY2(view.contains(spot), qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(corner.x).arg(corner.z).arg(spot.x()).arg(spot.y())));
+      QCOMPARE(form->boardCellAt(spot.x(), spot.y()), std::optional<CellCoords>(corner));
+    }
+    // Smaller or larger, the window keeps it whole.
+    for (const QSize size : {QSize(500, 400), QSize(1200, 900)}) {
+      form->resize(size);
+      QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer1->width() < size.width(), waitMs);
+      waitSteps(2);
+      for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{44, 30}})
+        QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+    }
+    // A new board of another size is framed the same way, and 100 x 100 still picks its cells.
+    answerNewBoard(100, 100);
+    form->NNew->trigger();
+    QCOMPARE(form->board->shape(), (BoardShape{100, 100, BoardFormat::level}));
+    waitSteps(2);
+    for (const CellCoords& cell : {CellCoords{-1, -1}, CellCoords{100, 100}, CellCoords{50, 50}, CellCoords{0, 99}}) {
+      const QPoint spot = boardSpot(cell.x, cell.z);
+      QCOMPARE(form->boardCellAt(spot.x(), spot.y()), std::optional<CellCoords>(cell));
+    }
+  }
+
+  // The level's own elements from the palette: a block in the field, an opening on its border.
+  void blocksAndOpeningsComeFromThePalette() {
+    answerNewBoard(8, 6);
+    form->NNew->trigger();
+    QCOMPARE(form->board->shape(), (BoardShape{8, 6, BoardFormat::level}));
+    place(form->scene->block, 3, 2);
+    place(form->scene->opening, 8, 2);
+    QCOMPARE(form->board->topAt(3, 2)->kind, kindBlock);
+    QCOMPARE(form->board->topAt(8, 2)->kind, kindOpening);
+    QCOMPARE(form->scene->blocks->getNumChildren(), 1u);
+    QCOMPARE(form->scene->openings->getNumChildren(), 1u);
+    QCOMPARE(form->StatusCounts->text(),
+             QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 0   Блоки: 1   Проходы: 1   Поле: 8 x 6"));
   }
 
   void undoAndRedoEveryKindOfChangeWithTheKeys() {
@@ -638,8 +714,15 @@ class FormTest : public QObject {
         {"move", [&] { form->board->move(form->board->topAt(4, 4)->id, 5, 5); }},
         {"delete", [&] { form->board->remove(form->board->topAt(5, 5)->id); }},
         {"load", [&] { QVERIFY(form->loadMapFrom(map)); }},
-        {"import", [&] { QVERIFY(form->importLevelFrom(level)); }},
-        {"clear", [&] { form->board->setClean(); form->NNew->trigger(); }},
+        {"open a level", [&] { QVERIFY(form->loadMapFrom(level)); }},
+        {"new", [&] {
+           form->board->setClean();
+           answerNewBoard(30, 12);
+           form->NNew->trigger();
+           // The keys go to the form again once the dialog has gone (no window manager gives it back here).
+           form->activateWindow();
+           QVERIFY(QTest::qWaitForWindowActive(form));
+         }},
     };
     const struct {
       Qt::KeyboardModifiers modifiers;
@@ -790,7 +873,6 @@ class FormTest : public QObject {
         {"close button", [&] { form->close(); }},
         {"Выход", [&] { form->N5->trigger(); }},
         {"load", [&] { form->N3->trigger(); }},
-        {"import", [&] { form->NImport->trigger(); }},
         {"new map", [&] { form->NNew->trigger(); }},
     };
     form->board->place(kindBrick, 1, 1);
@@ -805,7 +887,7 @@ class FormTest : public QObject {
     // "Сохранить" on a board never saved asks for a name, saves, then goes on.
     const QString saved = temp->filePath("saved.snm");
     answer(QMessageBox::Save);
-    QTimer::singleShot(0, [&] { answerFileDialog(saved); });
+    QTimer::singleShot(0, [&] { answerFileDialog(saved, nullptr, [] { answerNewBoard(20, 20); }); });
     form->NNew->trigger();
     QCOMPARE(fileBytes(saved), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
     QVERIFY(form->board->elements().empty());
@@ -1061,11 +1143,13 @@ class FormTest : public QObject {
     const Texts english{{"File", "Edit"},
                         {"Unsaved changes", "The map has changed. Save the changes?", "Save", "Don't save", "Cancel"},
                         {"&Yes", "&No"},
-                        {"Load a map", "Look in:", "File &name:", "Files of type:", "Snake maps (*.snm)"}};
+                        {"Load a map or level", "Look in:", "File &name:", "Files of type:", "Snake maps and levels (*.snm *.lvl)",
+                         "Snake maps (*.snm)", "Snake levels (*.lvl)"}};
     const Texts russian{{"Файл", "Правка"},
                         {"Несохранённые изменения", "Карта изменена. Сохранить изменения?", "Сохранить", "Не сохранять", "Отмена"},
                         {"&Да", "&Нет"},
-                        {"Загрузка карты", "Перейти к:", "&Имя файла:", "Типы файлов:", "Карты для змейки (*.snm)"}};
+                        {"Загрузка карты или уровня", "Перейти к:", "&Имя файла:", "Типы файлов:", "Карты и уровни змейки (*.snm *.lvl)",
+                         "Карты для змейки (*.snm)", "Уровни змейки (*.lvl)"}};
     const QString expected = qEnvironmentVariable("PLOTWICK_TEST_LANGUAGE");
     QVERIFY2(expected == "en" || expected == "ru", "PLOTWICK_TEST_LANGUAGE names no language");
     const Texts& want = expected == "ru" ? russian : english;
@@ -1105,8 +1189,8 @@ class FormTest : public QObject {
     QCOMPARE(form->N1->title(), QStringLiteral("Файл"));
     QStringList captions;
     for (QAction* item : form->N1->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(captions, (QStringList{"Новая карта", "Загрузить", "Сохранить", "Сохранить как...", "-", "Импорт уровня...",
-                                    "Экспорт уровня...", "Играть", "-", "Выход"}));
+    QCOMPARE(captions, (QStringList{"Создать...", "Загрузить", "Сохранить", "Сохранить как...", "-", "Экспорт уровня...",
+                                    "Играть", "-", "Выход"}));
     form->N5->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }

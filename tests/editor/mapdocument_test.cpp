@@ -1,6 +1,7 @@
 // The map document with no window: its file work, what it leaves on failure, and its unsaved state.
 #include "files.h"
 #include "fullfolder.h"
+#include "fieldtext.h"
 #include "mapdocument.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <csignal>
 #include <fstream>
@@ -58,7 +61,7 @@ TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
   board.place(kindTailer, 0, 1);
   board.place(kindBrick, 4, 4);
   const QString file = path("garden.snm");
-  const Result<> saved = document.save(file, MapRecord{kindBrick, cellOf(9, 9)});
+  const Result<> saved = document.save(file, BoardElement{0, kindBrick, 9, 9});
   ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)},
                                      {kindBrick, cellOf(9, 9)}}));
@@ -80,8 +83,8 @@ TEST_F(MapDocumentTest, TheElementInHandOverItsOwnKindIsNotWrittenTwice) {
   board.place(kindBrick, 3, 5);
   board.place(kindTailer, 4, 4);
   const QString file = path("wall.snm");
-  ASSERT_TRUE(document.save(file, MapRecord{kindBrick, cellOf(3, 5)}).ok());
-  ASSERT_TRUE(document.save(path("shared.snm"), MapRecord{kindBrick, cellOf(4, 4)}).ok());
+  ASSERT_TRUE(document.save(file, BoardElement{0, kindBrick, 3, 5}).ok());
+  ASSERT_TRUE(document.save(path("shared.snm"), BoardElement{0, kindBrick, 4, 4}).ok());
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}}));
   // A brick over a tailer shares its cell, as placed elements may.
   EXPECT_EQ(bytesOf(path("shared.snm")),
@@ -113,7 +116,7 @@ TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
       {"undo", [&] { document.board().undoStack()->undo(); }, QStringLiteral("other.snm"), true},
       {"undo the load", [&] { document.board().undoStack()->undo(); }, QStringLiteral("Без имени"), true},
       {"redo the load", [&] { document.board().undoStack()->redo(); }, QStringLiteral("garden.snm"), true},
-      {"import", [&] { ASSERT_TRUE(document.importLevel(level).ok()); }, QStringLiteral("Без имени"), true},
+      {"open a level", [&] { ASSERT_TRUE(document.load(level).ok()); }, QStringLiteral("garden.lvl"), false},
       {"new", [&] { document.clear(); }, QStringLiteral("Без имени"), false},
   };
   for (const auto& s : steps) {
@@ -122,7 +125,7 @@ TEST_F(MapDocumentTest, NameAndModifiedFollowEveryChange) {
     EXPECT_EQ(document.modified(), s.modified) << s.step;
   }
   EXPECT_TRUE(document.board().elements().empty());
-  EXPECT_EQ(replacing, 3);  // load, import, new
+  EXPECT_EQ(replacing, 3);  // load, open, new
 }
 
 TEST_F(MapDocumentTest, UndoOfALoadSavesTheEarlierBoardToItsOwnFile) {
@@ -150,16 +153,19 @@ TEST_F(MapDocumentTest, EmptyBoardSavesAnEmptyFileThatLoadsAsAnEmptyBoard) {
 
 TEST_F(MapDocumentTest, FailedReadsLeaveTheBoardAndNameTheFile) {
   const QString fifo = path("pipe"), huge = path("huge.snm"), level = path("large.lvl");
+  const QString levelFifo = path("pipe.lvl"), zero = path("zero.lvl");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+  ASSERT_EQ(mkfifo(QFile::encodeName(levelFifo).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
   {
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(qint64(1) << 30));  // sparse
   }
-  put(level, "30\r\n2\r\n");
+  put(level, "30\r\n0\r\n");
   const struct {
     QString path;
-    bool import;
+    bool level;
     QString says;  // besides the file's name
   } cases[] = {
       {path("missing.snm"), false, {}},
@@ -167,9 +173,9 @@ TEST_F(MapDocumentTest, FailedReadsLeaveTheBoardAndNameTheFile) {
       {QStringLiteral("/dev/zero"), false, QStringLiteral("не обычный файл")},
       {fifo, false, QStringLiteral("не обычный файл")},
       {huge, false, QStringLiteral("КиБ")},
-      {QStringLiteral("/dev/zero"), true, QStringLiteral("не обычный файл")},
-      {fifo, true, QStringLiteral("не обычный файл")},
-      {level, true, QStringLiteral("30 x 2")},
+      {zero, true, QStringLiteral("не обычный файл")},
+      {levelFifo, true, QStringLiteral("не обычный файл")},
+      {level, true, QStringLiteral("30 x 0")},
   };
   document.board().place(kindBrick, 4, 4);
   ASSERT_TRUE(document.save(path("kept.snm")).ok());
@@ -177,7 +183,7 @@ TEST_F(MapDocumentTest, FailedReadsLeaveTheBoardAndNameTheFile) {
   for (const auto& c : cases) {
     // A reader that waits or grows without end is ended by the alarm, failing the test.
     alarm(60);
-    const Result<> outcome = c.import ? document.importLevel(c.path) : document.load(c.path);
+    const Result<> outcome = document.load(c.path);
     alarm(0);
     const std::string what = c.path.toStdString();
     EXPECT_FALSE(outcome.ok()) << what;
@@ -333,9 +339,13 @@ TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(qint64(1) << 21));
   }
-  put(level, QByteArray(2 << 20, '1'));
+  {
+    QFile file(level);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize((qint64(64) << 20) + 1));
+  }
   put(bad, "20\r\n20\r\nx7\r\n");
-  put(wide, "30\r\n2\r\n");
+  put(wide, "30\r\n0\r\n");
   put(text, "hello, this is no map at all\n");
   put(readOnly, {});
   ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
@@ -348,9 +358,9 @@ TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
       {"load of a file too long", [&] { return document.load(huge); }, huge, QStringLiteral("1024 КиБ")},
       {"load of no map", [&] { return document.load(text); }, text, QStringLiteral("не файл карты")},
       {"load of a missing file", [&] { return document.load(path("%1 big %2 %3 gone.snm")); }, path("%1 big %2 %3 gone.snm"), {}},
-      {"import of a level too long", [&] { return document.importLevel(level); }, level, QStringLiteral("1024 КиБ")},
-      {"import of a bad number", [&] { return document.importLevel(bad); }, bad, QStringLiteral(", строка 3: «x7»")},
-      {"import of a field too wide", [&] { return document.importLevel(wide); }, wide, QStringLiteral("30 x 2")},
+      {"open of a level too long", [&] { return document.load(level); }, level, QStringLiteral("64 МиБ")},
+      {"open of a bad number", [&] { return document.load(bad); }, bad, QStringLiteral(", строка 3: «x7»")},
+      {"open of a field with no cell", [&] { return document.load(wide); }, wide, QStringLiteral("30 x 0")},
       {"save into a missing folder", [&] { return document.save(path("%1 big %2 %3/x.snm")); }, path("%1 big %2 %3/x.snm"), {}},
       {"save over a read-only file", [&] { return document.save(readOnly); }, readOnly, QStringLiteral("только для чтения")},
       {"export into a missing folder", [&] { return document.exportLevel(path("%1 big %2 %3/x.lvl")); }, path("%1 big %2 %3/x.lvl"), {}},
@@ -396,32 +406,33 @@ TEST_F(MapDocumentTest, AnyNameTheFileSystemTakesLoadsSavesAndExports) {
   }
 }
 
-TEST_F(MapDocumentTest, ImportedLevelReplacesTheBoardAsItsOwnUndoStep) {
-  const std::vector<MapRecord> records{{kindBrick, cellOf(0, 0)}, {kindBrick, cellOf(7, 3)},
-                                       {kindTailer, cellOf(19, 19)}, {kindJumper, cellOf(10, 12)}};
+TEST_F(MapDocumentTest, AnOpenedLevelReplacesTheBoardAndItsSizeAsOneUndoStep) {
   const QString level = path("level.lvl");
-  MapDocument source;
-  source.board().replace(records, QStringLiteral("test"));
-  ASSERT_TRUE(source.exportLevel(level).ok());
-
+  put(level, "30\r\n22\r\n4\r\n3\r\n3\r\n10\r\n0\r\n-1\r\n");
   document.board().place(kindTailer, 5, 5);
-  const Result<> imported = document.importLevel(level);
-  ASSERT_TRUE(imported.ok()) << imported.error().toStdString();
-  EXPECT_TRUE(imported.notes().isEmpty());
-  EXPECT_EQ(document.board().records(), records);
+  const Result<> opened = document.load(level);
+  ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+  EXPECT_TRUE(opened.notes().isEmpty());
+  EXPECT_EQ(document.board().shape(), (BoardShape{30, 22, BoardFormat::level}));
+  EXPECT_EQ(document.board().count(kindBlock), 1);
+  EXPECT_EQ(document.board().count(kindJumper), 1);
+  EXPECT_FALSE(document.modified());
   document.board().undoStack()->undo();
+  EXPECT_EQ(document.board().shape(), BoardShape{});
   EXPECT_EQ(document.board().records(), (std::vector<MapRecord>{{kindTailer, cellOf(5, 5)}}));
+  document.board().undoStack()->redo();
+  EXPECT_EQ(document.board().shape().width, 30);
 }
 
 TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
   const struct {
     const char* name;
     std::vector<MapRecord> board;
-    std::optional<MapRecord> inHand;
+    InHand inHand;
     bool noted;  // the level is written with notes to look at
   } cases[] = {
       {"start placed", {{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}, std::nullopt, false},
-      {"start in hand", {{kindBrick, cellOf(1, 1)}}, MapRecord{kindJumper, cellOf(5, 5)}, false},
+      {"start in hand", {{kindBrick, cellOf(1, 1)}}, BoardElement{0, kindJumper, 5, 5}, false},
       {"no start", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
   };
   for (const auto& c : cases) {
@@ -471,13 +482,13 @@ TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
   const struct {
     const char* name;
     std::vector<MapRecord> board;
-    std::optional<MapRecord> inHand;
+    InHand inHand;
     bool asked;
   } cases[] = {
       {"none", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
       {"one", {{kindJumper, cellOf(2, 2)}}, std::nullopt, false},
-      {"one in hand", {}, MapRecord{kindJumper, cellOf(2, 2)}, false},
-      {"two", {{kindJumper, cellOf(2, 2)}}, MapRecord{kindJumper, cellOf(3, 3)}, true},
+      {"one in hand", {}, BoardElement{0, kindJumper, 2, 2}, false},
+      {"two", {{kindJumper, cellOf(2, 2)}}, BoardElement{0, kindJumper, 3, 3}, true},
   };
   for (const auto& c : cases) {
     document.board().replace(c.board, QStringLiteral("test"));
@@ -496,8 +507,8 @@ TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
 }
 
 // A file without the level's width and height is no level: the game stops on it and the checker refuses
-// it, so the import leaves the board as it was and says why, at the line the text ends on.
-TEST_F(MapDocumentTest, ImportOfAFileWithNoLevelIsRefusedWithItsReason) {
+// it, so opening it leaves the board as it was and says why, at the line the text ends on.
+TEST_F(MapDocumentTest, OpeningAFileWithNoLevelIsRefusedWithItsReason) {
   const struct {
     const char* name;
     QByteArray text;
@@ -515,7 +526,7 @@ TEST_F(MapDocumentTest, ImportOfAFileWithNoLevelIsRefusedWithItsReason) {
   for (const auto& c : cases) {
     const QString level = path(c.name);
     put(level, c.text);
-    const Result<> outcome = document.importLevel(level);
+    const Result<> outcome = document.load(level);
     const std::string what = c.name;
     EXPECT_FALSE(outcome.ok()) << what;
     EXPECT_EQ(outcome.error().toStdString(), QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
@@ -527,8 +538,134 @@ TEST_F(MapDocumentTest, ImportOfAFileWithNoLevelIsRefusedWithItsReason) {
     EXPECT_FALSE(document.modified()) << what;
   }
   EXPECT_EQ(replacing, 0);
-  // Nor is an empty import left in the undo history.
+  // Nor is a refused open left in the undo history.
   EXPECT_EQ(document.board().undoStack()->count(), steps);
+}
+
+
+// The field a level file lays out in the game.
+std::string fieldOf(const QString& path) {
+  const LevelFileRead read = readLevelFile(encodePath(path).toStdString());
+  return read.fault == LevelFault::none ? fieldText(read.level) : "no level";
+}
+
+// Every level the game plays opens, and saved unchanged lays out the very same field.
+TEST_F(MapDocumentTest, EachShippedLevelSavedUnchangedLaysOutTheSameField) {
+  const struct {
+    const char* name;
+    BoardShape shape;
+    int blocks, tailers, bricks;
+  } levels[] = {{"intro.lvl", {22, 15, BoardFormat::level}, 0, 6, 0},
+                {"a little disadvantage.lvl", {26, 18, BoardFormat::level}, 4, 0, 24},
+                {"claustrophobia.lvl", {30, 22, BoardFormat::level}, 80, 0, 0},
+                {"field, the.lvl", {44, 30, BoardFormat::level}, 15, 63, 0},
+                {"right now!.lvl", {40, 28, BoardFormat::level}, 0, 0, 58}};
+  for (const auto& level : levels) {
+    const QString shipped = QStringLiteral(VORLIX_LEVELS "/") + level.name, copy = path(level.name);
+    ASSERT_TRUE(QFile::copy(shipped, copy)) << level.name;
+    const Result<> opened = document.load(copy);
+    ASSERT_TRUE(opened.ok()) << level.name << ": " << opened.error().toStdString();
+    EXPECT_TRUE(opened.notes().isEmpty()) << level.name << ": " << opened.notes().join('\n').toStdString();
+    const Board& board = document.board();
+    EXPECT_EQ(board.shape(), level.shape) << level.name;
+    EXPECT_EQ(board.count(kindBlock), level.blocks) << level.name;
+    EXPECT_EQ(board.count(kindTailer), level.tailers) << level.name;
+    EXPECT_EQ(board.count(kindBrick), level.bricks) << level.name;
+    EXPECT_EQ(board.count(kindJumper), 1) << level.name;
+    const Result<> saved = document.save(copy);
+    ASSERT_TRUE(saved.ok()) << level.name << ": " << saved.error().toStdString();
+    EXPECT_EQ(fieldOf(copy), fieldOf(shipped)) << level.name;
+  }
+}
+
+// Each kind of element is placed, saved in the level, and comes back where it was, as it was.
+TEST_F(MapDocumentTest, EveryKindGoesThroughPlaceSaveAndReopen) {
+  const QString level = path("kinds.lvl");
+  put(level, "8\r\n6\r\n0\r\n0\r\n-1\r\n");
+  const struct {
+    ElementKind kind;
+    int32_t x, z, value;
+  } cases[] = {{kindBrick, 3, 2, 0}, {kindTailer, 4, 2, 0}, {kindBlock, 5, 2, firstBlockValue},
+               {kindOpening, -1, 3, 0}, {kindOpening, 8, 0, 0}, {kindOpening, 2, 6, 0}, {kindJumper, 6, 5, 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(document.load(level).ok());
+    ASSERT_TRUE(document.board().place(c.kind, c.x, c.z)) << c.kind;
+    EXPECT_EQ(document.board().count(c.kind), c.kind == kindJumper ? 2 : 1) << c.kind;
+    ASSERT_TRUE(document.save(level).ok()) << c.kind;
+    MapDocument other;
+    ASSERT_TRUE(other.load(level).ok()) << c.kind;
+    const std::optional<BoardElement> back = other.board().topAt(c.x, c.z);
+    ASSERT_TRUE(back) << c.kind;
+    EXPECT_EQ(back->kind, c.kind);
+    EXPECT_EQ(back->value, c.value) << c.kind;
+    // Removed and saved, the cell is as it was before.
+    ASSERT_TRUE(other.board().remove(back->id));
+    ASSERT_TRUE(other.save(level).ok());
+    put(level, "8\r\n6\r\n0\r\n0\r\n-1\r\n");
+  }
+  // An opening has no place inside the field.
+  ASSERT_TRUE(document.load(level).ok());
+  EXPECT_FALSE(document.board().place(kindOpening, 3, 3));
+  EXPECT_FALSE(document.modified());
+}
+
+// Save writes the kind of file the board came from; a map only where the board is one.
+TEST_F(MapDocumentTest, SaveAsAMapOnlyWhereTheBoardIsOne) {
+  const QString level = path("small.lvl");
+  put(level, "20\r\n20\r\n3\r\n3\r\n2\r\n5\r\n5\r\n-1\r\n");
+  ASSERT_TRUE(document.load(level).ok());
+  // Saved as it came: a level, edited.
+  document.board().place(kindBrick, 1, 1);
+  ASSERT_TRUE(document.save(level).ok());
+  EXPECT_TRUE(bytesOf(level).startsWith("20\r\n20\r\n"));
+  // 20 x 20 of map kinds: a map too, which the board then is.
+  const QString map = path("small.snm");
+  ASSERT_TRUE(document.save(map).ok());
+  EXPECT_EQ(bytesOf(map), mapBytes({{kindTailer, cellOf(3, 3)}, {kindBrick, cellOf(1, 1)}, {kindJumper, cellOf(5, 5)}}));
+  EXPECT_EQ(document.board().shape(), BoardShape{});
+  // A block or another size is no map: refused with the reason, nothing written, the work unsaved.
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    QString says;
+  } refusals[] = {
+      {"a block", [&] { document.board().place(kindBlock, 2, 2); }, QStringLiteral("1")},
+      {"another size", [&] { document.clear({30, 20, BoardFormat::level}); }, QStringLiteral("30 x 20")},
+  };
+  for (const auto& r : refusals) {
+    r.make();
+    const QString refused = path("refused.snm");
+    const Result<> saved = document.save(refused);
+    EXPECT_FALSE(saved.ok()) << r.what;
+    EXPECT_TRUE(saved.error().contains(refused) && saved.error().contains(r.says)) << r.what << ": " << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(QStringLiteral(".lvl"))) << saved.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(refused)) << r.what;
+  }
+  // A map saved as a level takes its border.
+  ASSERT_TRUE(document.load(map).ok());
+  ASSERT_TRUE(document.save(path("grown.lvl")).ok());
+  EXPECT_EQ(document.board().shape(), (BoardShape{20, 20, BoardFormat::level}));
+  EXPECT_EQ(fieldOf(path("grown.lvl")), fieldOf(level));
+}
+
+// New takes a size: 20 x 20 is a map, any other a level; undo gives the board before back.
+TEST_F(MapDocumentTest, NewBoardsTakeTheirSize) {
+  document.board().place(kindBrick, 1, 1);
+  const struct {
+    BoardShape shape;
+  } cases[] = {{{}}, {{44, 30, BoardFormat::level}}, {{1, 1, BoardFormat::level}}, {{100, 100, BoardFormat::level}}};
+  for (const auto& c : cases) {
+    document.clear(c.shape);
+    EXPECT_EQ(document.board().shape(), c.shape);
+    EXPECT_TRUE(document.board().elements().empty());
+    EXPECT_EQ(document.name(), QStringLiteral("Без имени"));
+    EXPECT_FALSE(document.modified());
+  }
+  // A corner of the largest still takes an element, and its level keeps the size.
+  ASSERT_TRUE(document.board().place(kindOpening, 100, 100));
+  ASSERT_TRUE(document.board().place(kindJumper, 99, 99));
+  ASSERT_TRUE(document.save(path("hundred.lvl")).ok());
+  EXPECT_TRUE(bytesOf(path("hundred.lvl")).startsWith("100\r\n100\r\n99\r\n99\r\n-1\r\n"));  // the start comes first
 }
 
 }  // namespace

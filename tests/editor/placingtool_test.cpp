@@ -20,7 +20,7 @@ namespace {
 class StandInView : public PlacingTool::View {
  public:
   explicit StandInView(const Board& board) : board_(board) {
-    for (int32_t kind : {kindTailer, kindBrick, kindJumper}) containers[kind] = new osg::Group;
+    for (int32_t kind : {kindTailer, kindBrick, kindJumper, kindBlock, kindOpening}) containers[kind] = new osg::Group;
   }
   SceneObject* makeElement(int32_t kind) override {
     if (!containers.count(kind)) return nullptr;
@@ -146,13 +146,13 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
 TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
   tool.paletteClick(kindTailer);
   SceneObject* inHand = tool.elementInHand();
-  EXPECT_EQ(tool.inHand(), (MapRecord{kindTailer, cellOf(0, 0)}));  // a new one starts in the corner cell
+  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindTailer, 0, 0}));  // a new one starts in the corner cell
   tool.follow(CellCoords{4, 7});
   EXPECT_EQ(inHand->position(), osg::Vec3(4, 0, 7));
   tool.follow(std::nullopt);  // off the board: it stays
   // The cell is the tool's own: where the scene shows the proxy between two moves does not change it.
   inHand->setPosition(osg::Vec3(11.6f, 0, 2.2f));
-  EXPECT_EQ(tool.inHand(), (MapRecord{kindTailer, cellOf(4, 7)}));
+  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindTailer, 4, 7}));
   EXPECT_TRUE(tool.carrying());
   const int32_t id = board.nextId();
   tool.commit();
@@ -377,3 +377,45 @@ TEST_F(PlacingToolTest, LeavingPlacingEndsTheStroke) {
 }
 
 }  // namespace
+
+// The level's own kinds on a level board: a block anywhere, with its first value; an opening only on the
+// border, where Shift strokes draw it too; each one undo step, and gone again with delete.
+TEST_F(PlacingToolTest, BlocksAndOpeningsArePlacedStrokedAndDeletedOnALevel) {
+  board.clear({6, 4, BoardFormat::level});
+  placeWithTool(kindBlock, 2, 2);
+  EXPECT_EQ(board.topAt(2, 2), (BoardElement{board.elements().back().id, kindBlock, 2, 2, firstBlockValue}));
+  // A new opening in hand starts on the border's corner; let go inside the field it stays in hand.
+  tool.paletteClick(kindOpening);
+  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindOpening, -1, -1}));
+  tool.follow(CellCoords{3, 1});
+  tool.commit();
+  EXPECT_EQ(tool.placingKind(), kindOpening);
+  EXPECT_EQ(board.count(kindOpening), 0);
+  tool.follow(CellCoords{6, 1});
+  tool.commit();
+  EXPECT_EQ(board.count(kindOpening), 1);
+  EXPECT_EQ(tool.placingKind(), 0);
+  // A Shift stroke along the top border and down into the field: openings on the border cells only.
+  tool.paletteClick(kindOpening);
+  tool.placingPress(true, CellCoords{0, -1});
+  tool.strokeTo(CellCoords{3, -1});
+  tool.strokeTo(CellCoords{3, 1});
+  tool.strokeEnd();
+  EXPECT_EQ(board.count(kindOpening), 5);
+  for (int32_t x = 0; x <= 3; ++x) EXPECT_EQ(board.topAt(x, -1)->kind, kindOpening) << x;
+  EXPECT_FALSE(board.topAt(3, 0));
+  board.undoStack()->undo();
+  EXPECT_EQ(board.count(kindOpening), 1);
+  tool.cancel();
+  // Delete takes a block or an opening away like any other element.
+  tool.remove(board.topAt(2, 2));
+  tool.remove(board.topAt(6, 1));
+  EXPECT_TRUE(board.elements().empty());
+  // A map has no border: an opening has nowhere to go.
+  board.clear();
+  tool.paletteClick(kindOpening);
+  tool.follow(CellCoords{0, 0});
+  tool.commit();
+  EXPECT_TRUE(board.elements().empty());
+  tool.cancel();
+}
