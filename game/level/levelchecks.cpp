@@ -107,13 +107,10 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
 }
 
 namespace {
-// The level's target count, when the file is one of the game's five.
+// The level's target count when the file is one of the game's five, else the most any level needs.
 int32_t targetsFor(const std::string& path) {
-  std::string base = path.substr(path.find_last_of('/') + 1);
-  for (int n = 1; n <= 5; ++n) {
-    if (base == std::string(levelFileNames[n]) + ".lvl") return levelTargets[n];
-  }
-  return levelTargets[5];
+  const int32_t level = gameLevelOfFile(path);
+  return levelTargets[level != 0 ? level : 5];
 }
 
 }  // namespace
