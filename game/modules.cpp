@@ -94,8 +94,13 @@ void restartLevel() {
 void playLevelFile(const std::string& fileName) {
   singleLevel = true;
   introActive = false;
-  // Counted as the first level: its targets to collect are the first level's.
-  beginLevel(1, fileName);
+  // One of the game's own level files plays as that level, its name and target count with it (the editor
+  // plays a board under its document's name); any other file counts as the first level.
+  const int32_t named = gameLevelOfFile(fileName);
+  const int32_t level = named != 0 ? named : 1;
+  levelNames[level] = levelFileNames[level];
+  currentLevel = level;
+  beginLevel(level, fileName);
 }
 
 void resetProgress() {

@@ -59,8 +59,14 @@ std::vector<Finding> Findings::listed() const {
 }
 
 namespace {
-std::string cellName(int32_t x, int32_t y) {
-  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+// Grid cell [column][row] as the file names it: the grid has the border at column and row 0.
+LevelCell gridToFile(int32_t column, int32_t row) { return {column - 1, row - 1}; }
+
+// World cell (x, y), y upwards, as the file names it.
+LevelCell fileCell(const LevelLayout& field, int32_t x, int32_t y) { return gridToFile(x, field.maxY - y); }
+
+std::string cellName(LevelCell cell) {
+  return "(" + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ")";
 }
 
 // The snake needs room for its final length several times over to keep out of its own way.
@@ -101,13 +107,10 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
 }
 
 namespace {
-// The level's target count, when the file is one of the game's five.
+// The level's target count when the file is one of the game's five, else the most any level needs.
 int32_t targetsFor(const std::string& path) {
-  std::string base = path.substr(path.find_last_of('/') + 1);
-  for (int n = 1; n <= 5; ++n) {
-    if (base == std::string(levelFileNames[n]) + ".lvl") return levelTargets[n];
-  }
-  return levelTargets[5];
+  const int32_t level = gameLevelOfFile(path);
+  return levelTargets[level != 0 ? level : 5];
 }
 
 }  // namespace
@@ -116,12 +119,13 @@ void checkRecords(const std::string& path, const LevelData& level, const LevelLa
   for (const LevelRecord& r : level.records) {
     int32_t c = 0, row = 0;
     const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
+    const LevelCell cell{r.a, r.b};
     if (!recordCell(r, c, row))
-      warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where});
+      warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where, cell});
     else if (c > field.maxX || row > field.maxY)
       warnings.add(
           {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
-           where});
+           where, cell});
   }
 }
 
@@ -133,23 +137,25 @@ void checkStart(const std::string& path, const LevelData& level, const LevelLayo
     return r.kind == -1 && recordCell(r, c, row);
   });
   const int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
+  const LevelCell startCell = fileCell(field, sx, sy), above = fileCell(field, sx, sy + 1);
   if (!hasStart)
     warnings.add({noStartFinding, {path}});
   else if (!field.isPassable(sx, sy))
-    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(sx, sy)}});
+    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(startCell)}, startCell});
   else if (!field.isPassable(sx, sy + 1))
     warnings.add(
         {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
-         {path, cellName(sx, sy + 1)}});
+         {path, cellName(above)}, above});
 }
 
 void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings) {
-  for (int32_t x = 0; x <= field.maxX; ++x) {
-    for (int32_t y = 0; y <= field.maxY; ++y) {
-      const bool border = x == 0 || y == 0 || x == field.maxX || y == field.maxY;
-      if (border && field.isPassable(x, y)) {
+  for (int32_t row = 0; row <= field.maxY; ++row) {
+    for (int32_t column = 0; column <= field.maxX; ++column) {
+      const bool border = column == 0 || row == 0 || column == field.maxX || row == field.maxY;
+      if (border && isFloorKind(field.cell(column, row))) {
         // One report is enough.
-        warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(x, y)}});
+        const LevelCell opening = gridToFile(column, row);
+        warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(opening)}, opening});
         return;
       }
     }
@@ -182,13 +188,16 @@ Reach reachFromStart(const LevelLayout& field) {
 
 void checkReach(const std::string& path, const LevelLayout& field, const Reach& reach, Findings& warnings) {
   int32_t unreachable = 0;
-  std::string first;
-  for (int32_t x = 0; x <= field.maxX; ++x)
-    for (int32_t y = 0; y <= field.maxY; ++y)
-      if (field.isPassable(x, y) && !reach.seen[x][y] && unreachable++ == 0) first = cellName(x, y);
+  LevelCell first;
+  for (int32_t row = 0; row <= field.maxY; ++row) {
+    for (int32_t column = 0; column <= field.maxX; ++column) {
+      const int32_t y = field.maxY - row;
+      if (isFloorKind(field.cell(column, row)) && !reach.seen[column][y] && unreachable++ == 0) first = gridToFile(column, row);
+    }
+  }
   if (unreachable > 0)
     warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
-                  {path, std::to_string(unreachable), first}});
+                  {path, std::to_string(unreachable), cellName(first)}, first});
 }
 
 void checkRoom(const std::string& path, const Reach& reach, Findings& warnings) {

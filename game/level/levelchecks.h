@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,20 @@
 // is, and so does a %N with no argument.
 std::string filledIn(std::string_view pattern, const std::vector<std::string>& args);
 
+// A cell as the level file names it: 0 is the top-left interior cell, the border is column -1 or W, row -1 or H.
+struct LevelCell {
+  int32_t column = 0, row = 0;
+  friend bool operator==(const LevelCell&, const LevelCell&) = default;
+};
+
 // One finding: an English template with %1, %2... for its arguments (%1 is always the level file's path).
 // The checker prints it filled in; the editor translates the template first, so it shows in its language.
 struct Finding {
   const char* pattern;
   std::vector<std::string> args;
+  // The cell it is about, in the file's own coordinates, so the editor can mark it; none for a finding about
+  // the whole file or one that stands for several ("... and N more").
+  std::optional<LevelCell> cell = std::nullopt;
   // The template with its arguments put in.
   std::string text() const;
 };
@@ -58,11 +68,12 @@ struct CheckResult {
 bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& layout, CheckResult& result);
 
 // The checks of a level loaded as the game would, each adding its warnings, whose messages start with
-// `path`. Records outside the grid or the level:
+// `path` and name cells in the file's (column, row). Records outside the grid or the level:
 void checkRecords(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
 // No start, a start in a wall, or a wall above the start (the snake's first move):
 void checkStart(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
-// The first free cell on the level's border, where the snake could leave the field:
+// The first free cell on the level's border in reading order (rows from the top), where the snake could
+// leave the field:
 void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings);
 
 // The cells the snake can reach from its start ([column][row]; none when the start is not free), and how
@@ -72,7 +83,7 @@ struct Reach {
   int32_t targetCells = 0;
 };
 Reach reachFromStart(const LevelLayout& field);
-// Free cells the snake cannot reach:
+// Free cells the snake cannot reach, the first in reading order named:
 void checkReach(const std::string& path, const LevelLayout& field, const Reach& reach, Findings& warnings);
 // Too few reachable target cells for the level's targets (a game level's own count, by its file name):
 void checkRoom(const std::string& path, const Reach& reach, Findings& warnings);

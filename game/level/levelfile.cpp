@@ -128,6 +128,13 @@ LevelFileRead readLevelFile(const std::string& fileName) {
   return read;
 }
 
+int32_t gameLevelOfFile(std::string_view path) {
+  const std::string_view base = path.substr(path.find_last_of('/') + 1);
+  for (int32_t n = 1; n <= 5; ++n)
+    if (base.size() == levelFileNames[n].size() + 4 && base.starts_with(levelFileNames[n]) && base.ends_with(".lvl")) return n;
+  return 0;
+}
+
 bool recordCell(const LevelRecord& record, int32_t& column, int32_t& row) {
   const int64_t c = static_cast<int64_t>(record.a) + 1;
   const int64_t r = static_cast<int64_t>(record.b) + 1;

@@ -13,6 +13,8 @@ constexpr int32_t fieldSize = 501;  // the grid is fieldSize x fieldSize cells, 
 inline constexpr std::string_view levelFileNames[6] = {"", "intro", "a little disadvantage", "claustrophobia",
                                                         "field, the", "right now!"};
 inline constexpr int32_t levelTargets[6] = {0, 15, 19, 24, 27, 32};  // targets needed to pass each level
+// The game level (1..5) whose file has the name of the file at path, in whatever folder; 0 for any other name.
+int32_t gameLevelOfFile(std::string_view path);
 
 struct RStartPosition {
   float x = 0, y = 0;

@@ -72,11 +72,8 @@ case $way in
     printf '15\r\n78\r\n-1\r\n' | tee -a "$open" >>"$walled"
     for level in open walled; do
       : >"$screens"
-      SDL_VIDEODRIVER=x11 "$game" --play-level "${!level}" 2>"$shots/stderr.txt" &
-      pid=$!
-      wid=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window for $level.lvl"
-      wait_screen game || fail "$level.lvl: play did not show"
-      [ "$(head -n 1 "$screens")" = "game start" ] || fail "$level.lvl: play was not the first screen: $(cat "$screens")"
+      play_at_once "$shots/stderr.txt" "$game" --play-level "${!level}" || fail "$level.lvl: play did not show at once"
+      wid=$playwin
       # Paused, so the picture holds still however long the screenshot takes.
       focus "$wid"
       xdotool key p

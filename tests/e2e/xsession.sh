@@ -184,6 +184,16 @@ wait_screen() {
     sleep 0.1
   done
 }
+# play_at_once STDERR COMMAND...: starts COMMAND, a game given a level file to play alone, as $pid with its
+# stderr in STDERR; true once play shows as the first screen, its window in $playwin.
+play_at_once() {
+  local errors=$1
+  shift
+  SDL_VIDEODRIVER=x11 "$@" 2>"$errors" &
+  pid=$!
+  playwin=$(wait_for_window "$pid" '^Vorlix$') && wait_screen game || return 1
+  [ "$(head -n 1 "$screens")" = "game start" ] || { echo "play was not the first screen: $(cat "$screens")" >&2; return 1; }
+}
 # key_at_intro KEY: KEY once the intro shows; prints what took the game on to the menu: "key", or "self"
 # when the intro moved on by itself first (it does after a few seconds) and KEY landed on the menu instead
 # (where Enter starts play and Escape ends the game).

@@ -117,15 +117,15 @@ const FileCase fileCases[] = {
      {"error: {}:1: holds no level: the text ends before the width and height (the game stops with error 100)"}},
     {"OnlyAWidth", "width.lvl", "20\r\n", 2,
      {"error: {}:2: holds no level: the text ends before the width and height (the game stops with error 100)"}},
-    // Interior cell (5, 5) is world cell (6, 15) on a grid whose largest row is 21.
+    // Cells are named as the file names them: (column, row), 0 the top-left interior cell.
     {"StartWalledOver", "startwall.lvl", levelText(20, 20, withStart({{5, 5, 1}})), 1,
-     {"warning: {}: start cell (6, 15) is not free"}},
+     {"warning: {}: start cell (5, 5) is not free"}},
     {"StartUnderWall", "startunder.lvl", levelText(20, 20, withStart({{5, 4, 1}})), 1,
-     {"warning: {}: the cell above the start (6, 16) is not free; the snake's first move costs a life"}},
+     {"warning: {}: the cell above the start (5, 4) is not free; the snake's first move costs a life"}},
     {"BorderOpened", "border.lvl", levelText(20, 20, withStart({{-1, 7, 0}})), 1,
-     {"warning: {}: border opened at (0, 13)"}},
+     {"warning: {}: border opened at (-1, 7)"}},
     {"WalledPocket", "pocket.lvl", levelText(20, 20, withStart({{14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}})),
-     1, {"warning: {}: 1 free cells cannot be reached from the start, the first at (16, 6)"}},
+     1, {"warning: {}: 1 free cells cannot be reached from the start, the first at (15, 14)"}},
     {"TooSmallForTargets", "small.lvl", levelText(3, 3, {{1, 1, -1}}), 1,
      {"warning: {}: only 9 reachable cells where targets may appear; 32 targets need at least 126"}},
     // Named as a game level, the file is held to that level's target count (15 for the first).
@@ -141,7 +141,7 @@ const FileCase fileCases[] = {
     // The game starts the snake there all the same, in the wall beyond the level.
     {"StartBeyondTheLevel", "startbeyond.lvl", levelText(20, 20, {{30, 3, -1}}), 1,
      {"warning: {}:3: record (30, 3) lies outside the level and has no effect on the field",
-      "warning: {}: start cell (31, 17) is not free"}},
+      "warning: {}: start cell (30, 3) is not free"}},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }

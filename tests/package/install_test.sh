@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and uses what it holds as a desktop would: the game through its desktop entry's
-# command (launcher, "run", the intro, quit) and the editor opening a map file (its window, then a close
-# request). The shipped desktop entries and metainfo must pass their validators, and map files must be
-# known by their type with the editor as the application for it.
+# command (launcher, "run", the intro, quit), a level file through its type's default entry (play at once,
+# Escape ends it) and the editor opening a map file (its window, then a close request). The shipped desktop
+# entries and metainfo must pass their validators; map files must be known by their type with the editor as
+# the application for it, level files by theirs with the game as the default and the editor offered too.
 #   tests/package/install_test.sh [SHOTDIR]
 # As root, or where CI is set (then with password-less sudo), the package is installed on this machine and
 # removed after a run that installed it. Otherwise it is unpacked into a temporary folder (dpkg-deb -x) and
@@ -71,7 +72,8 @@ done
 
 step="validate the desktop entries and the metainfo"
 apps=$top/usr/share/applications
-desktop-file-validate "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Plotwick.desktop" ||
+desktop-file-validate "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Vorlix.PlayLevel.desktop" \
+  "$apps/org.vorlix.Plotwick.desktop" ||
   fail "desktop-file-validate"
 appstreamcli validate --no-net "$top/usr/share/metainfo/org.vorlix.Vorlix.metainfo.xml" >"$shots/appstream.txt" 2>&1 ||
   { cat "$shots/appstream.txt" >&2; fail "appstreamcli validate"; }
@@ -85,11 +87,30 @@ if [ "$install" != yes ]; then
   update-mime-database "$top/usr/share/mime" || fail "update-mime-database"
   update-desktop-database "$apps" || fail "update-desktop-database"
 fi
-map_type=$(xdg-mime query filetype "$shots/garden.snm")
+# The user's own choices stay out of it: only what the package and the system say counts.
+mime() { XDG_CONFIG_HOME="$shots/config" XDG_DATA_HOME="$shots/data" xdg-mime query "$@"; }
+map_type=$(mime filetype "$shots/garden.snm")
 [ "$map_type" = application/x-vorlix-map ] || fail "xdg-mime names a map file \"$map_type\""
-map_app=$(xdg-mime query default application/x-vorlix-map)
+map_app=$(mime default application/x-vorlix-map)
 [ "$map_app" = org.vorlix.Plotwick.desktop ] || fail "map files open in \"$map_app\", not the editor"
 [ -f "$top/usr/share/icons/hicolor/scalable/mimetypes/application-x-vorlix-map.svg" ] || fail "no icon for map files"
+
+step="level files have a type of their own, played by the game, offered to the editor"
+# Room to run for half a minute before the wall: play is still on when Escape comes.
+printf '30\r\n80\r\n15\r\n78\r\n-1\r\n' >"$shots/my garden.lvl"
+level_type=$(mime filetype "$shots/my garden.lvl")
+[ "$level_type" = application/x-vorlix-level ] || fail "xdg-mime names a level file \"$level_type\""
+level_app=$(mime default application/x-vorlix-level)
+[ -f "$apps/$level_app" ] || fail "level files open in \"$level_app\", which the package does not hold"
+level_exec=$(sed -n 's/^Exec=//p' "$apps/$level_app")
+[ "$level_exec" = "vorlix --play-level %f" ] || fail "level files open with \"$level_exec\", not the game's --play-level"
+grep -qx 'NoDisplay=true' "$apps/$level_app" || fail "$level_app shows in the menus beside the game's own entry"
+grep -q '^MimeType=.*application/x-vorlix-level;' "$apps/org.vorlix.Plotwick.desktop" ||
+  fail "the editor's entry does not list level files"
+# The desktop database offers every application that lists the type, the editor among them.
+grep -q '^application/x-vorlix-level=.*org\.vorlix\.Plotwick\.desktop' "$apps/mimeinfo.cache" ||
+  fail "the desktop database does not offer the editor for level files"
+[ -f "$top/usr/share/icons/hicolor/scalable/mimetypes/application-x-vorlix-level.svg" ] || fail "no icon for level files"
 
 step="the level checker on the packaged levels"
 (cd "$top/usr/share/vorlix/levels" && vorlix-levelcheck ./*.lvl >/dev/null) || fail "vorlix-levelcheck found faults"
@@ -104,6 +125,18 @@ screen=1280x1024
 start_xsession $screen || fail "no X session"
 shot() { import -window root "$shots/$1.png" 2>/dev/null && convert "$shots/$1.png" -crop "$2" +repage "$shots/$1-area.png"; }
 drawn() { shot "$1" "$2" && [ "$(distinct_colours "$shots/$1-area.png")" -ge 50 ]; }
+
+# ends_cleanly NAME: the game ($pid) ends with 0 and writes nothing to $shots/NAME-stderr.txt but what SDL's disk
+# driver announces of itself.
+ends_cleanly() {
+  local code
+  wait_exit "$pid" 30
+  code=$?
+  pid=""
+  [ "$code" -eq 0 ] || fail "the game ended with exit code $code"
+  grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$shots/$1-stderr.txt" >"$shots/$1-errors.txt"
+  [ ! -s "$shots/$1-errors.txt" ] || fail "the game wrote to stderr: $(cat "$shots/$1-errors.txt")"
+}
 
 # Started from a folder of its own, as a desktop does: the wrapper must find the data itself.
 mkdir -p "$shots/home"
@@ -133,13 +166,16 @@ focus "$gamewin"
 menu_after_intro || fail "the menu did not show"
 shot menu 1024x768+0+0
 xdotool key Escape
-wait_exit "$pid" 30
-code=$?
-pid=""
-[ "$code" -eq 0 ] || fail "the game ended with exit code $code"
-# SDL's disk driver announces itself; anything else on stderr is a fault.
-grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$shots/game-stderr.txt" >"$shots/game-errors.txt"
-[ ! -s "$shots/game-errors.txt" ] || fail "the game wrote to stderr: $(cat "$shots/game-errors.txt")"
+ends_cleanly game
+
+step="open a level file with \"$level_exec\""
+# The entry's command split into words as a desktop would, the file in place of %f.
+read -r -a level_argv <<<"${level_exec% %f}"
+trace_screens "$shots/level-screens.txt"
+play_at_once "$shots/level-stderr.txt" "${level_argv[@]}" "$shots/my garden.lvl" || fail "the level did not open straight into play"
+focus "$playwin"
+xdotool key Escape
+ends_cleanly level
 
 step="open a map file with \"$editor_command\""
 read -r -a editor_argv <<<"$editor_command"

@@ -337,6 +337,41 @@ TEST_F(DrawingTest, EveryHudTextRowSitsAtItsPlaceInItsColour) {
   }
 }
 
+// A game level played alone (vorlix --play-level) plays as itself, wherever its file lies: the HUD counts
+// its own targets and the level line names it, the locked fifth too. Any other file plays as the first level.
+TEST_F(DrawingTest, ALevelPlayedAloneShowsItsOwnNameAndTargets) {
+  writeFile("play/own.lvl", "9\r\n12\r\n4\r\n10\r\n-1\r\n");
+  writeFile("play/my claustrophobia.lvl", "9\r\n12\r\n4\r\n10\r\n-1\r\n");
+  writeFile("play/claustrophobia.lvl.old", "9\r\n12\r\n4\r\n10\r\n-1\r\n");
+  const struct Case {
+    std::string file;
+    const char *targets, *levelLine;
+  } cases[] = {
+      {"levels/claustrophobia.lvl", "targets:   0   of   24", "level: claustrophobia [3/5]"},
+      {"levels/right now!.lvl", "targets:   0   of   32", "level: right now! [5/5]"},
+      {scratch + "/levels/field, the.lvl", "targets:   0   of   27", "level: field, the [4/5]"},
+      {scratch + "/levels/intro.lvl", "targets:   0   of   15", "level: intro [1/5]"},
+      {scratch + "/play/own.lvl", "targets:   0   of   15", "level: intro [1/5]"},
+      {scratch + "/play/my claustrophobia.lvl", "targets:   0   of   15", "level: intro [1/5]"},
+      {scratch + "/play/claustrophobia.lvl.old", "targets:   0   of   15", "level: intro [1/5]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    resetGlobals();
+    initSimulation();
+    playLevelFile(c.file);
+    ASSERT_TRUE(gameInProgress);
+    printed.clear();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    drawHud();
+    EXPECT_NE(findPrinted(c.targets), nullptr);
+    printed.clear();
+    drawMenu();
+    EXPECT_NE(findPrinted(c.levelLine), nullptr);
+  }
+}
+
 TEST_F(DrawingTest, PlayIsDarkOnAPassedLevelAndContinueWithoutAGame) {
   struct Case {
     const char* what;

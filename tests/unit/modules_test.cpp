@@ -304,6 +304,18 @@ TEST_F(ModulesTest, TheLockedLevelHasNoFileAndStaysSilent) {
   EXPECT_TRUE(menuActive);
 }
 
+// A game level played alone is won by its own target count, not the first level's, and counted as passed.
+TEST_F(ModulesTest, AGameLevelPlayedAloneIsWonByItsOwnTargets) {
+  playLevelFile(scratch + "/levels/claustrophobia.lvl");
+  thePlayer.addTargets(23);
+  EXPECT_TRUE(gameInProgress) << "23 targets end the first level, not this one";
+  thePlayer.addTargets(1);
+  EXPECT_FALSE(gameInProgress);
+  EXPECT_EQ(introMessage, "YOU WIN!");
+  EXPECT_TRUE(levelPassed[3]);
+  EXPECT_FALSE(levelPassed[1]);
+}
+
 // A level played alone (vorlix --play-level): play at once, and where the menu would show the game ends
 // instead; a lost life reads the same file again, wherever it lies.
 TEST_F(ModulesTest, ALevelPlayedAloneEndsWhereTheMenuWouldShow) {
