@@ -356,7 +356,14 @@ std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
   return scene->pointedCellAt(x, y, placing->dragged());
 }
 
-void TForm1::GLSceneViewer1Click() { placing->commit(); }
+void TForm1::GLSceneViewer1Click() {
+  placing->commit();
+  // Let go inside the field, an opening stays in hand: say where it goes.
+  if (placing->placingKind() == kindOpening)
+    statusBar()->showMessage(board->shape().ring() ? tr("An opening goes on the border: the ring of cells around the field.")
+                                                   : tr("A map has no border for an opening; save the board as a level (.lvl) first."),
+                             5000);
+}
 
 void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) {
   if (button == Qt::MiddleButton) middleButtonDown = true;

@@ -108,9 +108,6 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
 }
 
 namespace {
-// The board cell a finding names, if it names one.
-std::optional<CellCoords> cellOf(const Finding&) { return std::nullopt; }
-
 // A finding in the editor's language.
 QString translated(const Finding& finding) {
   return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
@@ -124,7 +121,7 @@ void MapDocument::runChecks(const QString& path) {
   for (const Findings* severity : {&check.errors, &check.warnings}) {
     for (const Finding& f : severity->listed()) {
       findings << translated(f);
-      if (const std::optional<CellCoords> cell = cellOf(f)) cells.push_back(*cell);
+      if (f.cell) cells.push_back({f.cell->column, f.cell->row});
     }
   }
   setFindings(findings, cells);

@@ -546,5 +546,13 @@ Save the map under another name?</source>
         <source>Saved, with notes</source>
         <translation>Сохранено, с замечаниями</translation>
     </message>
+    <message>
+        <source>An opening goes on the border: the ring of cells around the field.</source>
+        <translation>Проход ставится на рамку — кольцо клеток вокруг поля.</translation>
+    </message>
+    <message>
+        <source>A map has no border for an opening; save the board as a level (.lvl) first.</source>
+        <translation>У карты нет рамки для прохода; сначала сохраните доску как уровень (.lvl).</translation>
+    </message>
 </context>
 </TS>

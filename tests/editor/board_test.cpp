@@ -372,7 +372,9 @@ TEST(LevelBoard, AMapHoldsTwentyByTwentyCellsOfTheFirstThreeKinds) {
   for (const auto& c : cases) {
     const Result<> fits = fitsAMap(c.shape, c.elements);
     EXPECT_EQ(fits.ok(), c.says.isEmpty()) << c.name;
-    if (!fits) EXPECT_TRUE(fits.error().contains(c.says)) << c.name << ": " << fits.error().toStdString();
+    if (!fits) {
+      EXPECT_TRUE(fits.error().contains(c.says)) << c.name << ": " << fits.error().toStdString();
+    }
   }
 }
 
@@ -412,7 +414,7 @@ TEST(Play, FolderLinksTheDataWithTheBoardUnderItsName) {
   const GameLocation game{root.filePath("data/vorlix"), root.filePath("data")};
   const std::string board = "5\r\n5\r\n2\r\n2\r\n-1\r\n";
   // A map plays as the first level; a level under its own name, the game's own in its place.
-  for (const QString name : {QStringLiteral("intro.lvl"), QStringLiteral("claustrophobia.lvl")}) {
+  for (const QString& name : {QStringLiteral("intro.lvl"), QStringLiteral("claustrophobia.lvl")}) {
     const Result<QString> folder = preparePlayFolder(game, board, name, root.filePath("plays"));
     ASSERT_TRUE(folder) << folder.error().toStdString();
     const QDir play(*folder);
@@ -432,7 +434,7 @@ TEST(Play, FolderLinksTheDataWithTheBoardUnderItsName) {
   EXPECT_FALSE(none);
   EXPECT_TRUE(none.error().contains(QDir::toNativeSeparators(missing))) << none.error().toStdString();
   // A name that would leave the levels folder is no level name.
-  for (const QString name : {QStringLiteral("../intro.lvl"), QStringLiteral(".."), QString()})
+  for (const QString& name : {QStringLiteral("../intro.lvl"), QStringLiteral(".."), QString()})
     EXPECT_FALSE(preparePlayFolder(game, board, name, root.filePath("plays"))) << name.toStdString();
 }
 

@@ -700,6 +700,14 @@ class FormTest : public QObject {
     QCOMPARE(form->scene->openings->getNumChildren(), 1u);
     QCOMPARE(form->StatusCounts->text(),
              QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 0   Блоки: 1   Проходы: 1   Поле: 8 x 6"));
+    // Saved as a level, the checks' findings are told and their cells marked: here the opened border.
+    QVERIFY(form->saveMapTo(temp->filePath("open.lvl")));
+    QVERIFY2(form->statusBar()->currentMessage().startsWith(QStringLiteral("Проверка уровня нашла")),
+             qPrintable(form->statusBar()->currentMessage()));
+    QCOMPARE(childPositions(form->scene->marks), (std::vector<osg::Vec3>{{8, 0, 2}}));
+    // An edit may move what they name: the marks go.
+    form->board->remove(form->board->topAt(3, 2)->id);
+    QCOMPARE(form->scene->marks->getNumChildren(), 0u);
   }
 
   void undoAndRedoEveryKindOfChangeWithTheKeys() {

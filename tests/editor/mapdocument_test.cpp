@@ -668,4 +668,29 @@ TEST_F(MapDocumentTest, NewBoardsTakeTheirSize) {
   EXPECT_TRUE(bytesOf(path("hundred.lvl")).startsWith("100\r\n100\r\n99\r\n99\r\n-1\r\n"));  // the start comes first
 }
 
+
+// The level checks run on every level saved; their findings name the board's own cells, and an edit
+// takes them away, as it may have moved what they name.
+TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
+  int told = 0;
+  QObject::connect(&document, &MapDocument::findingsChanged, [&] { ++told; });
+  document.clear({6, 4, BoardFormat::level});
+  document.board().place(kindJumper, 2, 2);
+  document.board().place(kindBrick, 2, 1);     // above the start
+  document.board().place(kindOpening, 6, 3);   // the right border opened; and too small a field for the targets
+  const QString level = path("checked.lvl");
+  ASSERT_TRUE(document.save(level).ok());
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(document.findings().size(), 3) << document.findings().join('\n').toStdString();
+  EXPECT_EQ(document.findingCells(), (std::vector<CellCoords>{{2, 1}, {6, 3}}));
+  EXPECT_TRUE(document.findings().join('\n').contains(QStringLiteral("(2, 1)"))) << document.findings().join('\n').toStdString();
+  document.board().remove(document.board().topAt(2, 1)->id);
+  EXPECT_TRUE(document.findings().isEmpty());
+  EXPECT_TRUE(document.findingCells().empty());
+  // A map is no level: saving one checks nothing.
+  document.clear();
+  ASSERT_TRUE(document.save(path("plain.snm")).ok());
+  EXPECT_TRUE(document.findings().isEmpty());
+}
+
 }  // namespace
