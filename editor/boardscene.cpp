@@ -221,6 +221,9 @@ void BoardScene::distanceBoardCamera() {
 void BoardScene::placeContainers() {
   // Every container has its first cell's centre at the same x and z: half a cell in from the corner.
   const float x = -(laidOut_.width - 1) / 2.0f, z = -(laidOut_.height - 1) / 2.0f;
+  // The demo snake crawls the field's first 20 x 20 cells; a smaller field has no room for it.
+  demoSnake.snakeOffset = osg::Vec2(x, z);
+  snake->setNodeMask(laidOut_.width >= boardSize && laidOut_.height >= boardSize ? ~0u : 0u);
   tailers->setPosition(osg::Vec3(x, 0.01f, z));
   jumpers->setPosition(osg::Vec3(x, 1.1f, z));
   bricks->setPosition(osg::Vec3(x, 0.52f, z));
