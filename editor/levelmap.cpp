@@ -250,13 +250,14 @@ Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name
   return {std::move(board), notes};
 }
 
-Result<LevelBoard> readLevelBoard(const QString& path) {
+Result<LevelBoard> readLevelBoard(const QString& path, QByteArray* bytes) {
   const Result<QByteArray> read = readRegularFile(path, static_cast<qint64>(dataFileLimit));
   if (!read)
     return Failure{read.failureKind() == FailureKind::tooLarge
                        ? QCoreApplication::translate("LevelMap", "%1: the file is larger than %2 MiB, more than the game reads.")
                              .arg(shownPath(path), QString::number(dataFileLimit >> 20))
                        : QStringLiteral("%1: %2").arg(shownPath(path), read.error())};
+  if (bytes) *bytes = *read;
   return levelBoardOfText(read->toStdString(), path);
 }
 

@@ -61,8 +61,9 @@ Result<std::string> levelTextOfBoard(const BoardShape& shape, const std::vector<
 // field and its border, a start there, records written over by later ones, a size the game clamps);
 // the error: why nothing was read (no number, no size, no cell inside the border), naming the file.
 Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name);
-// The same, of a level file (a regular file, bounded as the game bounds its data files).
-Result<LevelBoard> readLevelBoard(const QString& path);
+// The same, of a level file (a regular file, bounded as the game bounds its data files); `bytes`, when
+// given, gets what was read.
+Result<LevelBoard> readLevelBoard(const QString& path, QByteArray* bytes = nullptr);
 // Whether a board of `shape` holding `elements` can be written as a map file: 20 x 20 and only tailers,
 // bricks and jumpers inside it; the error says why not.
 Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elements);

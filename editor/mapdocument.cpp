@@ -23,8 +23,9 @@ QString MapDocument::name() const {
 
 std::vector<BoardElement> MapDocument::elements(const InHand& inHand) const {
   std::vector<BoardElement> elements = board_.elements();
-  // Held over a cell that already has its kind (as right after a Shift placing), it adds nothing.
-  if (inHand && std::none_of(elements.begin(), elements.end(), [&](const BoardElement& e) {
+  // Held over a cell that already has its kind (as right after a Shift placing), it adds nothing; an
+  // opening held inside the field has no border cell to open.
+  if (inHand && (inHand->kind != kindOpening || board_.shape().onRing(inHand->x, inHand->z)) && std::none_of(elements.begin(), elements.end(), [&](const BoardElement& e) {
         return e.kind == inHand->kind && e.x == inHand->x && e.z == inHand->z;
       }))
     elements.push_back(*inHand);
@@ -47,13 +48,13 @@ BoardFormat MapDocument::formatFor(const QString& path) const {
 Result<> MapDocument::load(const QString& path) {
   const QString file = QFileInfo(path).absoluteFilePath();
   if (isLevelFileName(path)) {
-    const Result<LevelBoard> level = readLevelBoard(path);
+    QByteArray bytes;
+    const Result<LevelBoard> level = readLevelBoard(path, &bytes);
     if (!level) return level.failure();
-    const Result<QByteArray> bytes = readRegularFile(path, static_cast<qint64>(dataFileLimit));
     emit aboutToReplace();
     board_.replace(level->elements, level->shape, QCoreApplication::translate("MapDocument", "load"), file);
     board_.setClean();
-    if (bytes) known_[file] = contentDigest(*bytes);
+    known_[file] = contentDigest(bytes);
     return {Done{}, level.notes()};
   }
   const Result<LoadedMap> load = loadMapFile(path);

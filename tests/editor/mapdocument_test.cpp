@@ -693,4 +693,24 @@ TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
   EXPECT_TRUE(document.findings().isEmpty());
 }
 
+
+// The element in hand is saved where it stands, as placed, but an opening held inside the field has
+// no border cell to open and is not written.
+TEST_F(MapDocumentTest, TheElementInHandOfALevelIsSavedWhereItCanStand) {
+  document.clear({6, 4, BoardFormat::level});
+  const struct {
+    BoardElement held;
+    QByteArray records;  // after the size
+  } cases[] = {{{0, kindBlock, 2, 2, firstBlockValue}, "2\r\n2\r\n3\r\n"},
+               {{0, kindOpening, -1, 2}, "-1\r\n2\r\n0\r\n"},
+               {{0, kindOpening, 2, 2}, ""},
+               {{0, kindJumper, 0, 3}, "0\r\n3\r\n-1\r\n"}};
+  for (const auto& c : cases) {
+    const QString level = path("held.lvl");
+    ASSERT_TRUE(document.save(level, c.held, ChangedFile::overwrite).ok());
+    EXPECT_EQ(bytesOf(level), "6\r\n4\r\n" + c.records) << c.held.kind;
+    EXPECT_TRUE(document.board().elements().empty());
+  }
+}
+
 }  // namespace
