@@ -19,6 +19,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -267,8 +270,11 @@ void TForm1::showFindings() {
   scene->showMarks(document->findingCells());
   const QStringList& findings = document->findings();
   if (findings.isEmpty()) return;
-  statusBar()->showMessage(findings.size() == 1 ? tr("The level checks found: %1").arg(findings.constFirst())
-                                                : tr("The level checks found %1 things, the first: %2").arg(findings.size()).arg(findings.constFirst()));
+  // The status bar is narrow: the file the findings name goes, the caption or the dialog had it.
+  QString first = findings.constFirst();
+  if (const QString file = shownPath(document->findingsFile()) + QStringLiteral(": "); first.startsWith(file)) first.remove(0, file.size());
+  statusBar()->showMessage(findings.size() == 1 ? tr("The level checks found: %1").arg(first)
+                                                : tr("The level checks found %1 things, the first: %2").arg(findings.size()).arg(first));
 }
 
 void TForm1::AsyncTimer2Timer() { scene->snakeStep(); }
@@ -463,7 +469,8 @@ bool TForm1::exportLevelTo(const QString& path) {
 bool TForm1::maybeKeepWork() {
   if (!document->modified()) return true;
   QMessageBox box(QMessageBox::Question, tr("Unsaved changes"),
-                  tr("The map has changed. Save the changes?"),
+                  board->shape().format == BoardFormat::level ? tr("The level has changed. Save the changes?")
+                                                              : tr("The map has changed. Save the changes?"),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
   box.button(QMessageBox::Save)->setText(tr("Save"));
   box.button(QMessageBox::Discard)->setText(tr("Don't save"));
@@ -480,7 +487,11 @@ bool TForm1::maybeKeepWork() {
 QString TForm1::chooseFile(QFileDialog* dialog, const QString& suggested) {
   dialog->setDirectory(lastFolder_);
   if (!suggested.isEmpty()) dialog->selectFile(suggested);
-  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  const int answer = dialog->exec();
+  // A name completed as the dialog closed leaves its list of names behind, over the board and holding the keys.
+  if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); edit && edit->completer())
+    edit->completer()->popup()->hide();
+  if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   const QString chosen = dialog->selectedFiles().constFirst();
   lastFolder_ = QFileInfo(chosen).absolutePath();
   return chosen;
@@ -491,6 +502,7 @@ bool TForm1::save() { return board->file().isEmpty() ? saveAs() : saveMapTo(boar
 bool TForm1::saveAs() {
   // The dialog offers the kind of file the board is, under the name it has.
   const bool level = board->shape().format == BoardFormat::level;
+  SaveDialog1->setWindowTitle(level ? tr("Save the level") : tr("Save the map"));
   const QStringList filters = SaveDialog1->nameFilters();
   SaveDialog1->selectNameFilter(filters.value(level ? 1 : 0));
   SaveDialog1->setDefaultSuffix(level ? QStringLiteral("lvl") : QStringLiteral("snm"));

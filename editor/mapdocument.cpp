@@ -125,6 +125,7 @@ void MapDocument::runChecks(const QString& path) {
       if (f.cell) cells.push_back({f.cell->column, f.cell->row});
     }
   }
+  findingsFile_ = path;
   setFindings(findings, cells);
 }
 

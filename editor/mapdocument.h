@@ -67,6 +67,8 @@ class MapDocument : public QObject {
   // one; emptied when the board changes.
   const QStringList& findings() const { return findings_; }
   const std::vector<CellCoords>& findingCells() const { return findingCells_; }
+  // The file the findings are of.
+  const QString& findingsFile() const { return findingsFile_; }
 
   // What to ask before playing or exporting a board without exactly one start (with none the game is
   // lost at once, with several only the last counts); empty when it has one.
@@ -96,6 +98,7 @@ class MapDocument : public QObject {
   Board board_;
   QStringList findings_;
   std::vector<CellCoords> findingCells_;
+  QString findingsFile_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
   std::map<QString, QByteArray> known_;
 };

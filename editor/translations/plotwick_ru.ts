@@ -554,5 +554,13 @@ Save the map under another name?</source>
         <source>A map has no border for an opening; save the board as a level (.lvl) first.</source>
         <translation>У карты нет рамки для прохода; сначала сохраните доску как уровень (.lvl).</translation>
     </message>
+    <message>
+        <source>Save the level</source>
+        <translation>Сохранение уровня</translation>
+    </message>
+    <message>
+        <source>The level has changed. Save the changes?</source>
+        <translation>Уровень изменён. Сохранить изменения?</translation>
+    </message>
 </context>
 </TS>
