@@ -5,13 +5,15 @@
 //           clock would make it; prints median / mean ms of the step and of the frame (draw and swap);
 //   live:   the form left running as the editor runs it; prints the process's share of one processor
 //           (every thread, Mesa's included) and the board frames drawn per second.
-// Parts of the scene can be hidden from the board view, to see what they cost.
-// Usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [LEVEL.lvl]
+// Parts of the scene can be hidden from the board view, and the board's particles thinned to a share of
+// them after each step (as a slower emission would keep fewer alive), to see what they cost.
+// Usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]
 //   PART: particles snake ring tiles tailers bricks jumpers blocks openings
 #include "Unit1.h"
 #include "boardscene.h"
 #include "scene/cadencer.h"
 #include "scene/osgview.h"
+#include "scene/particles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,8 +57,23 @@ Figures figuresOf(std::vector<double> ms) {
   return {ms[ms.size() / 2], mean};
 }
 
+// Keeps `share` of the particles born since the system last aged (the step emits after ageing), so the
+// board holds that share of what it would: the others die before they are drawn.
+void thin(osgParticle::ParticleSystem* system, double share) {
+  if (share >= 1) return;
+  static long long born = 0;
+  for (int i = 0; i < system->numParticles(); ++i) {
+    osgParticle::Particle* particle = system->getParticle(i);
+    if (!particle->isAlive() || particle->getAge() > 0) continue;
+    ++born;
+    if (static_cast<long long>(born * share) == static_cast<long long>((born - 1) * share)) particle->kill();
+  }
+  // A killed particle is drawn until the system next updates.
+  stepParticles(system, 0);
+}
+
 int usage() {
-  std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [LEVEL.lvl]\n"
+  std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
              "  PART: particles snake ring tiles tailers bricks jumpers blocks openings\n",
              stderr);
   return 2;
@@ -66,12 +83,14 @@ int usage() {
 
 int main(int argc, char** argv) {
   int frames = 300, liveSeconds = 0;
+  double share = 1;
   std::string hide, level;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (std::strcmp(argv[i], "--frames") == 0 && more) frames = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--live") == 0 && more) liveSeconds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--hide") == 0 && more) hide = argv[++i];
+    else if (std::strcmp(argv[i], "--particles") == 0 && more) share = std::clamp(std::atof(argv[++i]), 0.0, 1.0);
     else if (argv[i][0] != '-' && level.empty()) level = argv[i];
     else return usage();
   }
@@ -109,6 +128,8 @@ int main(int argc, char** argv) {
     at = comma + 1;
   }
 
+  // After the form's own step, which is connected first.
+  QObject::connect(form.GLCadencer1, &Cadencer::progress, &form, [&] { thin(scene.GLPerlinPFXManager2, share); });
   runFor(warmUpMs);
   OsgView& view = *form.GLSceneViewer1;
   const auto particles = [&] {
@@ -141,6 +162,7 @@ int main(int argc, char** argv) {
     t += 0.05;
     scene.step(0.05, t);
     scene.animate(0.05);
+    thin(scene.GLPerlinPFXManager2, share);
     stepMs.push_back(clock.nsecsElapsed() / 1e6);
     clock.start();
     const long long before = view.totalFrames();

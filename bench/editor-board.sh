@@ -3,7 +3,8 @@
 #   frames: ms per board frame (one scene step, then draw and swap) with the largest shipped level loaded
 #           and with the empty 20 x 20 board, the form at its own size both times; median, mean, ratio;
 #   share:  the untouched editor's share of one processor over SECONDS with that level loaded;
-#   parts:  the same two figures with one part of the scene hidden at a time, to show what costs what.
+#   parts:  the same two figures (the share measured inside board_frames) with one part of the scene hidden
+#           at a time or the particles thinned, to show what costs what.
 # Usage: bench/editor-board.sh BUILD [SECONDS] [FRAMES]   (BUILD: a build folder with plotwick and board_frames)
 # Figures are printed, never judged: it fails only when it cannot measure.
 set -u
@@ -53,13 +54,21 @@ wait "$pid" 2>/dev/null
 pid=
 [ -s "$home/stderr.txt" ] && { echo "its stderr:"; cat "$home/stderr.txt"; }
 
-echo "== parts: each hidden in turn, 44 x 30 level (frame median ms; live share % and board frames/s)"
-printf '%-10s %12s %12s\n' hidden "frame ms" "live"
-for part in none particles tailers snake ring tiles blocks particles,tailers; do
-  hide=()
-  [ "$part" = none ] || hide=(--hide "$part")
-  out=$(measure --frames "$frames" "${hide[@]}" "$level")
-  live=$(measure --live "$seconds" "${hide[@]}" "$level")
-  printf '%-10s %12s %12s\n' "$part" "$(field "$out" frame 3)" \
-    "$(echo "$live" | awk '$1 == "live:" { print $2 " % " $7 "/s" }')"
-done
+echo "== parts: the 44 x 30 level with one part hidden or the particles thinned (frame median ms; live share and"
+echo "   board frames per second), the empty board last"
+printf '%-20s %9s %16s\n' variant "frame ms" live
+# variant NAME ARGS...: one line of the table.
+variant() {
+  local name=$1 out live
+  shift
+  out=$(measure --frames "$frames" "$@")
+  live=$(measure --live "$seconds" "$@")
+  printf '%-20s %9s %16s\n' "$name" "$(field "$out" frame 3)" "$(echo "$live" | awk '$1 == "live:" { print $2 " % " $7 "/s" }')"
+}
+variant "as loaded" "$level"
+variant "no particles" --hide particles "$level"
+variant "particles 1/2" --particles 0.5 "$level"
+variant "particles 1/4" --particles 0.25 "$level"
+for part in tailers snake ring tiles blocks; do variant "no $part" --hide "$part" "$level"; done
+variant "no particles+tailers" --hide particles,tailers "$level"
+variant "empty 20 x 20"
