@@ -39,3 +39,16 @@ endforeach()
 # The installed wrapper, from a temporary `cmake --install` of this build.
 add_test(NAME wrapper_play_level COMMAND ${E2E_SCRIPTS}/wrapper_play_level.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(wrapper_play_level PROPERTIES LABELS e2e TIMEOUT 180)
+# The editor opened on a level as the desktop opens a file, edited, saved and played. Its status bar is read
+# through a probe plugin Qt loads into the real program.
+if(VORLIX_EDITOR)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  add_library(statusprobe MODULE ${E2E_SCRIPTS}/status_probe.cpp)
+  set_target_properties(statusprobe PROPERTIES AUTOMOC ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins/generic)
+  target_link_libraries(statusprobe PRIVATE Qt6::Widgets)
+  add_test(NAME editor_xvfb_level
+    COMMAND ${E2E_SCRIPTS}/editor_level_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
+            ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-level)
+  set_tests_properties(editor_xvfb_level PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+endif()

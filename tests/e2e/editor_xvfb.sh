@@ -17,6 +17,7 @@ set -u
 editor=$(realpath "$1")
 way=$3
 source "$(dirname "$0")/xsession.sh"
+source "$(dirname "$0")/editor_session.sh"
 screen=1280x1024
 # The game the editor starts traces its screens into the shots.
 open_run "$2" $screen
@@ -27,19 +28,6 @@ export TMPDIR="$shots/tmp"
 # locale they were given (Debian generates no ru_RU locale for the C library, Qt needs none).
 editor_locale=ru_RU.UTF-8
 
-shot() { import -window root "$shots/$1.png" 2>/dev/null; }
-# wait_for_window_named REGEX: the first visible window of any process whose name matches (the game is
-# started by the editor, not by this script).
-wait_for_window_named() {
-  local wid end=$((SECONDS + ${WAIT_SECONDS:-60}))
-  while [ "$SECONDS" -lt "$end" ]; do
-    wid=$(xdotool search --all --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && { echo "$wid"; return 0; }
-    sleep 0.2
-  done
-  echo "no window named $1" >&2
-  return 1
-}
 # wait_for_titled REGEX: the editor's first visible window whose UTF-8 title matches. Matched here, not by
 # xdotool's --name: with no C library locale for its language, the editor's Latin-1 WM_NAME is mangled.
 wait_for_titled() {
@@ -55,16 +43,6 @@ wait_for_titled() {
   return 1
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the editor ended on its own"; }
-title() { xdotool getwindowname "$win" 2>/dev/null; }
-focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-focus() {
-  local end=$((SECONDS + 20))
-  until focused "$1"; do
-    [ "$SECONDS" -lt "$end" ] || fail "window $1 never got the keyboard focus"
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1
-    sleep 0.2
-  done
-}
 # Yellow pixels in the palette: the element under the mouse turns yellow.
 yellow() {
   shot palette >/dev/null
@@ -121,7 +99,7 @@ place_brick() {
   follows() { shot board-moved && [ "$(pixels_differ "$shots/board-before.png" "$shots/board-moved.png")" -gt 200 ]; }
   wait_until 20 follows || fail "nothing follows the mouse onto the board"
   xdotool click 1
-  wait_until 10 bash -c "xdotool getwindowname $win | grep -q '\\*'" || fail "the caption shows no unsaved mark: $(title)"
+  wait_until 10 marked || fail "the caption shows no unsaved mark: $(title)"
   shot placed
 }
 
@@ -132,7 +110,7 @@ case $way in
     step="Ctrl+Z takes the brick away"
     focus "$win"
     xdotool key ctrl+z
-    wait_until 10 bash -c "! xdotool getwindowname $win | grep -q '\\*'" || fail "still marked after undo: $(title)"
+    wait_until 10 unmarked || fail "still marked after undo: $(title)"
     shot undone
     step="the close button ends the editor without a question"
     wmctrl -i -c "$win"
@@ -172,7 +150,7 @@ case $way in
     done
     gone || { shot stayed; fail "the question stayed after Escape"; }
     alive
-    xdotool getwindowname "$win" | grep -q '\*' || fail "the board lost its mark: $(title)"
+    marked || fail "the board lost its mark: $(title)"
     ;;
 
   play)

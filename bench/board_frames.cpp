@@ -1,0 +1,186 @@
+// Frame time and processor use of the editor's board view on the current GL (not a test): the editor's
+// form at its own size, the empty board or a level loaded, run for a few seconds so the tailers' particles
+// have risen, then either
+//   frames: the form's clock stopped, N board frames one after another, each after one scene step as the
+//           clock would make it; prints median / mean ms of the step and of the frame (draw and swap);
+//   live:   the form left running as the editor runs it; prints the process's share of one processor
+//           (every thread, Mesa's included) and the board frames drawn per second.
+// Parts of the scene can be hidden from the board view, and the board's particles thinned to a share of
+// them after each step (as a slower emission would keep fewer alive), to see what they cost.
+// Usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]
+//   PART: particles snake ring tiles tailers bricks jumpers blocks openings
+#include "Unit1.h"
+#include "boardscene.h"
+#include "scene/cadencer.h"
+#include "scene/osgview.h"
+#include "scene/particles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int warmUpMs = 3000;  // particles live 2 s: by then the board holds as many as it keeps
+
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Runs the event loop for ms milliseconds.
+void runFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+struct Figures {
+  double median, mean;
+};
+
+Figures figuresOf(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+  return {ms[ms.size() / 2], mean};
+}
+
+// Keeps `share` of the particles born since the system last aged (the step emits after ageing), so the
+// board holds that share of what it would: the others die before they are drawn.
+void thin(osgParticle::ParticleSystem* system, double share) {
+  if (share >= 1) return;
+  static long long born = 0;
+  for (int i = 0; i < system->numParticles(); ++i) {
+    osgParticle::Particle* particle = system->getParticle(i);
+    if (!particle->isAlive() || particle->getAge() > 0) continue;
+    ++born;
+    if (static_cast<long long>(born * share) == static_cast<long long>((born - 1) * share)) particle->kill();
+  }
+  // A killed particle is drawn until the system next updates.
+  stepParticles(system, 0);
+}
+
+int usage() {
+  std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
+             "  PART: particles snake ring tiles tailers bricks jumpers blocks openings\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 300, liveSeconds = 0;
+  double share = 1;
+  std::string hide, level;
+  for (int i = 1; i < argc; ++i) {
+    const bool more = i + 1 < argc;
+    if (std::strcmp(argv[i], "--frames") == 0 && more) frames = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--live") == 0 && more) liveSeconds = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--hide") == 0 && more) hide = argv[++i];
+    else if (std::strcmp(argv[i], "--particles") == 0 && more) share = std::clamp(std::atof(argv[++i]), 0.0, 1.0);
+    else if (argv[i][0] != '-' && level.empty()) level = argv[i];
+    else return usage();
+  }
+  // As the editor sets its GL up.
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  format.setStencilBufferSize(8);
+  QSurfaceFormat::setDefaultFormat(format);
+  QApplication app(argc, argv);
+  // Now: the form moves the working folder to the program's own.
+  const QString levelFile = level.empty() ? QString() : QFileInfo(QString::fromLocal8Bit(level.c_str())).absoluteFilePath();
+  TForm1 form;
+  form.show();
+  // Through the document: a note on the level would wait in a message box.
+  if (!level.empty()) {
+    const Result<> loaded = form.document->load(levelFile);
+    if (!loaded) {
+      std::fprintf(stderr, "board_frames: %s\n", loaded.error().toLocal8Bit().constData());
+      return 1;
+    }
+  }
+  BoardScene& scene = *form.scene;
+
+  const std::map<std::string, osg::Node*> parts = {
+      {"particles", scene.GLParticleFXRenderer2}, {"snake", scene.snake},     {"ring", scene.ring},
+      {"tiles", scene.tiles},                     {"tailers", scene.tailers}, {"bricks", scene.bricks},
+      {"jumpers", scene.jumpers},                 {"blocks", scene.blocks},   {"openings", scene.openings}};
+  for (size_t at = 0; at < hide.size();) {
+    const size_t comma = std::min(hide.find(',', at), hide.size());
+    const auto part = parts.find(hide.substr(at, comma - at));
+    if (part == parts.end()) return usage();
+    part->second->setNodeMask(0);
+    at = comma + 1;
+  }
+
+  // After the form's own step, which is connected first.
+  QObject::connect(form.GLCadencer1, &Cadencer::progress, &form, [&] { thin(scene.GLPerlinPFXManager2, share); });
+  runFor(warmUpMs);
+  OsgView& view = *form.GLSceneViewer1;
+  const auto particles = [&] {
+    return scene.GLPerlinPFXManager2->numParticles() - scene.GLPerlinPFXManager2->numDeadParticles();
+  };
+  std::printf("board %s, view %dx%d, %d particles on the board\n", level.empty() ? "empty" : level.c_str(),
+              view.width(), view.height(), particles());
+
+  if (liveSeconds > 0) {
+    const long long framesBefore = view.totalFrames();
+    const double cpuBefore = processSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(liveSeconds * 1000);
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    std::printf("live: %.1f %% of one processor, %.1f board frames/s over %.1f s\n",
+                100 * (processSeconds() - cpuBefore) / seconds,
+                static_cast<double>(view.totalFrames() - framesBefore) / seconds, seconds);
+    return 0;
+  }
+
+  // The clock stopped: nothing but the frames asked for here is drawn.
+  form.GLCadencer1->setEnabled(false);
+  form.AsyncTimer2->stop();
+  std::vector<double> stepMs, frameMs;
+  double t = form.GLCadencer1->currentTime();
+  QElapsedTimer clock;
+  for (int i = 0; i < frames; ++i) {
+    clock.start();
+    t += 0.05;
+    scene.step(0.05, t);
+    scene.animate(0.05);
+    thin(scene.GLPerlinPFXManager2, share);
+    stepMs.push_back(clock.nsecsElapsed() / 1e6);
+    clock.start();
+    const long long before = view.totalFrames();
+    view.redraw();
+    QElapsedTimer patience;
+    patience.start();
+    // The frame is swapped within the same event that paints it.
+    while (view.totalFrames() == before) {
+      app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+      if (patience.elapsed() > 10000) {
+        std::fputs("board_frames: the board view draws no frame\n", stderr);
+        return 1;
+      }
+    }
+    frameMs.push_back(clock.nsecsElapsed() / 1e6);
+  }
+  const Figures step = figuresOf(stepMs), frame = figuresOf(frameMs);
+  std::printf("step:  median %.2f ms, mean %.2f ms\n", step.median, step.mean);
+  std::printf("frame: median %.2f ms, mean %.2f ms over %d frames\n", frame.median, frame.mean, frames);
+  return 0;
+}
