@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// As many tailers' worth of particles as the board shows at most.
+constexpr double boardParticleSources = 4;
+}  // namespace
+
 BoardScene::BoardScene(const Board& board) : board_(board) {
   GLScene1 = new osg::Group;
   noiseSprite_ = makeNoiseSprite(32, 5);
@@ -256,8 +261,12 @@ SceneObject* BoardScene::createobject(int32_t kind) {
   auto* proxy = new SceneObject(master->getName(), true);
   proxy->setMaterial(master->material());
   proxy->setShape(master->shape());
-  // The placed tailer's source copies the palette tailer's settings and draws with the board.
-  if (kind == kindTailer) particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings());
+  // The placed tailer's source copies the palette tailer's settings and draws with the board; each starts
+  // at its own point of the interval (golden-ratio steps), so a level's tailers, made at once, emit apart.
+  if (kind == kindTailer) {
+    const double head = std::fmod(0.618034 * static_cast<double>(particleSources_.size()), 1.0);
+    particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings(), head);
+  }
   container->addChild(proxy);
   return proxy;
 }
@@ -270,7 +279,11 @@ void BoardScene::step(double deltaTime, double newTime) {
   std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
   stepParticles(GLPerlinPFXManager1, deltaTime);
   stepParticles(GLPerlinPFXManager2, deltaTime);
-  for (ParticleSource& source : particleSources_) source.step(deltaTime);
+  // Blended sprites cost the board view most: past a few tailers the board's share of them is held, each
+  // tailer emitting that much less often.
+  const double placed = static_cast<double>(particleSources_.size()) - 1;
+  const double rate = placed > boardParticleSources ? boardParticleSources / placed : 1.0;
+  for (size_t i = 0; i < particleSources_.size(); ++i) particleSources_[i].step(deltaTime, i == 0 ? 1.0 : rate);
 }
 
 void BoardScene::animate(double deltaTime) {

@@ -71,13 +71,13 @@ osgParticle::ParticleSystem* makeNoiseParticleSystem(osg::Image* noise) {
 }
 
 ParticleSource::ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system,
-                               const ParticleSourceSettings& settings)
-    : owner_(owner), system_(system), settings_(settings) {}
+                               const ParticleSourceSettings& settings, double head)
+    : owner_(owner), system_(system), settings_(settings), carry_(head * settings.particleInterval) {}
 
-void ParticleSource::step(double deltaTime) {
+void ParticleSource::step(double deltaTime, double rate) {
   osg::ref_ptr<SceneObject> owner;
   if (!owner_.lock(owner) || settings_.particleInterval <= 0) return;
-  carry_ += deltaTime;
+  carry_ += deltaTime * rate;
   if (carry_ < settings_.particleInterval) return;
   const osg::Matrix toWorld = owner->worldMatrix();
   const osgParticle::rangef place(-settings_.positionDispersion, settings_.positionDispersion);

@@ -26,10 +26,13 @@ osgParticle::ParticleSystem* makeNoiseParticleSystem(osg::Image* noise);
 // once per step however many views draw them.
 class ParticleSource {
  public:
-  ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system, const ParticleSourceSettings& settings);
+  // `head`: the share of an interval already gone at the start, so sources made together emit apart.
+  ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system, const ParticleSourceSettings& settings,
+                 double head = 0);
   bool alive() const { return owner_.valid(); }
   const ParticleSourceSettings& settings() const { return settings_; }
-  void step(double deltaTime);
+  // Emits for deltaTime seconds at `rate` times the settings' own pace.
+  void step(double deltaTime, double rate = 1);
 
  private:
   osg::observer_ptr<SceneObject> owner_;

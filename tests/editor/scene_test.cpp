@@ -1,5 +1,7 @@
 // Pieces of the editor's scene layer alone: the board ray, the edges the outline draws, the orbit, the
-// demo snake.
+// demo snake, the board's particles.
+#include "boardscene.h"
+#include "board.h"
 #include "demosnake.h"
 #include "mapfile.h"
 #include "scene/osgview.h"
@@ -201,4 +203,34 @@ TEST(DemoSnake, StartsCoiledAndTurnsRoundItsFourDirections) {
     snake.turn(t.left, t.right);
     EXPECT_EQ(snake.snakeDirection, t.after) << t.before << (t.left ? " left" : "") << (t.right ? " right" : "");
   }
+}
+
+// However many tailers a level holds, the board keeps about four tailers' worth of particles, the sprites
+// that cost its view most; a few tailers keep their full stream. Ray edges of a wide board hit its ring.
+TEST(BoardParticles, AFewTailersKeepTheirStreamManyShareABudget) {
+  const struct {
+    int tailers;
+    int least, most;  // particles alive on the board after three seconds
+  } cases[] = {{1, 36, 44}, {4, 150, 170}, {63, 140, 175}};
+  for (const auto& c : cases) {
+    Board board;
+    board.clear({44, 30, BoardFormat::level});
+    for (int i = 0; i < c.tailers; ++i) board.place(kindTailer, i % 44, i / 44);
+    BoardScene scene(board);
+    scene.prepare();
+    scene.sync();
+    for (int step = 0; step < 150; ++step) scene.step(0.02, step * 0.02);
+    osgParticle::ParticleSystem* particles = scene.GLPerlinPFXManager2;
+    const int alive = particles->numParticles() - particles->numDeadParticles();
+    EXPECT_GE(alive, c.least) << c.tailers;
+    EXPECT_LE(alive, c.most) << c.tailers;
+  }
+}
+
+TEST(BoardRay, ARectangleIsHitWithinItsOwnHalfSizes) {
+  const osg::Vec3 down(0, -1, 0);
+  EXPECT_TRUE(hitRectangle({22.9f, 5, 0}, down, {}, 23, 16));
+  EXPECT_FALSE(hitRectangle({23.1f, 5, 0}, down, {}, 23, 16));
+  EXPECT_TRUE(hitRectangle({0, 5, -16}, down, {}, 23, 16));
+  EXPECT_FALSE(hitRectangle({0, 5, 16.1f}, down, {}, 23, 16));
 }
