@@ -2,7 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "background.h"
 #include "camera.h"
@@ -53,7 +57,22 @@ namespace {
 std::string levelFileInPlay;
 
 // Steps of a level start once its guards have passed; level becomes the level in play.
+// VORLIX_TRACE_LEVELS=FILE: a line is appended to FILE each time a level begins, its file and the count of
+// targets that passes it ("levels/claustrophobia.lvl 24"), for scripts that check what is played.
+void traceLevel(const std::string& fileName, int32_t targets) {
+  const char* path = std::getenv("VORLIX_TRACE_LEVELS");
+  if (!path || !*path) return;
+  std::FILE* file = std::fopen(path, "a");
+  if (!file) {
+    std::fprintf(stderr, "vorlix: cannot write the level trace %s: %s\n", path, std::strerror(errno));
+    return;
+  }
+  const bool written = std::fprintf(file, "%s %d\n", fileName.c_str(), static_cast<int>(targets)) > 0;
+  if (std::fclose(file) != 0 || !written) std::fprintf(stderr, "vorlix: cannot write the level trace %s\n", path);
+}
+
 void beginLevel(int32_t level, const std::string& fileName) {
+  traceLevel(fileName, levelTargets[level]);
   clearObjects();
   thePlayer.segments.resize(1);
   RStartPosition start = loadLevel(fileName);

@@ -26,6 +26,9 @@ export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 # What the status bar shows, written by the probe Qt loads into the editor.
 export QT_PLUGIN_PATH=$probes QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS_FILE=$shots/status.txt
+# Each level the game begins, with its count of targets.
+levels=$shots/levels.txt
+export VORLIX_TRACE_LEVELS=$levels
 level=$shots/level/claustrophobia.lvl
 mkdir -p "$(dirname "$level")"
 cp "$source_level" "$level"
@@ -125,6 +128,11 @@ xdotool key F5
 game=$(wait_for_window_named '^Vorlix$') || { shot no-game; fail "no game window"; }
 wait_screen game || fail "play did not show"
 [ "$(head -n 1 "$screens")" = "game start" ] || fail "play was not the game's first screen: $(cat "$screens")"
+# The game plays it as its own third level: its count of targets, not the first level's 15.
+case "$(cat "$levels")" in
+  */levels/claustrophobia.lvl\ 24) ;;
+  *) fail "the game played: $(cat "$levels")" ;;
+esac
 played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/claustrophobia.lvl 2>/dev/null | head -n 1)
 [ -n "$played" ] || fail "the game was given no level named claustrophobia.lvl: $(ls -R "$TMPDIR")"
 "$levelcheck" --dump "$played" | cmp -s - "$shots/after.dump" || fail "the game plays another field than the saved one"
