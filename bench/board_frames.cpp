@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,12 +94,7 @@ int main(int argc, char** argv) {
     else return usage();
   }
   // As the editor sets its GL up.
-  QSurfaceFormat format;
-  format.setRenderableType(QSurfaceFormat::OpenGL);
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setDepthBufferSize(24);
-  format.setStencilBufferSize(8);
-  QSurfaceFormat::setDefaultFormat(format);
+  useViewSurfaceFormat();
   QApplication app(argc, argv);
   // Now: the form moves the working folder to the program's own.
   const QString levelFile = level.empty() ? QString() : QFileInfo(QString::fromLocal8Bit(level.c_str())).absoluteFilePath();

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <cstdio>
@@ -132,12 +131,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--export-level") == 0) return exportLevelCommand(argc, argv);
   WindowOptions options;
   if (const std::optional<int> code = readArguments(argc, argv, options)) return *code;
-  QSurfaceFormat format;
-  format.setRenderableType(QSurfaceFormat::OpenGL);
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setDepthBufferSize(24);
-  format.setStencilBufferSize(8);
-  QSurfaceFormat::setDefaultFormat(format);
+  useViewSurfaceFormat();
   QApplication app(argc, argv);
   installEditorLanguage(app);
   // Ties the window to its desktop entry and, once installed, to its icon.

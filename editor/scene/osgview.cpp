@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWindow>
 #include <QPainter>
+#include <QSurfaceFormat>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -279,4 +280,13 @@ QPointF OsgView::project(const osg::Vec3& world) const {
                           windowMatrix(width(), height());
   const osg::Vec3 p = world * vpw;
   return {p.x(), height() - p.y()};
+}
+
+void useViewSurfaceFormat() {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  format.setStencilBufferSize(8);
+  QSurfaceFormat::setDefaultFormat(format);
 }

@@ -49,6 +49,10 @@ struct SceneCamera {
 // A picture of a window as the screen shows it: its widgets with the last frame of each view on top.
 QImage grabWithViews(QWidget* window);
 
+// The GL every view draws with, set before the application is made: the fixed-function pipeline (a
+// compatibility profile), a depth buffer and a stencil.
+void useViewSurfaceFormat();
+
 class OsgView : public QWidget {
   Q_OBJECT
  public:

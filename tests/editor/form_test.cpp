@@ -1,5 +1,6 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "scene/osgview.h"
 #include "boardscene.h"
 #include "language.h"
 #include "fullfolder.h"
@@ -18,7 +19,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QSpinBox>
@@ -1205,11 +1205,7 @@ class FormTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  QSurfaceFormat format;
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setDepthBufferSize(24);
-  format.setStencilBufferSize(8);
-  QSurfaceFormat::setDefaultFormat(format);
+  useViewSurfaceFormat();
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
   installEditorLanguage(app);
