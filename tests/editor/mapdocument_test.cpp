@@ -214,18 +214,25 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
   const QString folder = path("full");
   ASSERT_TRUE(QDir().mkdir(folder));
   FullFolder full(folder);
+  // A level as much as a map: the old file stays whole.
+  const struct {
+    const char* name;
+    QByteArray old;
+  } files[] = {{"garden.lvl", "30\r\n22\r\n1\r\n1\r\n1\r\n"}, {"garden.snm", mapBytes({{kindBrick, cellOf(1, 1)}})}};
+  for (const auto& f : files) {
+    const QString file = full.filePath(f.name);
+    put(file, f.old);
+    ASSERT_TRUE(document.load(file).ok()) << f.name;
+    for (int x = 0; x < 20; ++x) document.board().place(kindTailer, x, 7);
+    ASSERT_TRUE(full.fill());
+    const Result<> failed = document.save(file);
+    full.empty();
+    EXPECT_FALSE(failed.ok()) << f.name;
+    EXPECT_TRUE(failed.error().contains(file) && failed.error().contains(QStringLiteral("не изменён"))) << failed.error().toStdString();
+    EXPECT_EQ(bytesOf(file), f.old) << f.name;
+    EXPECT_TRUE(document.modified()) << f.name;
+  }
   const QString file = full.filePath("garden.snm");
-  const QByteArray old = mapBytes({{kindBrick, cellOf(1, 1)}});
-  put(file, old);
-  ASSERT_TRUE(document.load(file).ok());
-  for (int x = 0; x < 20; ++x) document.board().place(kindTailer, x, 7);
-  ASSERT_TRUE(full.fill());
-  const Result<> failed = document.save(file);
-  full.empty();
-  EXPECT_FALSE(failed.ok());
-  EXPECT_TRUE(failed.error().contains(file) && failed.error().contains(QStringLiteral("не изменён"))) << failed.error().toStdString();
-  EXPECT_EQ(bytesOf(file), old);
-  EXPECT_TRUE(document.modified());
   // A save into a folder that is not there names the file too and changes nothing.
   const QString nowhere = path("no-such-folder/map.snm");
   const Result<> missing = document.save(nowhere);
