@@ -429,13 +429,14 @@ bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QS
 
 // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
 bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
+  const bool level = document->formatFor(path) == BoardFormat::level;
   const Result<> saved = document->save(path, placing->inHand(), ifChanged);
   const FailureKind refusal = saved.failureKind();
   if (refusal != FailureKind::changedOnDisk && refusal != FailureKind::readOnly)
-    return shown(saved, tr("Cannot save the map"), tr("Saved, with notes"), path);
+    return shown(saved, level ? tr("Cannot save the level") : tr("Cannot save the map"), tr("Saved, with notes"), path);
   // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
   const bool changed = refusal == FailureKind::changedOnDisk;
-  QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : tr("Cannot save the map"),
+  QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : level ? tr("Cannot save the level") : tr("Cannot save the map"),
                   saved.error() + (changed ? tr("\n\nOverwrite it with this map, or save the map under another name?")
                                            : tr("\n\nSave the map under another name?")),
                   QMessageBox::Save | QMessageBox::Cancel, this);
@@ -453,7 +454,9 @@ bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  return shown(document->load(path), tr("Cannot load the map"), tr("The map was not loaded whole"),
+  const bool level = isLevelFileName(path);
+  return shown(document->load(path), level ? tr("Cannot load the level") : tr("Cannot load the map"),
+               level ? tr("The level was not loaded whole") : tr("The map was not loaded whole"),
                path);
 }
 

@@ -562,5 +562,17 @@ Save the map under another name?</source>
         <source>The level has changed. Save the changes?</source>
         <translation>Уровень изменён. Сохранить изменения?</translation>
     </message>
+    <message>
+        <source>Cannot save the level</source>
+        <translation>Не удалось сохранить уровень</translation>
+    </message>
+    <message>
+        <source>Cannot load the level</source>
+        <translation>Не удалось загрузить уровень</translation>
+    </message>
+    <message>
+        <source>The level was not loaded whole</source>
+        <translation>Уровень загружен не весь</translation>
+    </message>
 </context>
 </TS>
