@@ -14,11 +14,15 @@ namespace {
 constexpr double boardParticleSources = 4;
 }  // namespace
 
+// The library's materials the scene's parts draw with, in library order.
+struct BoardScene::Materials {
+  SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight, *slate, *opening, *border, *mark;
+};
+
 BoardScene::BoardScene(const Board& board) : board_(board) {
   GLScene1 = new osg::Group;
   noiseSprite_ = makeNoiseSprite(32, 5);
-  materials_ = addMaterials();
-  const Materials& m = materials_;
+  const Materials m = addMaterials();
   buildBoard(m);
   buildDemoSnake(m);
   buildPalette(m);
@@ -78,6 +82,7 @@ void BoardScene::buildBoard(const Materials& m) {
   ring = makeObject("ring", m.border, new osg::Group, floor);
   marks = new SceneObject("marks", false);
   floor->addChild(marks);
+  markShape_ = shapeWith(m.mark, geodeOf(makePlane(0.9f, 0.9f, 1, 1, m.mark)));
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
 }
@@ -434,7 +439,7 @@ void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
   marks->removeChildren(0, marks->getNumChildren());
   for (const CellCoords& cell : cells) {
     auto* mark = new SceneObject("mark", false);
-    mark->setShape(shapeWith(materials_.mark, geodeOf(makePlane(0.9f, 0.9f, 1, 1, materials_.mark))));
+    mark->setShape(markShape_.get());
     mark->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
     marks->addChild(mark);
   }
@@ -444,6 +449,7 @@ void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
 void BoardScene::drop(SceneObject* proxy) {
   // Held while its parents let it go; the list is copied as each removal shortens it.
   const osg::ref_ptr<SceneObject> held = proxy;
+  ids_.erase(proxy);
   const osg::Node::ParentList parents = proxy->getParents();
   for (osg::Group* parent : parents) parent->removeChild(proxy);
 }

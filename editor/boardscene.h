@@ -131,13 +131,9 @@ class BoardScene : public PlacingTool::View {
   DemoSnake demoSnake;
 
  private:
-  // The library's materials the scene's parts draw with, in library order.
-  struct Materials {
-    SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight, *slate, *opening, *border, *mark;
-  };
   // The scene as it is built, part by part.
+  struct Materials;
   Materials addMaterials();
-  Materials materials_{};
   void buildBoard(const Materials& m);
   void buildDemoSnake(const Materials& m);
   void buildPalette(const Materials& m);
@@ -160,6 +156,7 @@ class BoardScene : public PlacingTool::View {
   osg::ref_ptr<osg::Image> noiseSprite_;
   std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
   std::map<const osg::Node*, int32_t> ids_;  // and back, for what a pick meets
+  osg::ref_ptr<osg::Group> markShape_;       // what every mark of a finding draws
   BoardShape laidOut_{0, 0};                 // the shape the tiles were last laid for
   int viewWidth_ = 0, viewHeight_ = 0;       // the board view's size at the last framing
   bool stale_ = true;

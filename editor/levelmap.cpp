@@ -70,32 +70,34 @@ QStringList exportNotes(const LevelText& level) {
   return notes;
 }
 
-namespace {
-// A finding of the level checks in the editor's language.
-QString translated(const Finding& finding) {
+QString translatedFinding(const Finding& finding) {
   return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
 }
-}  // namespace
+
+Result<CheckResult> writeCheckedLevel(const QString& path, const std::string& text, QStringList notes, bool startNoted) {
+  if (const Result<> written = writeFileAtomically(path, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+      !written)
+    return Failure{QStringLiteral("%1: %2").arg(shownPath(path), written.error())};
+  CheckResult check = checkLevelFile(encodePath(path).toStdString());
+  for (const Finding& e : check.errors.listed()) notes << translatedFinding(e);
+  for (const Finding& w : check.warnings.listed()) {
+    // The notes say it already, in the designer's words.
+    if (w.pattern == noStartFinding && startNoted) continue;
+    notes << translatedFinding(w);
+  }
+  return {std::move(check), notes};
+}
 
 Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path) {
   const LevelText level = levelTextOf(records);
-  if (const Result<> written = writeFileAtomically(path, QByteArrayView(level.text.data(), static_cast<qsizetype>(level.text.size())));
-      !written)
-    return Failure{QStringLiteral("%1: %2").arg(shownPath(path), written.error())};
-  QStringList notes = exportNotes(level);
-  const CheckResult check = checkLevelFile(encodePath(path).toStdString());
-  for (const Finding& e : check.errors.listed()) notes << translated(e);
-  for (const Finding& w : check.warnings.listed()) {
-    // The note above says it already, in the designer's words.
-    if (w.pattern == noStartFinding && level.jumpers == 0) continue;
-    notes << translated(w);
-  }
-  return {Done{}, notes};
+  const Result<CheckResult> written = writeCheckedLevel(path, level.text, exportNotes(level), level.jumpers == 0);
+  if (!written) return written.failure();
+  return {Done{}, written.notes()};
 }
 
-namespace {
-
 bool isMapFileName(const QString& path) { return path.endsWith(QStringLiteral(".snm"), Qt::CaseInsensitive); }
+
+namespace {
 
 // A run of whole records of the three kinds, and nothing else; the error says why not.
 Result<> isStrictMap(const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board.h"
+#include "levelchecks.h"
 #include "mapfile.h"
 #include "result.h"
 
@@ -36,9 +37,16 @@ QStringList exportNotes(const LevelText& level);
 // level.lvl for a board never saved.
 QString levelNameFor(const QString& mapFile);
 
-// Writes the level of a board to a file (whole or not at all) and checks it as vorlix-levelcheck does.
-// The notes: the export's, then the level checker's warnings and errors; the error: why nothing was
-// written, naming the file.
+// A finding of the level checks in the editor's language.
+QString translatedFinding(const Finding& finding);
+
+// Writes level text to a file (whole or not at all) and checks it as vorlix-levelcheck does. The value:
+// what the checks found; the notes: `notes`, then the findings in the editor's language, errors first (a
+// missing start only where `startNoted` says the notes do not tell it already); the error: why nothing
+// was written, naming the file.
+Result<CheckResult> writeCheckedLevel(const QString& path, const std::string& text, QStringList notes, bool startNoted);
+
+// Writes the level of a board to a file and checks it (writeCheckedLevel with the export's notes).
 Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path);
 
 // The command line's export. The map is read strictly: whole records of kinds 1..3 only, so a level or
@@ -67,5 +75,6 @@ Result<LevelBoard> readLevelBoard(const QString& path, QByteArray* bytes = nullp
 // Whether a board of `shape` holding `elements` can be written as a map file: 20 x 20 and only tailers,
 // bricks and jumpers inside it; the error says why not.
 Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elements);
-// The level's file name for a path: levels are known by their .lvl ending.
+// Levels and maps are known by their file names' endings, .lvl and .snm.
 bool isLevelFileName(const QString& path);
+bool isMapFileName(const QString& path);

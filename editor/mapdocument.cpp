@@ -41,7 +41,7 @@ std::vector<MapRecord> MapDocument::records(const InHand& inHand) const {
 
 BoardFormat MapDocument::formatFor(const QString& path) const {
   if (isLevelFileName(path)) return BoardFormat::level;
-  if (path.endsWith(QStringLiteral(".snm"), Qt::CaseInsensitive)) return BoardFormat::map;
+  if (isMapFileName(path)) return BoardFormat::map;
   return board_.shape().format;
 }
 
@@ -90,9 +90,7 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
   QByteArray bytes;
   QStringList notes;
   if (format == BoardFormat::level) {
-    BoardShape shape = board_.shape();
-    shape.format = BoardFormat::level;
-    const Result<std::string> level = levelTextOfBoard(shape, all);
+    const Result<std::string> level = levelTextOfBoard(board_.shape(), all);
     bytes = QByteArray::fromStdString(*level);
     notes = level.notes();
   } else {
@@ -104,24 +102,16 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
   board_.setFile(file, format);
   board_.setClean();
   known_[file] = contentDigest(bytes);
-  if (format == BoardFormat::level) runChecks(path);
+  if (format == BoardFormat::level) takeFindings(checkLevelFile(encodePath(path).toStdString()), path);
   return {Done{}, notes};
 }
 
-namespace {
-// A finding in the editor's language.
-QString translated(const Finding& finding) {
-  return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
-}
-}  // namespace
-
-void MapDocument::runChecks(const QString& path) {
-  const CheckResult check = checkLevelFile(encodePath(path).toStdString());
+void MapDocument::takeFindings(const CheckResult& check, const QString& path) {
   QStringList findings;
   std::vector<CellCoords> cells;
   for (const Findings* severity : {&check.errors, &check.warnings}) {
     for (const Finding& f : severity->listed()) {
-      findings << translated(f);
+      findings << translatedFinding(f);
       if (f.cell) cells.push_back({f.cell->column, f.cell->row});
     }
   }
@@ -136,17 +126,18 @@ void MapDocument::setFindings(QStringList findings, std::vector<CellCoords> cell
 }
 
 Result<> MapDocument::exportLevel(const QString& path, const InHand& inHand) {
-  if (board_.shape().format == BoardFormat::map) {
-    const Result<> exported = ::exportLevel(records(inHand), path);
-    if (exported) runChecks(path);
-    return exported;
-  }
   const Result<std::string> level = levelText(inHand);
-  const QByteArray bytes = QByteArray::fromStdString(*level);
-  if (const Result<> written = writeFileAtomically(path, bytes); !written)
-    return Failure{QStringLiteral("%1: %2").arg(shownPath(path), written.error())};
-  runChecks(path);
-  return {Done{}, level.notes() + findings_};
+  // A map's notes tell a missing start on the field already.
+  const bool startNoted = board_.shape().format == BoardFormat::map && levelTextOf(records(inHand)).jumpers == 0;
+  const Result<CheckResult> written = writeCheckedLevel(path, *level, level.notes(), startNoted);
+  if (!written) return written.failure();
+  takeFindings(*written, path);
+  return {Done{}, written.notes()};
+}
+
+int MapDocument::jumpers(const InHand& inHand) const {
+  const std::vector<BoardElement> all = elements(inHand);
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; }));
 }
 
 void MapDocument::clear(const BoardShape& shape) {
@@ -156,11 +147,9 @@ void MapDocument::clear(const BoardShape& shape) {
 }
 
 QString MapDocument::startNote(const InHand& inHand) const {
-  const std::vector<BoardElement> all = elements(inHand);
-  const auto jumpers = std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; });
-  if (jumpers == 1) return QString();
   LevelText counted;
-  counted.jumpers = static_cast<int>(jumpers);
+  counted.jumpers = jumpers(inHand);
+  if (counted.jumpers == 1) return QString();
   return exportNotes(counted).constFirst();
 }
 

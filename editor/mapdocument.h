@@ -91,8 +91,10 @@ class MapDocument : public QObject {
   void findingsChanged();
 
  private:
-  // Runs the level checker on a level file just written; its findings become this document's.
-  void runChecks(const QString& path);
+  // The level checker's findings of a level file just written become this document's.
+  void takeFindings(const CheckResult& check, const QString& path);
+  // Jumpers on the board, the element in hand counted.
+  int jumpers(const InHand& inHand) const;
   void setFindings(QStringList findings, std::vector<CellCoords> cells);
 
   Board board_;

@@ -48,13 +48,14 @@ void writeBytes(const QString& path, const std::vector<uint8_t>& bytes) {
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
 }
 
-// Runs `handle` on the next modal dialog of type D once it shows, polling so a slow start is fine.
+// Runs `handle` on the next modal dialog of type D (and, when given, of that object name) once it shows,
+// polling so a slow start is fine.
 template <typename D>
-void whenDialogShows(std::function<void(D*)> handle) {
+void whenDialogShows(std::function<void(D*)> handle, const QString& name = {}) {
   auto* poll = new QTimer;
   poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-    if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+  QObject::connect(poll, &QTimer::timeout, [poll, handle, name] {
+    if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget()); dialog && (name.isEmpty() || dialog->objectName() == name)) {
       poll->stop();
       poll->deleteLater();
       handle(dialog);
@@ -91,23 +92,18 @@ void answerFileDialog(const QString& typed, FileDialogSeen* seen = nullptr, cons
 
 // Answers the next New dialog with a width and a height, as a user would type them.
 void answerNewBoard(int width, int height) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, width, height] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog->objectName() != QStringLiteral("newBoardDialog")) return;
-    poll->stop();
-    poll->deleteLater();
-    const QList<QSpinBox*> sizes = dialog->findChildren<QSpinBox*>();
-    QCOMPARE(sizes.size(), 2);
-    // 20 x 20 until the user says otherwise.
-    QCOMPARE(sizes[0]->value(), 20);
-    QCOMPARE(sizes[1]->value(), 20);
-    sizes[0]->setValue(width);
-    sizes[1]->setValue(height);
-    dialog->accept();
-  });
-  poll->start();
+  whenDialogShows<QDialog>(
+      [width, height](QDialog* dialog) {
+        const QList<QSpinBox*> sizes = dialog->findChildren<QSpinBox*>();
+        QCOMPARE(sizes.size(), 2);
+        // 20 x 20 until the user says otherwise.
+        QCOMPARE(sizes[0]->value(), 20);
+        QCOMPARE(sizes[1]->value(), 20);
+        sizes[0]->setValue(width);
+        sizes[1]->setValue(height);
+        dialog->accept();
+      },
+      QStringLiteral("newBoardDialog"));
 }
 
 // Answers the next message box with one of its buttons, as a user would; `shown` gets its text.
