@@ -82,6 +82,10 @@ void BoardScene::buildBoard(const Materials& m) {
   ring = makeObject("ring", m.border, new osg::Group, floor);
   marks = new SceneObject("marks", false);
   floor->addChild(marks);
+  // A mark shows over whatever stands in its cell (a brick, an opening): drawn last, through everything.
+  osg::StateSet* overlay = marks->getOrCreateStateSet();
+  overlay->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+  overlay->setRenderBinDetails(20, "DepthSortedBin");
   markShape_ = shapeWith(m.mark, geodeOf(makePlane(0.9f, 0.9f, 1, 1, m.mark)));
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
