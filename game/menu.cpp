@@ -10,6 +10,7 @@
 #include "splash.h"
 
 float menuTime = 0;
+const char* const lockedLevelNotice = "locked  -  pass the other four levels first";
 
 void updateMenu(float dt) { menuTime = menuTime + dt / 5; }
 
@@ -78,6 +79,12 @@ void drawMenuChoices(MenuLayout& m) {
   m.row = m.row * 1.3f;
   m.setItemColor(2);
   printAtRounded(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
+
+  // Under the choices, in the red of the locked level's line, above the showpiece.
+  if (!menuNotice.empty()) {
+    glColor4f(1, 0, 0, 1);
+    printAtRounded(cx - 8 * u, m.row * 1.15f, menuNotice, 1);
+  }
 }
 
 // The six commands in two rows of three; "play" is dark on a passed level and "continue" without a game.

@@ -407,6 +407,33 @@ TEST_F(DrawingTest, PlayIsDarkOnAPassedLevelAndContinueWithoutAGame) {
   }
 }
 
+// The locked level's notice is a line of the menu's small text in the red of the level line, under the
+// difficulty line, shown while there is one and only then.
+TEST_F(DrawingTest, TheLockedLevelsNoticeShowsInTheMenusOwnStyle) {
+  currentLevel = 5;
+  menuSelection = menuItemPlay;
+  for (bool shown : {true, false}) {
+    menuNotice = shown ? lockedLevelNotice : "";
+    printed.clear();
+    drawMenu();
+    const Printed* notice = findPrinted(lockedLevelNotice);
+    if (!shown) {
+      EXPECT_EQ(notice, nullptr);
+      continue;
+    }
+    ASSERT_NE(notice, nullptr);
+    const Printed* difficultyLine = findPrinted("difficulty: hurt me plenty [3/5]");
+    const Printed* levelLine = findPrinted("level: <locked> [5/5]");
+    ASSERT_NE(difficultyLine, nullptr);
+    ASSERT_NE(levelLine, nullptr);
+    EXPECT_EQ(notice->size, levelLine->size);
+    EXPECT_EQ(notice->x, levelLine->x);
+    EXPECT_GT(notice->y, difficultyLine->y);
+    EXPECT_LT(notice->y, findPrinted("play")->y);
+    expectColour(notice->colour, Colour{1, 0, 0, 1}, "the notice");
+  }
+}
+
 TEST_F(DrawingTest, TheHudArrowPointsAtTheTarget) {
   // The arrow's tip is its narrow end: along the arrow's long axis, the end with fewer lit pixels near it.
   currentLevel = 1;
