@@ -366,7 +366,7 @@ void TForm1::GLSceneViewer1Click() {
   placing->commit();
   // Let go inside the field, an opening stays in hand: say where it goes.
   if (placing->placingKind() == kindOpening)
-    statusBar()->showMessage(board->shape().ring() ? tr("An opening goes on the border: the ring of cells around the field.")
+    statusBar()->showMessage(board->shape().ring() ? tr("An opening goes on the border, the ring of cells around the field: it leads off the field, and leaving the field costs the snake a life.")
                                                    : tr("A map has no border for an opening; save the board as a level (.lvl) first."),
                              5000);
 }

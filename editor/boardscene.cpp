@@ -54,7 +54,7 @@ BoardScene::Materials BoardScene::addMaterials() {
   // A block: the bricks' stones gone cold and dark, so it reads as another wall at a glance.
   m.slate = add("BlockMaterial", loadPicture(QStringLiteral("stone_bricks.png"), 1.6f), osg::Vec4(0.55f, 0.72f, 1, 1), B::opaque,
                 T::modulate, false);
-  // An opening: a bright green gap in the border where the snake can leave the field.
+  // An opening: a bright green gap in the border that leads off the field.
   m.opening = add("OpeningMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.35f, 1, 0.45f, 1), B::opaque,
                   T::modulate, false);
   // The border ring of a level: the game's walls, darker than anything placed.

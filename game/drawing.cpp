@@ -141,8 +141,10 @@ void drawHudTexts(float w, float h, float b) {
     printAt(50, screenHeight / 3, messageText, 2);
   }
   if (drawFps) {
+    // At the top bar's right end: at the left it would run into the score on a small screen.
     glColor4f(1, 1, 1, 1);
-    printAt(20, 20, fpsText, 1);
+    const RTextBox fps = textBox(0, 20, fpsText, 1);
+    printAt(screenWidth - 20 - (fps.right - fps.left), 20, fpsText, 1);
   }
   glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
   printAtRounded(20, h - b / 3, title, 2);

@@ -30,18 +30,46 @@ uint32_t decodeCp1252(int32_t code) {
 }
 
 // Scales the face the way a GDI font of cell height h and average width w is scaled: the OS/2 table's
-// win ascent plus win descent spans h pixels and its average character width spans w pixels.
-void setCellSize(FT_Face face, int32_t width, int32_t height) {
+// win ascent plus win descent spans h pixels and its average character width spans w pixels. Returns the
+// ascent's share of the cell.
+double setCellSize(FT_Face face, int32_t width, int32_t height) {
   double units = face->units_per_EM;
+  double ascent = face->ascender;
   double cell = face->ascender - face->descender;
   double average = units / 2;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-    if (os2->usWinAscent + os2->usWinDescent > 0) cell = os2->usWinAscent + os2->usWinDescent;
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      ascent = os2->usWinAscent;
+      cell = os2->usWinAscent + os2->usWinDescent;
+    }
     if (os2->xAvgCharWidth > 0) average = os2->xAvgCharWidth;
   }
   double emHeight = height * units / cell;
   double emWidth = width > 0 ? width * units / average : emHeight;
   FT_Set_Char_Size(face, std::lround(emWidth * 64), std::lround(emHeight * 64), 72, 72);
+  return cell > 0 ? ascent / cell : 1;
+}
+
+// How each size lays text out, for textBox: the cell above and below the baseline and each code's advance.
+struct SizeMetrics {
+  int32_t ascent = 0, descent = 0;
+  int32_t advances[glyphCount] = {};
+};
+SizeMetrics sizeMetrics[3];
+
+int32_t glyphAdvance(FT_Face face) { return static_cast<int32_t>((face->glyph->advance.x + 32) >> 6); }
+
+// The advances as buildGlyphs compiles them: loaded the same way, so hinting moves neither.
+void measureSize(FT_Face face, double ascentShare, int32_t height, SizeMetrics& metrics) {
+  metrics = SizeMetrics{};
+  metrics.ascent = roundEven(height * ascentShare);
+  metrics.descent = height - metrics.ascent;
+  for (int32_t code = firstCode; face && code < firstCode + glyphCount; ++code) {
+    uint32_t character = decodeCp1252(code);
+    if (character != 0 && FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0 &&
+        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+      metrics.advances[code - firstCode] = glyphAdvance(face);
+  }
 }
 
 // One glBitmap per code; a code without a glyph compiles an empty list, so every list of the block exists.
@@ -62,7 +90,7 @@ void buildGlyphs(FT_Face face, uint32_t base) {
         const uint8_t* from = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         std::copy(from, from + rowBytes, rows.begin() + static_cast<ptrdiff_t>(height - 1 - y) * rowBytes);
       }
-      const float advance = static_cast<float>((face->glyph->advance.x + 32) >> 6);
+      const float advance = static_cast<float>(glyphAdvance(face));
       glBitmap(width, height, static_cast<float>(-face->glyph->bitmap_left),
                static_cast<float>(height - face->glyph->bitmap_top), advance, 0, rows.empty() ? nullptr : rows.data());
     }
@@ -117,8 +145,9 @@ void createFonts(const std::string& faceName, int32_t width, int32_t height) {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   for (int size = 0; size < 3; ++size) {
     fontBases[size] = glGenLists(glyphCount);
-    if (face) setCellSize(face, widths[size], heights[size]);
+    const double ascentShare = face ? setCellSize(face, widths[size], heights[size]) : 1;
     buildGlyphs(face, fontBases[size]);
+    measureSize(face, ascentShare, heights[size], sizeMetrics[size]);
   }
   glPopClientAttrib();
   if (face) FT_Done_Face(face);
@@ -149,4 +178,18 @@ void printAt(int32_t x, int32_t y, const std::string& text, int32_t size) {
 
 void printAtRounded(float x, float y, const std::string& text, int32_t size) {
   printAt(roundEven(x), roundEven(y), text, size);
+}
+
+RTextBox textBox(int32_t x, int32_t y, const std::string& text, int32_t size) {
+  RTextBox box{x, y, x, y};
+  if (text.empty() || size < 0 || size > 2) return box;
+  const SizeMetrics& metrics = sizeMetrics[size];
+  // The codes printText leaves out take no room.
+  for (char c : text) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    if (code >= firstCode) box.right += metrics.advances[code - firstCode];
+  }
+  box.top = y - metrics.ascent;
+  box.bottom = y + metrics.descent;
+  return box;
 }

@@ -20,3 +20,11 @@ void printAt(int32_t x, int32_t y, const std::string& text, int32_t size);
 extern void (*printHook)(int32_t x, int32_t y, const std::string& text, int32_t size);
 // printAt at a computed position, rounded to the nearest pixel with ties to even.
 void printAtRounded(float x, float y, const std::string& text, int32_t size);
+
+// The box a text takes on the screen as the font lays it out, in pixels with y downwards: from its start
+// to the end of its glyphs' advances, from the cell's ascent above the baseline to its descent below.
+// Right and bottom are the first pixels past it.
+struct RTextBox {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+RTextBox textBox(int32_t x, int32_t y, const std::string& text, int32_t size);

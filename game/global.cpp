@@ -51,6 +51,7 @@ bool quitRequested;
 bool singleLevel;
 int32_t menuSelection;
 const int32_t menuItemCount = 8;
+std::string menuNotice;
 
 float frameTime;
 float timeScale;
@@ -118,7 +119,8 @@ void resetGlobals() {
   paused = false;
   quitRequested = false;
   singleLevel = false;
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
+  menuNotice.clear();
   frameTime = 0;
   timeScale = 1;
   slowMotion = 0;

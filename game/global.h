@@ -55,6 +55,9 @@ extern bool quitRequested;      // the main loop ends
 extern bool singleLevel;        // one level file played alone (vorlix --play-level): no intro, no menu
 extern int32_t menuSelection;   // highlighted menu item, 1..menuItemCount
 extern const int32_t menuItemCount;
+constexpr int32_t menuItemPlay = 3, menuItemContinue = 4;
+// Why the menu's last choice did nothing, shown under its choices until the next key (key handler).
+extern std::string menuNotice;
 
 // ---- Time and effects.
 extern float frameTime;    // ms since the previous frame, 0 while paused (frame clock)

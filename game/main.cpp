@@ -28,10 +28,11 @@ void chooseMenuItem() {
   switch (menuSelection) {
     case 1: currentLevel += 1; break;
     case 2: difficulty += 1; break;
-    case 3:
-      if (!levelPassed[currentLevel]) startLevel();
+    case menuItemPlay:
+      if (isLevelLocked(currentLevel)) menuNotice = lockedLevelNotice;
+      else if (!levelPassed[currentLevel]) startLevel();
       break;
-    case 4:
+    case menuItemContinue:
       if (gameInProgress) menuActive = false;
       break;
     case 5: resetProgress(); break;
@@ -47,6 +48,8 @@ void chooseMenuItem() {
 }
 
 void menuKey(uint32_t key) {
+  // A notice answers one choice; whatever key comes next, it has been read.
+  menuNotice.clear();
   if (key == keyEscape) quitRequested = true;
   if (key == keyW || key == keyUp || key == keyA || key == keyLeft) {
     menuSelection -= 1;
@@ -68,8 +71,16 @@ void menuKey(uint32_t key) {
 }
 
 void gameKey(uint32_t key) {
-  if (key == keyEscape) openMenu();
-  if (key == keyC) clearObjects();
+  if (key == keyEscape) {
+    openMenu();
+    // Enter then goes on with this game; "play" is one step away and starts the level afresh.
+    menuSelection = menuItemContinue;
+  }
+  if (key == keyC) {
+    clearObjects();
+    // As at a level start the next target follows at once, so the level can still be passed.
+    if (gameInProgress) collectTarget(0);
+  }
   // Between levels the snake may have no segments yet; there is nothing to steer.
   if (thePlayer.segments.empty()) return;
   RSegment& head = thePlayer.segments[0];

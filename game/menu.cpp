@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "font.h"
@@ -10,6 +11,7 @@
 #include "splash.h"
 
 float menuTime = 0;
+const char* const lockedLevelNotice = "locked  -  pass the other four levels first";
 
 void updateMenu(float dt) { menuTime = menuTime + dt / 5; }
 
@@ -18,10 +20,13 @@ namespace {
 struct MenuLayout {
   float cx = 0, row = 0, y = 0;
   int32_t u = 0;
+  // How far the highlighted item drops: 5 pixels at 768 lines, as the rest of the menu in proportion,
+  // so on a small screen the level line does not run into the line under it.
+  float drop = 5;
 
   void setItemColor(int32_t item) {
     if (item == menuSelection) {
-      y = row + 5;
+      y = row + drop;
       glColor4f(1, 1, 1, 1);
     } else {
       y = row;
@@ -49,10 +54,14 @@ const char* const bottomCredit = "vorlix - steer with the arrows, catch the targ
 void drawMenuHeading(const MenuLayout& m) {
   const float cx = m.cx;
   const float u = static_cast<float>(m.u);
+  // The title stands on the credit line's cell, never into it, whatever the font's ascent and descent.
+  const int32_t creditY = roundEven(0.25f * m.row);
+  const int32_t titleY =
+      std::min(roundEven(0.2f * m.row), textBox(0, creditY, authorCredit, 1).top - textBox(0, 0, title, 2).bottom);
   glColor4f(1, 1, 1, 1);
-  printAtRounded(cx - 8 * u, 0.2f * m.row, title, 2);
+  printAt(roundEven(cx - 8 * u), titleY, title, 2);
   glColor4f(0.3f, 0.3f, 0.3f, 1);
-  printAtRounded(cx - 6.2f * u, 0.25f * m.row, authorCredit, 1);
+  printAt(roundEven(cx - 6.2f * u), creditY, authorCredit, 1);
   printAtRounded(cx - 6.2f * u, 0.3f * m.row, homePageAddress, 1);
   glColor4f(0.1f, 0.1f, 0.1f, 1);
   printAtRounded(cx - 8 * u, 1.97f * m.row, bottomCredit, 1);
@@ -78,6 +87,12 @@ void drawMenuChoices(MenuLayout& m) {
   m.row = m.row * 1.3f;
   m.setItemColor(2);
   printAtRounded(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
+
+  // Under the choices, in the red of the locked level's line, above the showpiece.
+  if (!menuNotice.empty()) {
+    glColor4f(1, 0, 0, 1);
+    printAtRounded(cx - 8 * u, m.row * 1.15f, menuNotice, 1);
+  }
 }
 
 // The six commands in two rows of three; "play" is dark on a passed level and "continue" without a game.
@@ -134,6 +149,7 @@ void drawMenu() {
   m.cx = screenWidth / 2.0f;
   m.row = screenHeight / 2.0f;
   m.u = roundEven(screenWidth * 0.029296875);
+  m.drop = static_cast<float>(roundEven(5.0 * screenHeight / 768));
 
   // The texts, additive over the moving gradient, then the model pass.
   glDisable(GL_LIGHTING);

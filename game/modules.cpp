@@ -98,9 +98,7 @@ std::string levelFileName(int32_t level) { return "levels/" + levelNames[level] 
 }  // namespace
 
 void startLevel() {
-  if (levelPassed[currentLevel]) return;
-  // The fifth level stays locked until four levels are passed.
-  if (currentLevel == 5 && levelsPassed < 4) return;
+  if (levelPassed[currentLevel] || isLevelLocked(currentLevel)) return;
   // A level file missing or unreadable is a data error that names it, never a "play" that does nothing.
   beginLevel(currentLevel, levelFileName(currentLevel));
 }
@@ -121,6 +119,8 @@ void playLevelFile(const std::string& fileName) {
   currentLevel = level;
   beginLevel(level, fileName);
 }
+
+bool isLevelLocked(int32_t level) { return level == 5 && levelsPassed < 4; }
 
 void resetProgress() {
   thePlayer.lives = 3;

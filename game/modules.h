@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 // modules: the course of a game: initialisation, level start and end, progress, the play frame.
 
@@ -15,6 +16,8 @@ void restartLevel();
 // Plays one level file alone (vorlix --play-level): no intro, no menu, and where either would show the
 // game ends. A lost life starts the same file again; a file that cannot be read is a data error.
 void playLevelFile(const std::string& fileName);
+// The fifth level stays locked until the other four are passed.
+bool isLevelLocked(int32_t level);
 void resetProgress();
 void endLevel(bool won);
 // One play frame with dt the scaled frame time in ms.

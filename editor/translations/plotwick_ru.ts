@@ -547,8 +547,8 @@ Save the map under another name?</source>
         <translation>Сохранено, с замечаниями</translation>
     </message>
     <message>
-        <source>An opening goes on the border: the ring of cells around the field.</source>
-        <translation>Проход ставится на рамку — кольцо клеток вокруг поля.</translation>
+        <source>An opening goes on the border, the ring of cells around the field: it leads off the field, and leaving the field costs the snake a life.</source>
+        <translation>Проход ставится на рамку — кольцо клеток вокруг поля. Он ведёт за пределы поля, а уход с поля стоит змейке жизни.</translation>
     </message>
     <message>
         <source>A map has no border for an opening; save the board as a level (.lvl) first.</source>

@@ -152,12 +152,10 @@ void checkBorder(const std::string& path, const LevelLayout& field, Findings& wa
   for (int32_t row = 0; row <= field.maxY; ++row) {
     for (int32_t column = 0; column <= field.maxX; ++column) {
       const bool border = column == 0 || row == 0 || column == field.maxX || row == field.maxY;
-      if (border && isFloorKind(field.cell(column, row))) {
-        // One report is enough.
-        const LevelCell opening = gridToFile(column, row);
-        warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(opening)}, opening});
-        return;
-      }
+      if (!border || !isFloorKind(field.cell(column, row))) continue;
+      // Each opening on its own, so the editor marks every one; the findings keep a screenful of them.
+      const LevelCell opening = gridToFile(column, row);
+      warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: border opened at %2"), {path, cellName(opening)}, opening});
     }
   }
 }

@@ -72,8 +72,8 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
 void checkRecords(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
 // No start, a start in a wall, or a wall above the start (the snake's first move):
 void checkStart(const std::string& path, const LevelData& level, const LevelLayout& field, Findings& warnings);
-// The first free cell on the level's border in reading order (rows from the top), where the snake could
-// leave the field:
+// Every free cell on the level's border, an opening where the snake leaves the field (and loses a life
+// a cell later), in reading order (rows from the top):
 void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings);
 
 // The cells the snake can reach from its start ([column][row]; none when the start is not free), and how

@@ -159,8 +159,8 @@ case $way in
     wait_screen menu || fail "the menu did not come back"
     wait_until 10 menu menu-again || fail "the menu is not drawn"
     alive
-    step="Down to \"exit\", Enter"
-    xdotool key Down Down Down Down Down Return
+    step="Down from \"continue\" to \"exit\", Enter"
+    xdotool key Down Down Down Down Return
     ;;
 
   close)

@@ -117,7 +117,8 @@ TEST(CheckStart, TheStartAndTheCellAboveAreFree) {
   expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkStart(c.path, level.data, level.field, warnings); });
 }
 
-TEST(CheckBorder, TheFirstOpeningOnly) {
+// Every opening is named, in reading order, each with its cell; past 20 the rest are counted.
+TEST(CheckBorder, EveryOpening) {
   // A level 4 wide and 3 high: its border is columns -1 and 4, rows -1 and 3.
   const Record small{1, 1, -1};
   const Case cases[] = {
@@ -127,11 +128,25 @@ TEST(CheckBorder, TheFirstOpeningOnly) {
       {"opened at the top", 4, 3, {small, {3, -1, 0}}, {{"p.lvl: border opened at (3, -1)", LevelCell{3, -1}}}},
       {"opened at the bottom", 4, 3, {small, {0, 3, 0}}, {{"p.lvl: border opened at (0, 3)", LevelCell{0, 3}}}},
       {"opened at a corner", 4, 3, {small, {4, 3, 0}}, {{"p.lvl: border opened at (4, 3)", LevelCell{4, 3}}}},
-      // The first as the file reads, from the top row down.
-      {"opened twice", 20, 20, {start, {-1, 7, 0}, {20, 3, 0}}, {{"p.lvl: border opened at (20, 3)", LevelCell{20, 3}}}},
+      // In reading order, from the top row down, whatever order the file gives them in.
+      {"opened three times", 20, 20, {start, {-1, 7, 0}, {20, 3, 0}, {4, -1, 2}},
+       {{"p.lvl: border opened at (4, -1)", LevelCell{4, -1}},
+        {"p.lvl: border opened at (20, 3)", LevelCell{20, 3}},
+        {"p.lvl: border opened at (-1, 7)", LevelCell{-1, 7}}}},
       {"a wall put on the border", 20, 20, {start, {-1, 7, 1}}, {}},
   };
   expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkBorder(c.path, level.field, warnings); });
+
+  // The whole top border of a level 30 wide opened: 32 cells, corners included.
+  std::vector<Record> top{start};
+  for (int64_t column = -1; column <= 30; ++column) top.push_back({column, -1, 0});
+  Findings warnings;
+  checkBorder("p.lvl", levelOf(30, 20, top).field, warnings);
+  const std::vector<Wanted> listed = reported(warnings);
+  ASSERT_EQ(listed.size(), shownPerKind + 1);
+  EXPECT_EQ(listed.front(), (Wanted{"p.lvl: border opened at (-1, -1)", LevelCell{-1, -1}}));
+  EXPECT_EQ(listed[shownPerKind - 1], (Wanted{"p.lvl: border opened at (18, -1)", LevelCell{18, -1}}));
+  EXPECT_EQ(listed.back(), (Wanted{"p.lvl: ... and 12 more"}));
 }
 
 TEST(CheckReach, FreeCellsTheSnakeCannotReach) {

@@ -124,6 +124,10 @@ const FileCase fileCases[] = {
      {"warning: {}: the cell above the start (5, 4) is not free; the snake's first move costs a life"}},
     {"BorderOpened", "border.lvl", levelText(20, 20, withStart({{-1, 7, 0}})), 1,
      {"warning: {}: border opened at (-1, 7)"}},
+    // Each opening is a finding of its own, from the top row down.
+    {"ThreeOpenings", "openings.lvl", levelText(20, 20, withStart({{-1, 7, 0}, {20, 3, 2}, {6, 20, 0}})), 1,
+     {"warning: {}: border opened at (20, 3)", "warning: {}: border opened at (-1, 7)",
+      "warning: {}: border opened at (6, 20)"}},
     {"WalledPocket", "pocket.lvl", levelText(20, 20, withStart({{14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}})),
      1, {"warning: {}: 1 free cells cannot be reached from the start, the first at (15, 14)"}},
     {"TooSmallForTargets", "small.lvl", levelText(3, 3, {{1, 1, -1}}), 1,

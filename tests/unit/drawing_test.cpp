@@ -268,6 +268,8 @@ TEST_F(DrawingTest, ObjectsAreDrawnWithinTwelveColumnsAndEightRowsOfTheHeadsCell
 }
 
 TEST_F(DrawingTest, EveryHudTextRowSitsAtItsPlaceInItsColour) {
+  // The frame rate ends 20 pixels short of the right edge.
+  constexpr int32_t rightAligned = -1;
   struct Row {
     std::string text;
     int32_t x, y, size;
@@ -283,7 +285,7 @@ TEST_F(DrawingTest, EveryHudTextRowSitsAtItsPlaceInItsColour) {
                    int32_t targetsY, int32_t lifesY) {
     return std::vector<Row>{{"game paused", 50, pausedY, 2, grey, true},
                             {"EXTRA LIFE!", 50, messageY, 2, grey, true},
-                            {"fps: 61", 20, 20, 1, white, true},
+                            {"fps: 61", rightAligned, 20, 1, white, true},
                             {"Vorlix", 20, titleY, 2, dimGrey, false},
                             {"SCORE: 12", 20, scoreY, 2, dimGrey, false},
                             {"time:   6", column, timeY, 1, white, false},
@@ -322,9 +324,14 @@ TEST_F(DrawingTest, EveryHudTextRowSitsAtItsPlaceInItsColour) {
       if (c.conditionalsOn || !row.conditional) expected.push_back(row);
     ASSERT_EQ(printed.size(), expected.size()) << screen;
     for (size_t i = 0; i < expected.size(); ++i) {
-      const Row& row = expected[i];
+      Row row = expected[i];
       const Printed& p = printed[i];
       const std::string what = screen + ": " + row.text;
+      if (row.x == rightAligned) {
+        const RTextBox box = textBox(0, 0, row.text, row.size);
+        row.x = c.width - 20 - (box.right - box.left);
+        EXPECT_GT(row.x, c.width / 2) << what;
+      }
       EXPECT_EQ(p.text, row.text) << screen << ", row " << i;
       EXPECT_EQ(p.x, row.x) << what;
       EXPECT_EQ(p.y, row.y) << what;
@@ -404,6 +411,33 @@ TEST_F(DrawingTest, PlayIsDarkOnAPassedLevelAndContinueWithoutAGame) {
     expectColour(play->colour, c.play, std::string(c.what) + ": play");
     expectColour(resume->colour, c.resume, std::string(c.what) + ": continue");
     EXPECT_EQ(play->y, c.playY) << c.what;
+  }
+}
+
+// The locked level's notice is a line of the menu's small text in the red of the level line, under the
+// difficulty line, shown while there is one and only then.
+TEST_F(DrawingTest, TheLockedLevelsNoticeShowsInTheMenusOwnStyle) {
+  currentLevel = 5;
+  menuSelection = menuItemPlay;
+  for (bool shown : {true, false}) {
+    menuNotice = shown ? lockedLevelNotice : "";
+    printed.clear();
+    drawMenu();
+    const Printed* notice = findPrinted(lockedLevelNotice);
+    if (!shown) {
+      EXPECT_EQ(notice, nullptr);
+      continue;
+    }
+    ASSERT_NE(notice, nullptr);
+    const Printed* difficultyLine = findPrinted("difficulty: hurt me plenty [3/5]");
+    const Printed* levelLine = findPrinted("level: <locked> [5/5]");
+    ASSERT_NE(difficultyLine, nullptr);
+    ASSERT_NE(levelLine, nullptr);
+    EXPECT_EQ(notice->size, levelLine->size);
+    EXPECT_EQ(notice->x, levelLine->x);
+    EXPECT_GT(notice->y, difficultyLine->y);
+    EXPECT_LT(notice->y, findPrinted("play")->y);
+    expectColour(notice->colour, Colour{1, 0, 0, 1}, "the notice");
   }
 }
 
@@ -518,4 +552,84 @@ TEST_F(DrawingTest, HudTextsStayOnTopOfWhatTheWorldLeftInTheDepthBuffer) {
     EXPECT_EQ(kept, ink) << c.text << ": ink lost to the depth buffer";
   }
   glDisable(GL_DEPTH_TEST);
+}
+
+namespace {
+// Every text of one drawn screen, each with the box the font lays it out in.
+struct Laid {
+  std::string text;
+  RTextBox box;
+};
+std::vector<Laid> laidOut() {
+  std::vector<Laid> out;
+  for (const Printed& p : printed) out.push_back({p.text, textBox(p.x, p.y, p.text, p.size)});
+  return out;
+}
+bool intersect(const RTextBox& a, const RTextBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+std::string boxText(const Laid& t) {
+  return "\"" + t.text + "\" " + std::to_string(t.box.left) + ".." + std::to_string(t.box.right) + " x " +
+         std::to_string(t.box.top) + ".." + std::to_string(t.box.bottom);
+}
+// Every two texts of the screen lie apart, and each lies on the screen.
+void expectApart(const std::vector<Laid>& texts, const std::string& screen) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const RTextBox& a = texts[i].box;
+    EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= screenWidth && a.bottom <= screenHeight)
+        << screen << ": " << boxText(texts[i]) << " leaves the screen";
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      EXPECT_FALSE(intersect(a, texts[j].box)) << screen << ": " << boxText(texts[i]) << " overlaps " << boxText(texts[j]);
+  }
+}
+}  // namespace
+
+// At each screen size every HUD and menu text keeps clear of every other, with the longest texts the game
+// shows there: a five-digit or negative score, the frame rate, both notes in mid-picture; each level's line
+// (passed, the longest name), the longest difficulty, the locked level's notice, each item highlighted.
+TEST_F(DrawingTest, NoTextOverlapsAnotherAtAnyScreenSize) {
+  const struct Size {
+    int32_t width, height;
+  } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+  for (const Size& size : sizes) {
+    const std::string screen = std::to_string(size.width) + " x " + std::to_string(size.height);
+    screenWidth = size.width;
+    screenHeight = size.height;
+    initGame();
+    glViewport(0, 0, screenWidth, screenHeight);
+
+    for (float score : {12345.0f, -1234.0f}) {
+      paused = true;
+      messageText = "collapse";
+      messageTime = 800;
+      drawFps = true;
+      fpsText = "fps: 1234";
+      thePlayer.score = score;
+      gameTime = 9999000;
+      thePlayer.targetsCollected = 31;
+      thePlayer.lives = 12;
+      levelInPlay = 5;
+      printed.clear();
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      drawHud();
+      ASSERT_EQ(printed.size(), 8u) << screen;
+      expectApart(laidOut(), screen + " play");
+    }
+
+    levelsPassed = 3;
+    gameInProgress = true;
+    for (int32_t level = 1; level <= 5; ++level) {
+      for (int32_t selection = 1; selection <= menuItemCount; ++selection) {
+        currentLevel = level;
+        levelPassed[level] = level != 5;
+        difficulty = 3;
+        menuSelection = selection;
+        menuNotice = level == 5 ? lockedLevelNotice : "";
+        printed.clear();
+        drawMenu();
+        expectApart(laidOut(), screen + " menu, level " + std::to_string(level) + ", item " + std::to_string(selection));
+      }
+    }
+  }
 }

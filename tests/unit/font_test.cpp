@@ -140,6 +140,33 @@ TEST_F(Fonts, EmptyTextAndControlCodesDrawNothingAndKeepTheListBase) {
   if (madeDecoy) glDeleteLists(decoy, 1);
 }
 
+// A text's box, from the font's metrics, holds the ink the font draws for it, starts at the text's point and
+// is as wide as the glyphs' advances: the width "HH" needs is twice that of "H".
+TEST_F(Fonts, ATextsBoxHoldsItsInk) {
+  const struct Case {
+    const char* text;
+    int size;
+  } cases[] = {{"SCORE: -1234", 2}, {"fps: 63", 1}, {"targets:   27   of   32", 1}, {"play", 0},
+               {"level: a little disadvantage [2/5]  -  passed", 1}, {"(jg)", 0}, {"Vorlix", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Box ink = draw(20, 100, c.text, c.size);
+    const RTextBox box = textBox(20, 100, c.text, c.size);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_EQ(box.left, 20);
+    EXPECT_GE(ink.left, box.left);
+    EXPECT_LT(ink.right, box.right + 1) << "a last glyph may reach one pixel past its advance";
+    EXPECT_GE(ink.top, box.top);
+    EXPECT_LT(ink.bottom, box.bottom);
+    EXPECT_LT(box.top, 100);
+    EXPECT_GT(box.bottom, 100);
+  }
+  const RTextBox one = textBox(0, 0, "H", 0), two = textBox(0, 0, "HH", 0);
+  EXPECT_EQ(two.right, 2 * one.right);
+  EXPECT_EQ(textBox(7, 9, "", 1).right, 7) << "an empty text takes no room";
+  EXPECT_EQ(textBox(0, 0, std::string("H\x01", 2), 0).right, one.right) << "a control code takes none either";
+}
+
 TEST_F(Fonts, EachSizeHoldsABlockOfTwoHundredTwentyFourLists) {
   for (int size = 0; size < 3; ++size) {
     SCOPED_TRACE(size);

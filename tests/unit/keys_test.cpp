@@ -2,10 +2,12 @@
 #include "fixtures.h"
 #include "global.h"
 #include "main.h"
+#include "menu.h"
 #include "modules.h"
 #include "objects.h"
 #include "services.h"
 #include "player.h"
+#include "world.h"
 
 namespace {
 class KeysTest : public GameTest {
@@ -194,11 +196,124 @@ TEST_F(KeysTest, PausingThenPlayingFromTheMenuStartsPaused) {
   EXPECT_EQ(currentLevel, 2);
 }
 
-TEST_F(KeysTest, TheClearKeyTakesTheTargetToo) {
-  play();
-  EXPECT_GT(objectCount, 0);
-  key(keyC);
-  EXPECT_EQ(objectCount, 0);
+// C clears the field, bonuses and target alike, and a new target follows at once as at a level start: one
+// live target on a free cell away from the snake, which the arrow points to and which counts when reached.
+TEST_F(KeysTest, TheClearKeyLeavesANewLiveTarget) {
+  const struct Case {
+    const char* what;
+    int bonuses;
+    bool paused;
+  } cases[] = {{"the target alone", 0, false}, {"with bonuses about", 3, false}, {"while paused", 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetGlobals();
+    initHeadless();
+    play();
+    for (int n = 0; n < c.bonuses; ++n) spawnRandomObject(static_cast<uint16_t>(1 + n % 4));
+    paused = c.paused;
+    log.sounds.clear();
+    key(keyC);
+    EXPECT_EQ(log.sounds, std::vector<std::string>{"progress"});
+    int live = 0;
+    const TObject* target = nullptr;
+    for (int32_t slot = 1; slot <= objectCount; ++slot)
+      if (objectAlive[slot]) {
+        ++live;
+        if (fieldObjects[slot]->isTarget) target = fieldObjects[slot].get();
+      }
+    EXPECT_EQ(live, 1) << "the bonuses are gone";
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(currentTarget.x, target->x);
+    EXPECT_EQ(currentTarget.y, target->y);
+    EXPECT_EQ(cellKindAt(target->x, target->y), 0) << "on floor where items may lie";
+    EXPECT_EQ(thePlayer.targetsCollected, 0);
+    EXPECT_TRUE(gameInProgress);
+    // Reached, it counts.
+    paused = false;
+    head().x = static_cast<float>(target->x);
+    head().y = static_cast<float>(target->y);
+    updateObjects(10);
+    EXPECT_EQ(thePlayer.targetsCollected, 1);
+  }
+}
+
+// Escape in play leaves "continue" highlighted: Enter or Space goes on with the very same snake, and "play",
+// one step up, starts the level afresh.
+TEST_F(KeysTest, EscapeLeavesContinueHighlighted) {
+  const struct Case {
+    const char* what;
+    std::vector<uint32_t> keys;
+    bool goesOn;
+  } cases[] = {{"Enter", {keyEnter}, true},
+               {"Space", {keySpace}, true},
+               {"Up to play, Enter", {keyUp, keyEnter}, false},
+               {"Left to play, Space", {keyLeft, keySpace}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetGlobals();
+    initHeadless();
+    play();
+    playFrames(30, 16);
+    thePlayer.targetsCollected = 4;
+    thePlayer.grow(6);
+    const std::vector<RSegment> snake = thePlayer.segments;
+    const int32_t lives = thePlayer.lives;
+    key(keyEscape);
+    ASSERT_TRUE(menuActive);
+    EXPECT_EQ(menuSelection, menuItemContinue);
+    for (uint32_t k : c.keys) key(k);
+    EXPECT_FALSE(menuActive);
+    EXPECT_TRUE(gameInProgress);
+    EXPECT_EQ(thePlayer.lives, lives);
+    if (c.goesOn) {
+      EXPECT_EQ(thePlayer.targetsCollected, 4);
+      ASSERT_EQ(thePlayer.segments.size(), snake.size());
+      for (size_t k = 0; k < snake.size(); ++k) {
+        EXPECT_EQ(thePlayer.segments[k].x, snake[k].x) << k;
+        EXPECT_EQ(thePlayer.segments[k].y, snake[k].y) << k;
+        EXPECT_EQ(thePlayer.segments[k].direction, snake[k].direction) << k;
+      }
+    } else {
+      EXPECT_EQ(thePlayer.targetsCollected, 0) << "the level starts afresh";
+      EXPECT_EQ(thePlayer.segments.size(), 3u);
+    }
+  }
+}
+
+// "play" on the locked fifth level says why in the menu, and the next key, whichever, takes the notice away;
+// once four levels are passed it plays.
+TEST_F(KeysTest, PlayOnTheLockedLevelSaysWhy) {
+  const struct Case {
+    const char* what;
+    int32_t passed;
+    bool starts;
+  } cases[] = {{"none passed", 0, false}, {"three passed", 3, false}, {"four passed", 4, true}};
+  for (const Case& c : cases) {
+    for (uint32_t next : {keyDown, keyC, keyEnter}) {
+      SCOPED_TRACE(std::string(c.what) + ", then key " + std::to_string(next));
+      resetGlobals();
+      initHeadless();
+      toMenu();
+      for (int32_t level = 1; level <= c.passed; ++level) levelPassed[level] = true;
+      levelsPassed = c.passed;
+      if (c.passed == 4) levelNames[5] = levelFileNames[5];
+      currentLevel = 5;
+      log.sounds.clear();
+      key(keyEnter);
+      EXPECT_EQ(gameInProgress, c.starts);
+      EXPECT_EQ(menuActive, !c.starts);
+      if (c.starts) {
+        EXPECT_TRUE(menuNotice.empty());
+        break;
+      }
+      EXPECT_EQ(menuNotice, lockedLevelNotice);
+      EXPECT_EQ(log.sounds, std::vector<std::string>{"menu_click"});
+      key(next);
+      // Enter on "play" again says it again; any other key leaves the menu quiet.
+      EXPECT_EQ(menuNotice, next == keyEnter ? lockedLevelNotice : "");
+      EXPECT_FALSE(gameInProgress);
+    }
+  }
 }
 
 TEST_F(KeysTest, CloseAndEndOfSessionRestoreTheDisplayThenRelease) {

@@ -105,6 +105,17 @@ const Scene scenes[] = {
        for (int i = 0; i < 4; ++i) key(keyEnter);
        frames(60);
      }},
+    {"menu-locked",  // "play" on the fifth level before the other four are passed
+     [] {
+       key(keyEnter);
+       key(keyUp);
+       key(keyUp);
+       for (int i = 0; i < 4; ++i) key(keyEnter);
+       key(keyDown);
+       key(keyDown);
+       key(keyEnter);
+       frames(60);
+     }},
     {"play",
      [] {
        key(keyEnter);
