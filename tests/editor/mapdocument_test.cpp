@@ -550,6 +550,16 @@ TEST_F(MapDocumentTest, OpeningAFileWithNoLevelIsRefusedWithItsReason) {
 }
 
 
+// A value refused for bytes that show nothing in front of it (a byte-order mark, as some editors write
+// one) is shown with those bytes written out.
+TEST_F(MapDocumentTest, AValueWithInvisibleBytesInFrontShowsThem) {
+  const QString level = path("bom.lvl");
+  put(level, "\xEF\xBB\xBF" "12\r\n8\r\n");
+  const Result<> opened = document.load(level);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_TRUE(opened.error().contains(QStringLiteral("\\xEF\\xBB\\xBF12"))) << opened.error().toStdString();
+}
+
 // The field a level file lays out in the game.
 std::string fieldOf(const QString& path) {
   const LevelFileRead read = readLevelFile(encodePath(path).toStdString());
