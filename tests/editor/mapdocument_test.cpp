@@ -595,6 +595,55 @@ TEST_F(MapDocumentTest, EachShippedLevelSavedUnchangedLaysOutTheSameField) {
   }
 }
 
+// One value a line, as the game's files are.
+QByteArray levelLines(std::initializer_list<int64_t> values) {
+  QByteArray text;
+  for (int64_t v : values) text += QByteArray::number(v) + "\r\n";
+  return text;
+}
+
+// A level opened and saved unchanged lays out the field it was read as, whatever the kinds in it: a
+// block the game's 16-bit grid reads as -1 stays a block and no start, a start on the border under a
+// later wall keeps the wall. A block shows the kind its record has.
+TEST_F(MapDocumentTest, ALevelSavedUnchangedLaysOutTheFieldItWasRead) {
+  const struct {
+    const char* what;
+    QByteArray text;
+    int32_t blockValue;  // of the block at (1, 1) or on the border at (3, -1); 0: none there
+  } cases[] = {
+      {"block 65535 is -1 in the grid", levelLines({12, 8, 1, 1, 65535, 5, 5, -1}), 65535},
+      {"block 131071 is -1 in the grid", levelLines({12, 8, 1, 1, 131071, 5, 5, -1}), 131071},
+      {"a start on the border under a wall", levelLines({12, 8, 5, 8, -1, 5, 8, 1}), 0},
+      {"a start on the left border under a wall", levelLines({12, 8, -1, 3, -1, -1, 3, 65537}), 0},
+      {"kind 3", levelLines({8, 6, 1, 1, 3, 4, 4, -1}), 3},
+      {"kind 32767", levelLines({8, 6, 1, 1, 32767, 4, 4, -1}), 32767},
+      {"kind 32768", levelLines({8, 6, 1, 1, 32768, 4, 4, -1}), 32768},
+      {"kind 65535", levelLines({8, 6, 1, 1, 65535, 4, 4, -1}), 65535},
+      {"kind 65539", levelLines({8, 6, 1, 1, 65539, 4, 4, -1}), 65539},
+      {"kind -5", levelLines({8, 6, 1, 1, -5, 4, 4, -1}), -5},
+      {"kind 65535 on the border", levelLines({8, 6, 3, -1, 65535, 4, 4, -1}), 65535},
+      {"kind -5 on the border", levelLines({8, 6, 3, -1, -5, 4, 4, -1}), -5},
+      {"kind -1 twice", levelLines({8, 6, 1, 1, -1, 4, 4, -1}), 0},
+      {"kind -1 twice, the first on the border", levelLines({8, 6, 3, -1, -1, 4, 4, -1}), 0},
+      {"kind -1 twice in one border cell", levelLines({8, 6, 3, -1, -1, 3, -1, -1}), 0},
+  };
+  for (const auto& c : cases) {
+    const QString level = path("kept.lvl"), copy = path("original.lvl");
+    put(level, c.text);
+    put(copy, c.text);
+    ASSERT_TRUE(document.load(level).ok()) << c.what;
+    if (c.blockValue != 0) {
+      std::optional<BoardElement> block = document.board().topAt(1, 1);
+      if (!block || block->kind != kindBlock) block = document.board().topAt(3, -1);
+      ASSERT_TRUE(block && block->kind == kindBlock) << c.what;
+      EXPECT_EQ(block->value, c.blockValue) << c.what;
+    }
+    const Result<> saved = document.save(level);
+    ASSERT_TRUE(saved.ok()) << c.what << ": " << saved.error().toStdString();
+    EXPECT_EQ(fieldOf(level), fieldOf(copy)) << c.what << "\nsaved as:\n" << bytesOf(level).toStdString();
+  }
+}
+
 // Each kind of element is placed, saved in the level, and comes back where it was, as it was.
 TEST_F(MapDocumentTest, EveryKindGoesThroughPlaceSaveAndReopen) {
   const QString level = path("kinds.lvl");
