@@ -54,8 +54,10 @@ class MapDocument : public QObject {
   // success the board belongs to that file and is unmodified, on failure the old file and the modified
   // mark stay. A board a map cannot hold is refused as a map with the reason. A read-only file is
   // refused (FailureKind::readOnly), and so is one loaded or saved here that has other bytes now
-  // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite it; one deleted since is simply
-  // written. Notes of a level: elements left out, then the level checker's findings.
+  // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite what it held when that was
+  // refused; one deleted since is simply written. Asked before the new file is written and again once it
+  // is complete, just before it replaces the old. Notes of a level: elements left out, then the level
+  // checker's findings.
   Result<> save(const QString& path, const InHand& inHand = std::nullopt, ChangedFile ifChanged = ChangedFile::refuse);
   // Writes the board as a level to another file; the board stays with its own. Notes: the export's
   // notes and the level checker's findings.
@@ -103,4 +105,7 @@ class MapDocument : public QObject {
   QString findingsFile_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
   std::map<QString, QByteArray> known_;
+  // Each file a save refused as changed on disk: the digest of what it held then, which an overwrite
+  // replaces, and nothing written after it.
+  std::map<QString, QByteArray> askedAbout_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -238,6 +239,9 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
   const Result<> missing = document.save(nowhere);
   EXPECT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().contains(nowhere)) << missing.error().toStdString();
+  // There was no old file to keep.
+  EXPECT_FALSE(missing.error().contains(QStringLiteral("не изменён"))) << missing.error().toStdString();
+  EXPECT_TRUE(missing.error().contains(QStringLiteral("Карта не сохранена"))) << missing.error().toStdString();
   EXPECT_EQ(document.name(), QStringLiteral("garden.snm"));
   // With room again the same save goes through.
   ASSERT_TRUE(document.save(file).ok());
@@ -305,6 +309,51 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
     // What it wrote is what it knows now: the next save asks nothing.
     mine.board().place(kindBrick, 3, 3);
     EXPECT_TRUE(mine.save(file).ok()) << c.name;
+  }
+}
+
+// Another program's write that lands while a save writes its new file (after the first look at the old
+// one, before the rename) is not replaced: the save is refused as changed, and an overwrite replaces
+// only what the user was asked about, not a write that landed after the question.
+TEST_F(MapDocumentTest, AWriteLandingDuringASaveIsNotOverwritten) {
+  struct SeamReset {
+    ~SeamReset() { newFileCompleteForTests = nullptr; }
+  } reset;
+  for (const char* name : {"during.snm", "during.lvl"}) {
+    const QString file = path(name);
+    const bool level = QString::fromUtf8(name).endsWith(QStringLiteral(".lvl"));
+    MapDocument mine;
+    mine.clear(level ? BoardShape{6, 4, BoardFormat::level} : BoardShape{});
+    mine.board().place(kindJumper, 2, 2);
+    ASSERT_TRUE(mine.save(file).ok()) << name;
+    mine.board().place(kindBrick, 3, 3);
+    int landed = 0;
+    const auto landing = [&](const QByteArray& theirs) {
+      newFileCompleteForTests = [&, theirs](const QByteArray& target) {
+        EXPECT_EQ(target, encodePath(file)) << name;
+        ++landed;
+        put(file, theirs);
+      };
+    };
+    landing("theirs");
+    const Result<> saved = mine.save(file);
+    EXPECT_EQ(landed, 1) << name;
+    EXPECT_EQ(saved.failureKind(), FailureKind::changedOnDisk) << name << ": " << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(level ? QStringLiteral("уровня") : QStringLiteral("карты"))) << saved.error().toStdString();
+    EXPECT_EQ(bytesOf(file), "theirs") << name;
+    EXPECT_TRUE(mine.modified()) << name;
+    // Told to overwrite, and yet another write lands meanwhile: refused again, that write kept.
+    landing("theirs again");
+    EXPECT_EQ(mine.save(file, std::nullopt, ChangedFile::overwrite).failureKind(), FailureKind::changedOnDisk) << name;
+    EXPECT_EQ(bytesOf(file), "theirs again") << name;
+    // Nothing lands now: the overwrite replaces what the user was asked about.
+    newFileCompleteForTests = nullptr;
+    const Result<> overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+    ASSERT_TRUE(overwritten.ok()) << name << ": " << overwritten.error().toStdString();
+    EXPECT_FALSE(mine.modified()) << name;
+    EXPECT_NE(bytesOf(file), "theirs again") << name;
+    // No new file of a refused save is left beside the old one.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromUtf8(name)).size(), 1) << name;
   }
 }
 
