@@ -118,23 +118,16 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath) {
-  const Result<QByteArray> map = readRegularFile(mapPath, largestMapFileBytes);
-  if (!map) return Failure{mapReadError(mapPath, map)};
-  if (const Result<> strict = isStrictMap(*map); !strict)
-    return Failure{QCoreApplication::translate("LevelMap", "%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl")
-                       .arg(shownPath(mapPath), strict.error())};
-  if (sameFile(mapPath, levelPath))
-    return Failure{QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(mapPath))};
+Result<> mayExportOver(const QString& from, const QString& levelPath, bool fromMap) {
+  if (sameFile(from, levelPath))
+    return Failure{fromMap ? QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(from))
+                           : QCoreApplication::translate("LevelMap", "%1: this is the level file %2 itself; an export is never written over the file it is made from.").arg(shownPath(levelPath), shownPath(from))};
   if (struct stat info {}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
     const Result<QByteArray> old = readRegularFile(levelPath, largestMapFileBytes);
     if (isMapFileName(levelPath) || (old && !old->isEmpty() && isStrictMap(*old)))
       return Failure{QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(shownPath(levelPath))};
   }
-  const MapContents contents = boardContentsOf(byteSpan(*map));
-  const Result<> written = exportLevel(contents.records, levelPath);
-  if (!written) return written;
-  return {Done{}, mapNotes(contents) + written.notes()};
+  return Done{};
 }
 
 int exportExitCode(const Result<>& run) { return !run ? 2 : run.notes().isEmpty() ? 0 : 1; }

@@ -204,6 +204,19 @@ Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, 
   return Failure{failures.join(QChar('\n'))};
 }
 
-Result<> MapDocument::exportMapFile(const QString& mapPath, const QString& levelPath) {
-  return exportLevelCommand(mapPath, levelPath);
+Result<> MapDocument::exportFile(const QString& from, const QString& levelPath) {
+  if (const Result<> may = mayExportOver(from, levelPath, !isLevelFileName(from)); !may) return may;
+  MapDocument document;
+  const Result<> loaded = document.load(from);
+  if (!loaded) return loaded;
+  const Board& board = document.board();
+  const bool map = board.shape().format == BoardFormat::map;
+  const Result<std::string> text = levelTextOfBoard(board.shape(), document.elements());
+  QStringList notes = loaded.notes() + text.notes();
+  // A level's checker tells a missing start itself; a map's note says it in the designer's words.
+  const QString start = map ? document.startNote() : QString();
+  if (!start.isEmpty()) notes << start;
+  const Result<CheckResult> written = writeCheckedLevel(levelPath, *text, notes, map && document.jumpers({}) == 0);
+  if (!written) return written.failure();
+  return {Done{}, written.notes()};
 }

@@ -83,8 +83,11 @@ class MapDocument : public QObject {
   // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
   Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt) const;
 
-  // The command line's export of a map file to a level (see exportLevelCommand and exportExitCode).
-  static Result<> exportMapFile(const QString& mapPath, const QString& levelPath);
+  // The command line's export: any file the editor opens, a map or a level, read as load reads it and
+  // written to `levelPath` as a level, as save writes one, then checked; never over the file it is read
+  // from nor over a map (see mayExportOver). Notes: the load's, the save's and the checker's; see
+  // exportExitCode for the exit code.
+  static Result<> exportFile(const QString& from, const QString& levelPath);
 
  signals:
   // The board is about to be replaced as a whole (load, new): whatever leans on its elements lets go first.

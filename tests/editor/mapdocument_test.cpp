@@ -522,7 +522,7 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
   };
   for (const auto& c : cases) {
     const QByteArray mapBefore = bytesOf(c.map);
-    const Result<> run = MapDocument::exportMapFile(c.map, c.level);
+    const Result<> run = MapDocument::exportFile(c.map, c.level);
     const std::string what = c.level.toStdString();
     EXPECT_EQ(exportExitCode(run), c.code) << what;
     EXPECT_TRUE((c.code == 2 ? run.error() : run.notes().join('\n')).contains(c.says)) << what;
@@ -531,7 +531,10 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
     }
     EXPECT_EQ(bytesOf(c.map), mapBefore) << what;
   }
-  EXPECT_EQ(bytesOf(path("good.lvl")).toStdString(), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
+  // Written as Save writes the board as a level.
+  ASSERT_TRUE(document.load(good).ok());
+  ASSERT_TRUE(document.save(path("saved.lvl")).ok());
+  EXPECT_EQ(bytesOf(path("good.lvl")), bytesOf(path("saved.lvl")));
 }
 
 TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
