@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -571,6 +572,43 @@ TEST(Play, PlayFoldersGoWhereTheyMay) {
   }
   if (saved.isNull()) qunsetenv("TMPDIR");
   else qputenv("TMPDIR", saved);
+}
+
+// The game is started on the level's file name as its bytes are, whatever they are, in a play folder and
+// from a program whose names need not be UTF-8 either.
+TEST(Play, TheGameGetsEveryNameAsItsBytesAre) {
+  int argc = 1;
+  char name[] = "board_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QTemporaryDir temp;
+  const QByteArray root = encodePath(temp.path()) + '/';
+  const QByteArray program = root + "g\xfe me", folder = root + "play \xfd\\%b";
+  writeText(temp.filePath("plain"), "#!/bin/sh\nprintf '%s|%s|%s' \"$1\" \"$2\" \"$(pwd)\" >\"$ARGS_FILE\"\n");
+  ASSERT_EQ(::rename(encodePath(temp.filePath("plain")).constData(), program.constData()), 0);
+  ASSERT_EQ(::chmod(program.constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+  const QByteArray args = root + "args";
+  qputenv("ARGS_FILE", args);
+  for (const QByteArray level : {QByteArray("bad\xffname.lvl"), QByteArray("\xd0\xb6 %1 \\0101 $x.lvl")}) {
+    ASSERT_EQ(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST, true);
+    const Result<GameRun*> started = GameRun::start({decodePath(program), temp.path()}, decodePath(folder), decodePath(level), &app);
+    ASSERT_TRUE(started) << started.error().toStdString();
+    QEventLoop loop;
+    QObject::connect(*started, &GameRun::ended, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::ifstream file(args.toStdString(), std::ios::binary);
+    const std::string got{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(got, "--play-level|levels/" + level.toStdString() + "|" + folder.toStdString()) << level.toStdString();
+    // The shell removed the play folder once the game had ended.
+    struct stat info {};
+    EXPECT_NE(::stat(folder.constData(), &info), 0) << level.toStdString();
+    delete *started;
+  }
+  qunsetenv("ARGS_FILE");
+  ::unlink(args.constData());
+  ::unlink(program.constData());
 }
 
 TEST(Play, TheEditorHearsHowTheGameEnded) {
