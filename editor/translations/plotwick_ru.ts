@@ -153,10 +153,6 @@
         <translation>%1: это сам файл уровня %2; выгрузка не пишется поверх файла, из которого сделана.</translation>
     </message>
     <message>
-        <source>%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl</source>
-        <translation>%1: это не файл карты: %2. Порядок: --export-level КАРТА.snm УРОВЕНЬ.lvl</translation>
-    </message>
-    <message>
         <source>%1: this is an existing map file; a level is never written over a map.</source>
         <translation>%1: это существующий файл карты; уровень поверх карты не пишется.</translation>
     </message>
@@ -240,18 +236,6 @@
         <translation>Карта не сохранена.</translation>
     </message>
     <message>
-        <source>%1
-
-%2
-
-The old file is unchanged; the map was not saved.</source>
-        <translation>%1
-
-%2
-
-Прежний файл не изменён; карта не сохранена.</translation>
-    </message>
-    <message>
         <source>The file is read-only; the level was not saved over it.</source>
         <translation>Файл только для чтения; уровень не записан поверх него.</translation>
     </message>
@@ -318,12 +302,6 @@ The old file is unchanged; the map was not saved.</source>
 </translation>
     </message>
     <message>
-        <source>usage: plotwick --export-level MAP.snm OUT.lvl
-</source>
-        <translation>использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
-</translation>
-    </message>
-    <message>
         <source>plotwick: </source>
         <translation>plotwick: </translation>
     </message>
@@ -358,16 +336,6 @@ The old file is unchanged; the map was not saved.</source>
 </source>
         <translation>использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl] [--screenshot ФАЙЛ.png]
                plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl
-               plotwick --help | --version
-</translation>
-    </message>
-    <message>
-        <source>usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]
-       plotwick --export-level MAP.snm OUT.lvl
-       plotwick --help | --version
-</source>
-        <translation>использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl] [--screenshot ФАЙЛ.png]
-               plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
                plotwick --help | --version
 </translation>
     </message>
