@@ -121,6 +121,21 @@ TEST(Board, LoadKeepsSeveralElementsInOneCellAndDropsUnknownKinds) {
   EXPECT_EQ(board.count(kindTailer), 0);
 }
 
+// A block keeps a value only where the game's 16-bit grid lays it out as a block: 65536 is floor there,
+// 65537 a wall, -1 a start; 65535 and -5 are blocks.
+TEST(Board, ABlockTakesOnlyAValueTheGameLaysOutAsABlock) {
+  Board board;
+  board.clear({8, 6, BoardFormat::level});
+  const struct {
+    int32_t value, kept;
+  } cases[] = {{3, 3}, {65535, 65535}, {-5, -5}, {65539, 65539}, {65536, firstBlockValue}, {65537, firstBlockValue},
+               {131074, firstBlockValue}, {-1, firstBlockValue}, {0, firstBlockValue}, {2, firstBlockValue}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(board.place(kindBlock, 1, 1, c.value)) << c.value;
+    EXPECT_EQ(board.topAt(1, 1)->value, c.kept) << c.value;
+  }
+}
+
 TEST(Board, CleanStateFollowsSaveAndUndo) {
   Board board;
   EXPECT_TRUE(board.isClean());
