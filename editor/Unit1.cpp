@@ -574,7 +574,9 @@ bool TForm1::play() {
   // One game at a time: a second F5 shows the one that plays.
   if (game_ && game_->running()) {
     bringWindowOfProcessToFront(game_->gameProcessId());
-    statusBar()->showMessage(tr("The game is already playing this map"), 5000);
+    statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is already playing this level")
+                                                                         : tr("The game is already playing this map"),
+                             5000);
     return true;
   }
   const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
@@ -599,7 +601,8 @@ bool TForm1::play() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });
-  statusBar()->showMessage(tr("The game is playing this map"), 5000);
+  statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is playing this level") : tr("The game is playing this map"),
+                           5000);
   return true;
 }
 
