@@ -479,8 +479,16 @@ Go on anyway?</source>
         <translation>Игра запущена на этой карте</translation>
     </message>
     <message>
+        <source>The game is playing this level</source>
+        <translation>Игра запущена на этом уровне</translation>
+    </message>
+    <message>
         <source>The game is already playing this map</source>
         <translation>Игра на этой карте уже идёт</translation>
+    </message>
+    <message>
+        <source>The game is already playing this level</source>
+        <translation>Игра на этом уровне уже идёт</translation>
     </message>
     <message>
         <source>The file has changed</source>
