@@ -437,8 +437,9 @@ bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
   // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
   const bool changed = refusal == FailureKind::changedOnDisk;
   QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : level ? tr("Cannot save the level") : tr("Cannot save the map"),
-                  saved.error() + (changed ? tr("\n\nOverwrite it with this map, or save the map under another name?")
-                                           : tr("\n\nSave the map under another name?")),
+                  saved.error() + (changed ? (level ? tr("\n\nOverwrite it with this level, or save the level under another name?")
+                                                    : tr("\n\nOverwrite it with this map, or save the map under another name?"))
+                                           : (level ? tr("\n\nSave the level under another name?") : tr("\n\nSave the map under another name?"))),
                   QMessageBox::Save | QMessageBox::Cancel, this);
   box.setTextFormat(Qt::PlainText);
   if (changed) box.addButton(QMessageBox::Yes)->setText(tr("Overwrite"));
@@ -573,7 +574,9 @@ bool TForm1::play() {
   // One game at a time: a second F5 shows the one that plays.
   if (game_ && game_->running()) {
     bringWindowOfProcessToFront(game_->gameProcessId());
-    statusBar()->showMessage(tr("The game is already playing this map"), 5000);
+    statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is already playing this level")
+                                                                         : tr("The game is already playing this map"),
+                             5000);
     return true;
   }
   const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
@@ -598,7 +601,8 @@ bool TForm1::play() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });
-  statusBar()->showMessage(tr("The game is playing this map"), 5000);
+  statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is playing this level") : tr("The game is playing this map"),
+                           5000);
   return true;
 }
 

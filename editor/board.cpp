@@ -73,8 +73,8 @@ int Board::count(int32_t kind) const {
 }
 
 namespace {
-// A level kind the game reads as a block: anything but start, floor, wall and tailer.
-bool isBlockValue(int32_t value) { return value < -1 || value > 2; }
+// A level kind the game lays out as a block and no start: 65536 is floor in its 16-bit grid, not a block.
+bool isBlockValue(int32_t value) { return value != -1 && isBlockKind(value); }
 }  // namespace
 
 std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z, int32_t value) {

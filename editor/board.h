@@ -2,6 +2,7 @@
 // and the clean state that tells unsaved work. Free of widgets and scene; the form draws what it holds.
 #pragma once
 
+#include "levelboard.h"
 #include "mapfile.h"
 
 #include <QObject>
@@ -9,46 +10,6 @@
 
 #include <optional>
 #include <vector>
-
-// One placed element. The id stays with the element through moves, undo and redo, so the scene keeps
-// its proxy; column x and row z lie on the board for everything the editor places, but a loaded file
-// may put an element anywhere.
-struct BoardElement {
-  int32_t id;
-  int32_t kind;
-  int32_t x;
-  int32_t z;
-  int32_t value = 0;  // a block's level kind (3 and up, or any the game reads as a block); 0 for the others
-  bool operator==(const BoardElement&) const = default;
-};
-
-// The level kind a new block gets.
-inline constexpr int32_t firstBlockValue = 3;
-
-// What a document is kept as: a map file (.snm) or a level file (.lvl).
-enum class BoardFormat { map, level };
-
-// The board's cells: a width x height field of columns 0..width-1 and rows 0..height-1, and for a level
-// the ring of border cells around it (column -1 and width, row -1 and height), where openings go.
-struct BoardShape {
-  int32_t width = boardSize;
-  int32_t height = boardSize;
-  BoardFormat format = BoardFormat::map;
-
-  bool ring() const { return format == BoardFormat::level; }
-  // The first and last column (row) a cell of the board may have.
-  int32_t first() const { return ring() ? -1 : 0; }
-  int32_t lastColumn() const { return ring() ? width : width - 1; }
-  int32_t lastRow() const { return ring() ? height : height - 1; }
-  bool contains(int32_t x, int32_t z) const { return x >= first() && x <= lastColumn() && z >= first() && z <= lastRow(); }
-  // A cell of the level's border ring.
-  bool onRing(int32_t x, int32_t z) const {
-    return ring() && contains(x, z) && (x == -1 || z == -1 || x == width || z == height);
-  }
-  bool operator==(const BoardShape&) const = default;
-};
-// The largest field a level board takes: the game's grid holds 499 interior cells across.
-inline constexpr int32_t largestFieldSize = 499;
 
 // The board column (or row) of a local coordinate along the board, counted from the first cell's centre:
 // rounded to nearest, halves to even, then held to first..last, so a hit on the far edge stays in the

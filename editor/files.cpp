@@ -244,7 +244,9 @@ bool isReadOnlyFile(const QString& path) {
          readOnly(target, info);
 }
 
-Result<> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+std::function<void(const QByteArray& target)> newFileCompleteForTests;
+
+Result<> writeFileAtomically(const QString& path, QByteArrayView bytes, const BeforeReplace& beforeReplace) {
   const auto failed = [](QString why) { return Failure{std::move(why)}; };
   QByteArray target;
   if (!followLinks(encodePath(path), &target)) return failed(systemError(errno));
@@ -279,6 +281,13 @@ Result<> writeFileAtomically(const QString& path, QByteArrayView bytes) {
   if (!writeAll(file.fd, bytes.data(), static_cast<std::size_t>(bytes.size()), &error)) return fail(error);
   // A full disk may show only here, when the data reaches it.
   if (::fsync(file.fd) != 0) return fail(errno);
+  if (newFileCompleteForTests) newFileCompleteForTests(target);
+  if (beforeReplace) {
+    if (std::optional<Failure> refusal = beforeReplace()) {
+      ::unlinkat(folder.fd, temporary.constData(), 0);
+      return *refusal;
+    }
+  }
   // Renamed while still locked: no other save takes the name for a leftover before it has moved.
   if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0) return fail(errno);
   // The rename itself lasts once the folder is on the disk; a folder that cannot be synced loses nothing.

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,7 +28,14 @@ Result<QByteArray> readRegularFile(const QString& path, qint64 limit);
 // file (see isReadOnlyFile) is refused. The temporary file has a name of its own for each target (see
 // temporaryNameFor), so a save killed half-way leaves one that the next save of that file removes; while
 // another process is saving the same file, this save is refused rather than waiting for it or spoiling it.
-Result<> writeFileAtomically(const QString& path, QByteArrayView bytes);
+//
+// `beforeReplace`, when given, runs once the new file is complete and just before it replaces the old
+// one; a failure it gives is the save's, and the old file stays as it is.
+using BeforeReplace = std::function<std::optional<Failure>()>;
+Result<> writeFileAtomically(const QString& path, QByteArrayView bytes, const BeforeReplace& beforeReplace = {});
+// A test's stand-in for another program: called with the target's name once the new file is complete,
+// before beforeReplace; empty in the editor.
+extern std::function<void(const QByteArray& target)> newFileCompleteForTests;
 
 // The file a path names (through symbolic links) exists and a save must not replace it: the user may not
 // write it, or no one may by its permission bits. The second holds for root as well, who may write

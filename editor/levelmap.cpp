@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -119,75 +118,26 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
-Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath) {
-  const Result<QByteArray> map = readRegularFile(mapPath, largestMapFileBytes);
-  if (!map) return Failure{mapReadError(mapPath, map)};
-  if (const Result<> strict = isStrictMap(*map); !strict)
-    return Failure{QCoreApplication::translate("LevelMap", "%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl")
-                       .arg(shownPath(mapPath), strict.error())};
-  if (sameFile(mapPath, levelPath))
-    return Failure{QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(mapPath))};
+Result<> mayExportOver(const QString& from, const QString& levelPath, bool fromMap) {
+  if (sameFile(from, levelPath))
+    return Failure{fromMap ? QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(from))
+                           : QCoreApplication::translate("LevelMap", "%1: this is the level file %2 itself; an export is never written over the file it is made from.").arg(shownPath(levelPath), shownPath(from))};
   if (struct stat info {}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
     const Result<QByteArray> old = readRegularFile(levelPath, largestMapFileBytes);
     if (isMapFileName(levelPath) || (old && !old->isEmpty() && isStrictMap(*old)))
       return Failure{QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(shownPath(levelPath))};
   }
-  const MapContents contents = boardContentsOf(byteSpan(*map));
-  const Result<> written = exportLevel(contents.records, levelPath);
-  if (!written) return written;
-  return {Done{}, mapNotes(contents) + written.notes()};
+  return Done{};
 }
 
 int exportExitCode(const Result<>& run) { return !run ? 2 : run.notes().isEmpty() ? 0 : 1; }
 
-namespace {
-
-// The level kind an element writes.
-int32_t levelKindOfElement(const BoardElement& e) {
-  switch (e.kind) {
-    case kindBrick: return levelWall;
-    case kindTailer: return levelNoObjects;
-    case kindJumper: return levelStart;
-    case kindBlock: return e.value;
-    default: return 0;  // an opening: floor
-  }
-}
-
-// The element a laid-out cell shows; none where the cell is what it would be without records.
-std::optional<BoardElement> elementOfCell(int16_t kind, int32_t x, int32_t z, bool onBorder) {
-  if (kind == (onBorder ? levelWall : 0)) return std::nullopt;
-  switch (kind) {
-    case levelWall: return BoardElement{0, kindBrick, x, z};
-    case levelNoObjects: return BoardElement{0, kindTailer, x, z};
-    case 0: return BoardElement{0, kindOpening, x, z};
-    default: return BoardElement{0, kindBlock, x, z, kind};
-  }
-}
-
-}  // namespace
-
 Result<std::string> levelTextOfBoard(const BoardShape& shape, const std::vector<BoardElement>& elements) {
-  std::string text;
-  putLine(text, shape.width);
-  putLine(text, shape.height);
-  int outside = 0;
-  // The start first: a record after it in the same cell is what the cell shows.
-  for (bool start : {true, false}) {
-    for (const BoardElement& e : elements) {
-      if ((e.kind == kindJumper) != start) continue;
-      if (e.x < -1 || e.z < -1 || e.x > shape.width || e.z > shape.height) {
-        ++outside;
-        continue;
-      }
-      putLine(text, e.x);
-      putLine(text, e.z);
-      putLine(text, levelKindOfElement(e));
-    }
-  }
+  LevelOfBoard level = levelOfBoard(shape, elements);
   QStringList notes;
-  if (outside > 0)
-    notes << QCoreApplication::translate("LevelMap", "Elements off the field and its border: %1; they were not put in the level.").arg(outside);
-  return {std::move(text), notes};
+  if (level.outside > 0)
+    notes << QCoreApplication::translate("LevelMap", "Elements off the field and its border: %1; they were not put in the level.").arg(level.outside);
+  return {std::move(level.text), notes};
 }
 
 Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name) {
@@ -204,52 +154,21 @@ Result<LevelBoard> levelBoardOfText(const std::string& text, const QString& name
   if (level.width < 1 || level.height < 1)
     return Failure{QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, has no cell inside its border.")
                        .arg(shownPath(name), QString::number(level.width), QString::number(level.height))};
+  LevelOnBoard read = levelOnBoard(level);
   QStringList notes;
-  LevelBoard board;
-  board.shape.format = BoardFormat::level;
-  board.shape.width = std::min(level.width, largestFieldSize);
-  board.shape.height = std::min(level.height, largestFieldSize);
-  if (board.shape.width != level.width || board.shape.height != level.height)
+  if (read.clamped)
     notes << QCoreApplication::translate("LevelMap", "The level's field, %1 x %2, is played as %3 x %4, the most the game's grid holds.")
-                 .arg(level.width).arg(level.height).arg(board.shape.width).arg(board.shape.height);
-  // The game's own layout, so later records override earlier ones as in play; the game's field and its
-  // random numbers are left alone.
-  const LevelLayout field = layOutLevel(level);
-  const int32_t w = board.shape.width, h = board.shape.height;
-  for (int32_t z = -1; z <= h; ++z) {
-    for (int32_t x = -1; x <= w; ++x) {
-      const bool onBorder = x == -1 || z == -1 || x == w || z == h;
-      if (auto e = elementOfCell(field.cell(x + 1, z + 1), x, z, onBorder)) board.elements.push_back(*e);
-    }
-  }
+                 .arg(level.width).arg(level.height).arg(read.shape.width).arg(read.shape.height);
   // What the records do that the cells do not show: where they lie, the start, the ones written over.
-  int outside = 0, starts = 0;
-  std::optional<CellCoords> start;
-  std::vector<int32_t> writes(static_cast<size_t>(w + 2) * (h + 2), 0);
-  for (const LevelRecord& r : level.records) {
-    const bool inside = r.a >= -1 && r.a <= w && r.b >= -1 && r.b <= h;
-    if (r.kind == levelStart) {
-      ++starts;
-      if (int32_t c = 0, row = 0; recordCell(r, c, row)) start = inside ? std::optional(CellCoords{r.a, r.b}) : std::nullopt;
-    }
-    if (!inside) {
-      ++outside;
-      continue;
-    }
-    ++writes[static_cast<size_t>(r.b + 1) * (w + 2) + (r.a + 1)];
-  }
-  if (start) board.elements.push_back({0, kindJumper, start->x, start->z});
-  else if (field.start.x != 0 || field.start.y != 0)
+  if (read.startOutside)
     notes << QCoreApplication::translate("LevelMap", "The start lies outside the level's field and border; the board shows no jumper, and the snake would start outside the level.");
-  if (starts > 1)
-    notes << QCoreApplication::translate("LevelMap", "Start records: %1; the jumper stands where the last of them puts the snake.").arg(starts);
-  int writtenOver = 0;
-  for (int32_t n : writes) writtenOver += std::max(n - 1, 0);
-  if (writtenOver > 0)
-    notes << QCoreApplication::translate("LevelMap", "Records written over by a later one for the same cell: %1; the board shows each cell as the game lays it out.").arg(writtenOver);
-  if (outside > 0)
-    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field and its border: %1; they change nothing in play and are not kept.").arg(outside);
-  return {std::move(board), notes};
+  if (read.starts > 1)
+    notes << QCoreApplication::translate("LevelMap", "Start records: %1; the jumper stands where the last of them puts the snake.").arg(read.starts);
+  if (read.writtenOver > 0)
+    notes << QCoreApplication::translate("LevelMap", "Records written over by a later one for the same cell: %1; the board shows each cell as the game lays it out.").arg(read.writtenOver);
+  if (read.outside > 0)
+    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field and its border: %1; they change nothing in play and are not kept.").arg(read.outside);
+  return {LevelBoard{read.shape, std::move(read.elements)}, notes};
 }
 
 Result<LevelBoard> readLevelBoard(const QString& path, QByteArray* bytes) {

@@ -49,10 +49,10 @@ Result<CheckResult> writeCheckedLevel(const QString& path, const std::string& te
 // Writes the level of a board to a file and checks it (writeCheckedLevel with the export's notes).
 Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path);
 
-// The command line's export. The map is read strictly: whole records of kinds 1..3 only, so a level or
-// any other file given first by mistake is refused. The level is not written over the map itself
-// (whatever the path) nor over any other map file. The notes: the map's and the export's.
-Result<> exportLevelCommand(const QString& mapPath, const QString& levelPath);
+// Whether the command line's export of `from` (a map when `fromMap`, else a level) may write
+// `levelPath`: never over the file it is made from (whatever the path) nor over any map file, by its
+// name or its bytes; the error says why not, naming the files.
+Result<> mayExportOver(const QString& from, const QString& levelPath, bool fromMap);
 // The command line export's exit code: 0 written, 1 written with notes, 2 nothing written.
 int exportExitCode(const Result<>& run);
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 MapDocument::MapDocument(QObject* parent) : QObject(parent) {
@@ -76,33 +78,56 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
   // A map cannot hold a block, an opening or a field of another size, nor a border cell where one stands.
   if (format == BoardFormat::map)
     if (const Result<> fits = fitsAMap(board_.shape(), all); !fits) return refused(FailureKind::other, fits.error());
+  const bool level = format == BoardFormat::level;
   // Asked first: overwriting a changed file is no choice for a file that cannot be written.
   if (isReadOnlyFile(path))
-    return refused(FailureKind::readOnly, QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
-  if (const auto known = known_.find(file); known != known_.end() && ifChanged == ChangedFile::refuse) {
-    // Told by the bytes, not the time stamp: a rewrite within one tick of the clock is seen too, and
-    // a file written again with what it held loses nothing. Anything the reader refuses the writer says.
+    return refused(FailureKind::readOnly, level ? QCoreApplication::translate("MapDocument", "The file is read-only; the level was not saved over it.")
+                                                : QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
+  // What the file must hold for this save to replace it: what was last read or written here, or, told
+  // to overwrite, what it held when the user was asked; nothing to hold for a file never seen.
+  const std::map<QString, QByteArray>& expected = ifChanged == ChangedFile::overwrite ? askedAbout_ : known_;
+  const auto expectedHere = expected.find(file);
+  // Told by the bytes, not the time stamp: a rewrite within one tick of the clock is seen too, and a
+  // file written again with what it held loses nothing. Anything the reader refuses the writer says.
+  const auto changedOnDisk = [&]() -> std::optional<Failure> {
+    if (expectedHere == expected.end()) return std::nullopt;
     const Result<QByteArray> now = readRegularFile(path, static_cast<qint64>(dataFileLimit));
-    if (now.failureKind() == FailureKind::tooLarge || (now && contentDigest(*now) != known->second))
-      return refused(FailureKind::changedOnDisk,
-                     QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
-  }
+    // One deleted since is simply written.
+    if (!now && now.failureKind() != FailureKind::tooLarge) return std::nullopt;
+    const QByteArray digest = now ? contentDigest(*now) : QByteArrayLiteral("too large");
+    if (digest == expectedHere->second) return std::nullopt;
+    askedAbout_[file] = digest;
+    return refused(FailureKind::changedOnDisk,
+                   level ? QCoreApplication::translate("MapDocument", "The file has changed on disk since the level was loaded or saved: another editor or program has written it.")
+                         : QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
+  };
+  if (std::optional<Failure> changed = changedOnDisk()) return *changed;
   QByteArray bytes;
   QStringList notes;
-  if (format == BoardFormat::level) {
-    const Result<std::string> level = levelTextOfBoard(board_.shape(), all);
-    bytes = QByteArray::fromStdString(*level);
-    notes = level.notes();
+  if (level) {
+    const Result<std::string> text = levelTextOfBoard(board_.shape(), all);
+    bytes = QByteArray::fromStdString(*text);
+    notes = text.notes();
   } else {
     const std::vector<uint8_t> map = writeMap(records(inHand));
     bytes = QByteArray(reinterpret_cast<const char*>(map.data()), static_cast<qsizetype>(map.size()));
   }
-  if (const Result<> wrote = writeFileAtomically(path, bytes); !wrote)
-    return Failure{QCoreApplication::translate("MapDocument", "%1\n\n%2\n\nThe old file is unchanged; the map was not saved.").arg(shownPath(path), wrote.error())};
+  struct stat info {};
+  const bool oldFile = ::stat(encodePath(path).constData(), &info) == 0;
+  // Asked again once the new file is complete: another program may have written while this one was.
+  if (const Result<> wrote = writeFileAtomically(path, bytes, changedOnDisk); !wrote) {
+    if (wrote.failureKind() == FailureKind::changedOnDisk) return wrote.failure();
+    const QString unsaved = oldFile ? (level ? QCoreApplication::translate("MapDocument", "The old file is unchanged; the level was not saved.")
+                                             : QCoreApplication::translate("MapDocument", "The old file is unchanged; the map was not saved."))
+                                    : (level ? QCoreApplication::translate("MapDocument", "The level was not saved.")
+                                             : QCoreApplication::translate("MapDocument", "The map was not saved."));
+    return Failure{QStringLiteral("%1\n\n%2\n\n%3").arg(shownPath(path), wrote.error(), unsaved)};
+  }
   board_.setFile(file, format);
   board_.setClean();
   known_[file] = contentDigest(bytes);
-  if (format == BoardFormat::level) takeFindings(checkLevelFile(encodePath(path).toStdString()), path);
+  askedAbout_.erase(file);
+  if (level) takeFindings(checkLevelFile(encodePath(path).toStdString()), path);
   return {Done{}, notes};
 }
 
@@ -179,6 +204,19 @@ Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, 
   return Failure{failures.join(QChar('\n'))};
 }
 
-Result<> MapDocument::exportMapFile(const QString& mapPath, const QString& levelPath) {
-  return exportLevelCommand(mapPath, levelPath);
+Result<> MapDocument::exportFile(const QString& from, const QString& levelPath) {
+  if (const Result<> may = mayExportOver(from, levelPath, !isLevelFileName(from)); !may) return may;
+  MapDocument document;
+  const Result<> loaded = document.load(from);
+  if (!loaded) return loaded;
+  const Board& board = document.board();
+  const bool map = board.shape().format == BoardFormat::map;
+  const Result<std::string> text = levelTextOfBoard(board.shape(), document.elements());
+  QStringList notes = loaded.notes() + text.notes();
+  // A level's checker tells a missing start itself; a map's note says it in the designer's words.
+  const QString start = map ? document.startNote() : QString();
+  if (!start.isEmpty()) notes << start;
+  const Result<CheckResult> written = writeCheckedLevel(levelPath, *text, notes, map && document.jumpers({}) == 0);
+  if (!written) return written.failure();
+  return {Done{}, written.notes()};
 }

@@ -54,8 +54,10 @@ class MapDocument : public QObject {
   // success the board belongs to that file and is unmodified, on failure the old file and the modified
   // mark stay. A board a map cannot hold is refused as a map with the reason. A read-only file is
   // refused (FailureKind::readOnly), and so is one loaded or saved here that has other bytes now
-  // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite it; one deleted since is simply
-  // written. Notes of a level: elements left out, then the level checker's findings.
+  // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite what it held when that was
+  // refused; one deleted since is simply written. Asked before the new file is written and again once it
+  // is complete, just before it replaces the old. Notes of a level: elements left out, then the level
+  // checker's findings.
   Result<> save(const QString& path, const InHand& inHand = std::nullopt, ChangedFile ifChanged = ChangedFile::refuse);
   // Writes the board as a level to another file; the board stays with its own. Notes: the export's
   // notes and the level checker's findings.
@@ -81,8 +83,11 @@ class MapDocument : public QObject {
   // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
   Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt) const;
 
-  // The command line's export of a map file to a level (see exportLevelCommand and exportExitCode).
-  static Result<> exportMapFile(const QString& mapPath, const QString& levelPath);
+  // The command line's export: any file the editor opens, a map or a level, read as load reads it and
+  // written to `levelPath` as a level, as save writes one, then checked; never over the file it is read
+  // from nor over a map (see mayExportOver). Notes: the load's, the save's and the checker's; see
+  // exportExitCode for the exit code.
+  static Result<> exportFile(const QString& from, const QString& levelPath);
 
  signals:
   // The board is about to be replaced as a whole (load, new): whatever leans on its elements lets go first.
@@ -103,4 +108,7 @@ class MapDocument : public QObject {
   QString findingsFile_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
   std::map<QString, QByteArray> known_;
+  // Each file a save refused as changed on disk: the digest of what it held then, which an overwrite
+  // replaces, and nothing written after it.
+  std::map<QString, QByteArray> askedAbout_;
 };

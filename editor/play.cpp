@@ -83,6 +83,19 @@ namespace {
 // The shell's exit code for a program ended by a signal.
 constexpr int signalExitBase = 128;
 
+// A path's bytes in ASCII for the shell's printf %b: each byte past ASCII, each control byte and the
+// backslash as \0ooo. QProcess hands its arguments over in the locale's encoding, which would turn a
+// name that is not UTF-8 into another; so escaped, the game gets the very bytes of the file's name.
+QString shellEscaped(const QString& path) {
+  QString out;
+  for (const char c : encodePath(path)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') out += QChar(byte);
+    else out += QStringLiteral("\\0%1").arg(byte, 3, 8, QChar('0'));
+  }
+  return out;
+}
+
 }  // namespace
 
 GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)) {}
@@ -95,11 +108,17 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
   // held until the game has ended, so the folder still goes. The game plays the board at once, with no
   // launcher, intro or menu, and ends when play does.
   process->setProgram(QStringLiteral("/bin/sh"));
+  // Each path comes escaped (see shellEscaped) and is decoded by printf; the x kept after it until then
+  // keeps a last newline of a name, which $(...) would drop.
   process->setArguments({QStringLiteral("-c"),
-                         QStringLiteral("trap 'held=1' HUP INT TERM; cd \"$1\" && \"$2\" --play-level \"levels/$3\"; "
-                                        "status=$?; rm -rf -- \"$1\"; exit $status"),
-                         QStringLiteral("plotwick-play"), folder, game.program, name});
-  process->setWorkingDirectory(folder);
+                         QStringLiteral("trap 'held=1' HUP INT TERM; "
+                                        "bytes() { printf '%bx' \"$1\"; }; "
+                                        "folder=$(bytes \"$1\"); folder=${folder%x}; game=$(bytes \"$2\"); game=${game%x}; "
+                                        "name=$(bytes \"$3\"); name=${name%x}; "
+                                        "cd \"$folder\" && \"$game\" --play-level \"levels/$name\"; "
+                                        "status=$?; rm -rf -- \"$folder\"; exit $status"),
+                         QStringLiteral("plotwick-play"), shellEscaped(folder), shellEscaped(game.program), shellEscaped(name)});
+  // No working folder for QProcess, which would pass it in the locale's encoding too: the shell goes there.
   // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a
   // pipe the editor no longer reads.
   process->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -5,9 +5,9 @@
 //   plotwick --help | --version           print the usage or the version and quit
 //   plotwick MAP.snm | LEVEL.lvl          run the editor on a map or a level
 //   plotwick --screenshot FILE            run for a moment with a sample board, write FILE and quit
-//   plotwick --export-level MAP.snm OUT.lvl
-//                                         write the map as a game level: exit 0 written, 1 written
-//                                         with warnings, 2 nothing written
+//   plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl
+//                                         write the map or level as a game level, as Save would: exit
+//                                         0 written, 1 written with warnings, 2 nothing written
 #include "Unit1.h"
 #include "files.h"
 #include "language.h"
@@ -48,9 +48,9 @@ QByteArray said(const char* text) { return QCoreApplication::translate("Plotwick
 
 const char* const usage = QT_TRANSLATE_NOOP("Plotwick",
                                             "usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]\n"
-                                            "       plotwick --export-level MAP.snm OUT.lvl\n"
+                                            "       plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl\n"
                                             "       plotwick --help | --version\n");
-const char* const exportUsage = QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm OUT.lvl\n");
+const char* const exportUsage = QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl\n");
 
 // Prints a line of the command line: "plotwick: " or "warning: " and the text, in the editor's language.
 void tell(std::FILE* to, const char* prefix, const QString& text) {
@@ -118,8 +118,7 @@ int exportLevelCommand(int argc, char** argv) {
     std::fputs(said(exportUsage).constData(), stderr);
     return 2;
   }
-  const char *mapArg = argv[2], *levelArg = argv[3];
-  const Result<> run = MapDocument::exportMapFile(decodePath(mapArg), decodePath(levelArg));
+  const Result<> run = MapDocument::exportFile(decodePath(argv[2]), decodePath(argv[3]));
   if (!run) tell(stderr, QT_TRANSLATE_NOOP("Plotwick", "plotwick: "), run.error());
   for (const QString& line : run.notes()) tell(stdout, QT_TRANSLATE_NOOP("Plotwick", "warning: "), line);
   return exportExitCode(run);

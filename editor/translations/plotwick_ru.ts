@@ -145,12 +145,12 @@
         <translation>запись %1 вида %2, а в картах бывают только 1, 2 и 3</translation>
     </message>
     <message>
-        <source>%1: this is not a map file: %2. The order is: --export-level MAP.snm LEVEL.lvl</source>
-        <translation>%1: это не файл карты: %2. Порядок: --export-level КАРТА.snm УРОВЕНЬ.lvl</translation>
-    </message>
-    <message>
         <source>%1: this is the map file %2 itself; a level is never written over a map.</source>
         <translation>%1: это сам файл карты %2; уровень поверх карты не пишется.</translation>
+    </message>
+    <message>
+        <source>%1: this is the level file %2 itself; an export is never written over the file it is made from.</source>
+        <translation>%1: это сам файл уровня %2; выгрузка не пишется поверх файла, из которого сделана.</translation>
     </message>
     <message>
         <source>%1: this is an existing map file; a level is never written over a map.</source>
@@ -220,20 +220,32 @@
         <translation>загрузить</translation>
     </message>
     <message>
-        <source>%1
-
-%2
-
-The old file is unchanged; the map was not saved.</source>
-        <translation>%1
-
-%2
-
-Прежний файл не изменён; карта не сохранена.</translation>
+        <source>The old file is unchanged; the level was not saved.</source>
+        <translation>Прежний файл не изменён; уровень не сохранён.</translation>
+    </message>
+    <message>
+        <source>The old file is unchanged; the map was not saved.</source>
+        <translation>Прежний файл не изменён; карта не сохранена.</translation>
+    </message>
+    <message>
+        <source>The level was not saved.</source>
+        <translation>Уровень не сохранён.</translation>
+    </message>
+    <message>
+        <source>The map was not saved.</source>
+        <translation>Карта не сохранена.</translation>
+    </message>
+    <message>
+        <source>The file is read-only; the level was not saved over it.</source>
+        <translation>Файл только для чтения; уровень не записан поверх него.</translation>
     </message>
     <message>
         <source>The file is read-only; the map was not saved over it.</source>
         <translation>Файл только для чтения; карта не записана поверх него.</translation>
+    </message>
+    <message>
+        <source>The file has changed on disk since the level was loaded or saved: another editor or program has written it.</source>
+        <translation>Файл изменился на диске после загрузки или сохранения уровня: его записал другой редактор или другая программа.</translation>
     </message>
     <message>
         <source>The file has changed on disk since the map was loaded or saved: another editor or program has written it.</source>
@@ -284,9 +296,9 @@ The old file is unchanged; the map was not saved.</source>
 <context>
     <name>Plotwick</name>
     <message>
-        <source>usage: plotwick --export-level MAP.snm OUT.lvl
+        <source>usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl
 </source>
-        <translation>использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
+        <translation>использование: plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl
 </translation>
     </message>
     <message>
@@ -319,11 +331,11 @@ The old file is unchanged; the map was not saved.</source>
     </message>
     <message>
         <source>usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]
-       plotwick --export-level MAP.snm OUT.lvl
+       plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl
        plotwick --help | --version
 </source>
         <translation>использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl] [--screenshot ФАЙЛ.png]
-               plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl
+               plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl
                plotwick --help | --version
 </translation>
     </message>
@@ -467,12 +479,36 @@ Go on anyway?</source>
         <translation>Игра запущена на этой карте</translation>
     </message>
     <message>
+        <source>The game is playing this level</source>
+        <translation>Игра запущена на этом уровне</translation>
+    </message>
+    <message>
         <source>The game is already playing this map</source>
         <translation>Игра на этой карте уже идёт</translation>
     </message>
     <message>
+        <source>The game is already playing this level</source>
+        <translation>Игра на этом уровне уже идёт</translation>
+    </message>
+    <message>
         <source>The file has changed</source>
         <translation>Файл изменился</translation>
+    </message>
+    <message>
+        <source>
+
+Overwrite it with this level, or save the level under another name?</source>
+        <translation>
+
+Записать этот уровень поверх него или сохранить уровень под другим именем?</translation>
+    </message>
+    <message>
+        <source>
+
+Save the level under another name?</source>
+        <translation>
+
+Сохранить уровень под другим именем?</translation>
     </message>
     <message>
         <source>

@@ -50,21 +50,58 @@ class ValueReader {
   // Spaces, tabs and line ends; a NUL byte is none, so a file of zeros is no empty level but a wrong value.
   static bool isBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; }
 
-  // Control bytes written out, so a message shows them instead of ending at the first NUL.
+  // The value as a message shows it: control bytes, bytes that are no part of UTF-8, and characters
+  // that show nothing (a byte-order mark, zero-width and odd spaces) written out as \xNN, so the user
+  // sees why "12" is refused and the message does not end at a NUL.
   static std::string shown(std::string_view run) {
     std::string text;
-    for (char c : run) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 32 && byte != 127) {
-        text += c;
-        continue;
+    for (size_t i = 0; i < run.size();) {
+      char32_t code = 0;
+      const size_t length = utf8Sequence(run.substr(i), code);
+      if (length > 0 && !isInvisible(code)) {
+        text.append(run.substr(i, length));
+      } else {
+        for (size_t k = 0; k < std::max<size_t>(length, 1); ++k) {
+          const auto byte = static_cast<unsigned char>(run[i + k]);
+          const char digits[] = "0123456789ABCDEF";
+          text += "\\x";
+          text += digits[byte >> 4];
+          text += digits[byte & 15];
+        }
       }
-      const char digits[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += digits[byte >> 4];
-      text += digits[byte & 15];
+      i += std::max<size_t>(length, 1);
     }
     return text;
+  }
+
+  // The length of the valid UTF-8 sequence `s` starts with and its code point, 0 when there is none.
+  static size_t utf8Sequence(std::string_view s, char32_t& code) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80) {
+      code = lead;
+      return 1;
+    }
+    size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (length == 0 || s.size() < length) return 0;
+    code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s[k]);
+      if ((next & 0xC0) != 0x80) return 0;
+      code = code << 6 | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    return length;
+  }
+
+  // Characters that draw nothing or look like a blank: controls, spaces other than the plain one,
+  // joiners and marks of direction, the byte-order mark, variation selectors, tags.
+  static bool isInvisible(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F ||
+           c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) || (c >= 0x2000 && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x2800 || c == 0x3000 || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFB) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
   }
 
   static bool parseInteger(std::string_view run, int32_t& value) {

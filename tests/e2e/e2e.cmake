@@ -51,4 +51,9 @@ if(VORLIX_EDITOR)
     COMMAND ${E2E_SCRIPTS}/editor_level_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
             ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-level)
   set_tests_properties(editor_xvfb_level PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  # F5 on a level whose file name is no UTF-8 plays that very file.
+  add_test(NAME editor_xvfb_play_name
+    COMMAND ${E2E_SCRIPTS}/editor_play_name_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
+            ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-play-name)
+  set_tests_properties(editor_xvfb_play_name PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
 endif()

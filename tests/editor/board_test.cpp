@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cmath>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -118,6 +119,21 @@ TEST(Board, LoadKeepsSeveralElementsInOneCellAndDropsUnknownKinds) {
   EXPECT_EQ(board.topAt(1, 1)->kind, kindBrick);
   EXPECT_EQ(board.count(kindBrick), 1);
   EXPECT_EQ(board.count(kindTailer), 0);
+}
+
+// A block keeps a value only where the game's 16-bit grid lays it out as a block: 65536 is floor there,
+// 65537 a wall, -1 a start; 65535 and -5 are blocks.
+TEST(Board, ABlockTakesOnlyAValueTheGameLaysOutAsABlock) {
+  Board board;
+  board.clear({8, 6, BoardFormat::level});
+  const struct {
+    int32_t value, kept;
+  } cases[] = {{3, 3}, {65535, 65535}, {-5, -5}, {65539, 65539}, {65536, firstBlockValue}, {65537, firstBlockValue},
+               {131074, firstBlockValue}, {-1, firstBlockValue}, {0, firstBlockValue}, {2, firstBlockValue}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(board.place(kindBlock, 1, 1, c.value)) << c.value;
+    EXPECT_EQ(board.topAt(1, 1)->value, c.kept) << c.value;
+  }
 }
 
 TEST(Board, CleanStateFollowsSaveAndUndo) {
@@ -571,6 +587,43 @@ TEST(Play, PlayFoldersGoWhereTheyMay) {
   }
   if (saved.isNull()) qunsetenv("TMPDIR");
   else qputenv("TMPDIR", saved);
+}
+
+// The game is started on the level's file name as its bytes are, whatever they are, in a play folder and
+// from a program whose names need not be UTF-8 either.
+TEST(Play, TheGameGetsEveryNameAsItsBytesAre) {
+  int argc = 1;
+  char name[] = "board_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QTemporaryDir temp;
+  const QByteArray root = encodePath(temp.path()) + '/';
+  const QByteArray program = root + "g\xfe me", folder = root + "play \xfd\\%b";
+  writeText(temp.filePath("plain"), "#!/bin/sh\nprintf '%s|%s|%s' \"$1\" \"$2\" \"$(pwd)\" >\"$ARGS_FILE\"\n");
+  ASSERT_EQ(::rename(encodePath(temp.filePath("plain")).constData(), program.constData()), 0);
+  ASSERT_EQ(::chmod(program.constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+  const QByteArray args = root + "args";
+  qputenv("ARGS_FILE", args);
+  for (const QByteArray level : {QByteArray("bad\xffname.lvl"), QByteArray("\xd0\xb6 %1 \\0101 $x.lvl")}) {
+    ASSERT_EQ(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST, true);
+    const Result<GameRun*> started = GameRun::start({decodePath(program), temp.path()}, decodePath(folder), decodePath(level), &app);
+    ASSERT_TRUE(started) << started.error().toStdString();
+    QEventLoop loop;
+    QObject::connect(*started, &GameRun::ended, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::ifstream file(args.toStdString(), std::ios::binary);
+    const std::string got{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(got, "--play-level|levels/" + level.toStdString() + "|" + folder.toStdString()) << level.toStdString();
+    // The shell removed the play folder once the game had ended.
+    struct stat info {};
+    EXPECT_NE(::stat(folder.constData(), &info), 0) << level.toStdString();
+    delete *started;
+  }
+  qunsetenv("ARGS_FILE");
+  ::unlink(args.constData());
+  ::unlink(program.constData());
 }
 
 TEST(Play, TheEditorHearsHowTheGameEnded) {

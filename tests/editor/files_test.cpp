@@ -2,9 +2,11 @@
 // command line with its arguments swapped, devices, pipes and files far too long. No display needed;
 // the command line is the real program's.
 #include "files.h"
+#include "fieldtext.h"
 #include "fullfolder.h"
 #include "levelmap.h"
 #include "levelfile.h"
+#include "mapdocument.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,14 @@ QByteArray rawRecords(const std::vector<MapRecord>& records) {
   }
   return bytes;
 }
+
+// The field level text lays out in the game, or "no level".
+std::string fieldOfText(const std::string& text) {
+  LevelData level;
+  LevelError error;
+  return parseLevel(text, level, error) && level.sizeWritten ? fieldText(level) : "no level";
+}
+std::string fieldOfFile(const QString& path) { return fieldOfText(bytesOf(path).toStdString()); }
 
 struct ProgramRun {
   int code = -1;
@@ -420,6 +430,7 @@ TEST(ExportCommand, RefusesWhatWouldOverwriteAMap) {
   put(dir.filePath("empty.snm"), {});
   put(dir.filePath("odd.snm"), mapBytes(garden) + "x");
   put(dir.filePath("kind9.snm"), rawRecords({{kindBrick, 1}, {9, 2}}));
+  put(dir.filePath("text.txt"), "not a map, not a level\n");
   ASSERT_TRUE(dir.mkdir("sub"));
   ASSERT_TRUE(QFile::link(dir.filePath("garden.snm"), dir.filePath("link.lvl")));
   const struct {
@@ -427,14 +438,14 @@ TEST(ExportCommand, RefusesWhatWouldOverwriteAMap) {
     QString map, level;
     QString says;
   } cases[] = {
-      {"arguments swapped", dir.filePath("garden.lvl"), dir.filePath("garden.snm"), "garden.lvl"},
+      {"arguments swapped", dir.filePath("garden.lvl"), dir.filePath("garden.snm"), "garden.snm"},
       {"the same path", dir.filePath("garden.snm"), dir.filePath("garden.snm"), "garden.snm"},
       {"the same file by another path", dir.filePath("garden.snm"), dir.filePath("sub/../garden.snm"), "garden.snm"},
       {"the same file through a link", dir.filePath("garden.snm"), dir.filePath("link.lvl"), "link.lvl"},
       {"another map by its bytes", dir.filePath("garden.snm"), dir.filePath("other.map"), "other.map"},
       {"an empty map by its name", dir.filePath("garden.snm"), dir.filePath("empty.snm"), "empty.snm"},
-      {"a length not of whole records", dir.filePath("odd.snm"), dir.filePath("new.lvl"), "odd.snm"},
-      {"a kind no map has", dir.filePath("kind9.snm"), dir.filePath("new.lvl"), "kind9.snm"},
+      {"a level over itself", dir.filePath("garden.lvl"), dir.filePath("sub/../garden.lvl"), "garden.lvl"},
+      {"a file that is no map", dir.filePath("text.txt"), dir.filePath("new.lvl"), "text.txt"},
   };
   const std::map<QString, QByteArray> before = folderBytes(temp.path());
   for (const auto& c : cases) {
@@ -446,7 +457,48 @@ TEST(ExportCommand, RefusesWhatWouldOverwriteAMap) {
   // Over an old level, in the right order, it writes.
   const ProgramRun ok = exportCommand(dir.filePath("garden.snm"), dir.filePath("garden.lvl"));
   EXPECT_EQ(ok.code, 0) << ok.err.toStdString() << ok.out.toStdString();
-  EXPECT_EQ(bytesOf(dir.filePath("garden.lvl")).toStdString(), levelTextOf(garden).text);
+  EXPECT_EQ(fieldOfFile(dir.filePath("garden.lvl")), fieldOfText(levelTextOf(garden).text));
+  // A map the editor opens with notes is written with them: exit 1.
+  for (const char* name : {"odd.snm", "kind9.snm"}) {
+    const ProgramRun noted = exportCommand(dir.filePath(name), dir.filePath("noted.lvl"));
+    EXPECT_EQ(noted.code, 1) << name << ": " << noted.err.toStdString();
+    EXPECT_TRUE(noted.out.contains(QStringLiteral("предупреждение: "))) << noted.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("noted.lvl"))) << name;
+  }
+}
+
+// The command takes any file the editor opens, a level as well as a map, and writes the very level Save
+// writes, with no display at all: the round trip as a command.
+TEST(ExportCommand, AnyFileTheEditorOpensIsWrittenAsSaveWritesIt) {
+  QTemporaryDir temp;
+  const QDir dir(temp.path());
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int code;  // 1: the load's notes or the checker's findings
+  } cases[] = {
+      {"garden.snm", mapBytes(garden), 0},
+      {"blocks.lvl", "12\r\n8\r\n1\r\n1\r\n65535\r\n2\r\n1\r\n65539\r\n5\r\n8\r\n-1\r\n5\r\n8\r\n1\r\n5\r\n5\r\n-1\r\n", 1},
+      {"intro.lvl", bytesOf(QStringLiteral(VORLIX_LEVELS "/intro.lvl")), 0},
+      {"\xff odd.lvl", "6\r\n4\r\n2\r\n2\r\n-1\r\n-1\r\n1\r\n0\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    const QString from = decodePath(encodePath(dir.path()) + '/' + c.name), exported = dir.filePath("exported.lvl");
+    put(from, c.bytes);
+    const ProgramRun run = exportCommand(from, exported);
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err.toStdString() << run.out.toStdString();
+    // What Save writes of the same file opened in the editor.
+    MapDocument document;
+    ASSERT_TRUE(document.load(from).ok()) << c.name;
+    const QString saved = dir.filePath("saved.lvl");
+    ASSERT_TRUE(document.save(saved).ok()) << c.name;
+    EXPECT_EQ(bytesOf(exported), bytesOf(saved)) << c.name;
+    if (QString::fromUtf8(c.name).endsWith(QStringLiteral(".lvl"))) {
+      EXPECT_EQ(fieldOfFile(exported), fieldOfText(c.bytes.toStdString())) << c.name;
+    }
+    ASSERT_TRUE(QFile::remove(exported) && QFile::remove(saved));
+  }
+  removeTree(temp.path());
 }
 
 // The command line takes any name the file system does, its bytes as they are, and never replaces a
@@ -483,7 +535,7 @@ TEST(ExportCommand, AnyNameIsWrittenAndAReadOnlyLevelIsLeft) {
       EXPECT_EQ(bytesOf(level), old) << c.name;
       EXPECT_EQ(statOf(level).st_mode & 07777, c.levelMode) << c.name;
     } else {
-      EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(garden).text) << c.name;
+      EXPECT_EQ(fieldOfFile(level), fieldOfText(levelTextOf(garden).text)) << c.name;
     }
   }
   removeTree(temp.path());
@@ -554,25 +606,25 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
     QString out, err;  // expected to contain; an empty one must be empty
   } cases[] = {
       {{"--help"}, en, 0, "usage: plotwick [MAP.snm | LEVEL.lvl]", ""},
-      {{"-h"}, en, 0, "--export-level MAP.snm OUT.lvl", ""},
+      {{"-h"}, en, 0, "--export-level MAP.snm|LEVEL.lvl OUT.lvl", ""},
       {{"garden.snm", "--help"}, en, 0, "usage: plotwick", ""},
       {{"--version"}, en, 0, QStringLiteral("plotwick " PLOTWICK_VERSION "\n"), ""},
       {{"--verbose"}, en, 2, "", "plotwick: unknown option --verbose\nusage: plotwick"},
       {{"-x", "--help"}, en, 0, "usage: plotwick", ""},
       {{"--screenshot"}, en, 2, "", "--screenshot needs a file name"},
       {{"one.snm", "two.snm"}, en, 2, "", "one map at a time: two.snm"},
-      {{"--export-level"}, en, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
+      {{"--export-level"}, en, 2, "", "usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl"},
       {{"--help"}, ru, 0, QStringLiteral("использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl]"), ""},
       {{"--verbose"}, ru, 2, "", QStringLiteral("plotwick: неизвестный параметр --verbose\nиспользование: plotwick")},
       {{"--screenshot"}, ru, 2, "", QStringLiteral("после --screenshot нужно имя файла")},
-      {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm УРОВЕНЬ.lvl")},
+      {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl")},
       {{"--bogus"}, en, 2, "", "plotwick: unknown option --bogus\nusage: plotwick"},
       {{"garden.snm", "--bogus"}, en, 2, "", "unknown option --bogus"},
       {{"one%1.snm", "two%2%1.snm"}, en, 2, "", "one map at a time: two%2%1.snm"},
       // A terminal that is not UTF-8 gets English rather than garbled Russian.
       {{"--help"}, koi8, 0, "usage: plotwick [MAP.snm | LEVEL.lvl]", ""},
       {{"--bogus"}, koi8, 2, "", "plotwick: unknown option --bogus"},
-      {{"--export-level"}, koi8, 2, "", "usage: plotwick --export-level MAP.snm OUT.lvl"},
+      {{"--export-level"}, koi8, 2, "", "usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl"},
   };
   for (const auto& c : cases) {
     const QString what = c.arguments.join(' ') + QStringLiteral(" (") + c.locale + QStringLiteral(")");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -238,6 +239,9 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
   const Result<> missing = document.save(nowhere);
   EXPECT_FALSE(missing.ok());
   EXPECT_TRUE(missing.error().contains(nowhere)) << missing.error().toStdString();
+  // There was no old file to keep.
+  EXPECT_FALSE(missing.error().contains(QStringLiteral("не изменён"))) << missing.error().toStdString();
+  EXPECT_TRUE(missing.error().contains(QStringLiteral("Карта не сохранена"))) << missing.error().toStdString();
   EXPECT_EQ(document.name(), QStringLiteral("garden.snm"));
   // With room again the same save goes through.
   ASSERT_TRUE(document.save(file).ok());
@@ -305,6 +309,51 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
     // What it wrote is what it knows now: the next save asks nothing.
     mine.board().place(kindBrick, 3, 3);
     EXPECT_TRUE(mine.save(file).ok()) << c.name;
+  }
+}
+
+// Another program's write that lands while a save writes its new file (after the first look at the old
+// one, before the rename) is not replaced: the save is refused as changed, and an overwrite replaces
+// only what the user was asked about, not a write that landed after the question.
+TEST_F(MapDocumentTest, AWriteLandingDuringASaveIsNotOverwritten) {
+  struct SeamReset {
+    ~SeamReset() { newFileCompleteForTests = nullptr; }
+  } reset;
+  for (const char* name : {"during.snm", "during.lvl"}) {
+    const QString file = path(name);
+    const bool level = QString::fromUtf8(name).endsWith(QStringLiteral(".lvl"));
+    MapDocument mine;
+    mine.clear(level ? BoardShape{6, 4, BoardFormat::level} : BoardShape{});
+    mine.board().place(kindJumper, 2, 2);
+    ASSERT_TRUE(mine.save(file).ok()) << name;
+    mine.board().place(kindBrick, 3, 3);
+    int landed = 0;
+    const auto landing = [&](const QByteArray& theirs) {
+      newFileCompleteForTests = [&, theirs](const QByteArray& target) {
+        EXPECT_EQ(target, encodePath(file)) << name;
+        ++landed;
+        put(file, theirs);
+      };
+    };
+    landing("theirs");
+    const Result<> saved = mine.save(file);
+    EXPECT_EQ(landed, 1) << name;
+    EXPECT_EQ(saved.failureKind(), FailureKind::changedOnDisk) << name << ": " << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(level ? QStringLiteral("уровня") : QStringLiteral("карты"))) << saved.error().toStdString();
+    EXPECT_EQ(bytesOf(file), "theirs") << name;
+    EXPECT_TRUE(mine.modified()) << name;
+    // Told to overwrite, and yet another write lands meanwhile: refused again, that write kept.
+    landing("theirs again");
+    EXPECT_EQ(mine.save(file, std::nullopt, ChangedFile::overwrite).failureKind(), FailureKind::changedOnDisk) << name;
+    EXPECT_EQ(bytesOf(file), "theirs again") << name;
+    // Nothing lands now: the overwrite replaces what the user was asked about.
+    newFileCompleteForTests = nullptr;
+    const Result<> overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+    ASSERT_TRUE(overwritten.ok()) << name << ": " << overwritten.error().toStdString();
+    EXPECT_FALSE(mine.modified()) << name;
+    EXPECT_NE(bytesOf(file), "theirs again") << name;
+    // No new file of a refused save is left beside the old one.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromUtf8(name)).size(), 1) << name;
   }
 }
 
@@ -473,7 +522,7 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
   };
   for (const auto& c : cases) {
     const QByteArray mapBefore = bytesOf(c.map);
-    const Result<> run = MapDocument::exportMapFile(c.map, c.level);
+    const Result<> run = MapDocument::exportFile(c.map, c.level);
     const std::string what = c.level.toStdString();
     EXPECT_EQ(exportExitCode(run), c.code) << what;
     EXPECT_TRUE((c.code == 2 ? run.error() : run.notes().join('\n')).contains(c.says)) << what;
@@ -482,7 +531,10 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
     }
     EXPECT_EQ(bytesOf(c.map), mapBefore) << what;
   }
-  EXPECT_EQ(bytesOf(path("good.lvl")).toStdString(), levelTextOf({{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}).text);
+  // Written as Save writes the board as a level.
+  ASSERT_TRUE(document.load(good).ok());
+  ASSERT_TRUE(document.save(path("saved.lvl")).ok());
+  EXPECT_EQ(bytesOf(path("good.lvl")), bytesOf(path("saved.lvl")));
 }
 
 TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
@@ -550,6 +602,16 @@ TEST_F(MapDocumentTest, OpeningAFileWithNoLevelIsRefusedWithItsReason) {
 }
 
 
+// A value refused for bytes that show nothing in front of it (a byte-order mark, as some editors write
+// one) is shown with those bytes written out.
+TEST_F(MapDocumentTest, AValueWithInvisibleBytesInFrontShowsThem) {
+  const QString level = path("bom.lvl");
+  put(level, "\xEF\xBB\xBF" "12\r\n8\r\n");
+  const Result<> opened = document.load(level);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_TRUE(opened.error().contains(QStringLiteral("\\xEF\\xBB\\xBF12"))) << opened.error().toStdString();
+}
+
 // The field a level file lays out in the game.
 std::string fieldOf(const QString& path) {
   const LevelFileRead read = readLevelFile(encodePath(path).toStdString());
@@ -582,6 +644,55 @@ TEST_F(MapDocumentTest, EachShippedLevelSavedUnchangedLaysOutTheSameField) {
     const Result<> saved = document.save(copy);
     ASSERT_TRUE(saved.ok()) << level.name << ": " << saved.error().toStdString();
     EXPECT_EQ(fieldOf(copy), fieldOf(shipped)) << level.name;
+  }
+}
+
+// One value a line, as the game's files are.
+QByteArray levelLines(std::initializer_list<int64_t> values) {
+  QByteArray text;
+  for (int64_t v : values) text += QByteArray::number(v) + "\r\n";
+  return text;
+}
+
+// A level opened and saved unchanged lays out the field it was read as, whatever the kinds in it: a
+// block the game's 16-bit grid reads as -1 stays a block and no start, a start on the border under a
+// later wall keeps the wall. A block shows the kind its record has.
+TEST_F(MapDocumentTest, ALevelSavedUnchangedLaysOutTheFieldItWasRead) {
+  const struct {
+    const char* what;
+    QByteArray text;
+    int32_t blockValue;  // of the block at (1, 1) or on the border at (3, -1); 0: none there
+  } cases[] = {
+      {"block 65535 is -1 in the grid", levelLines({12, 8, 1, 1, 65535, 5, 5, -1}), 65535},
+      {"block 131071 is -1 in the grid", levelLines({12, 8, 1, 1, 131071, 5, 5, -1}), 131071},
+      {"a start on the border under a wall", levelLines({12, 8, 5, 8, -1, 5, 8, 1}), 0},
+      {"a start on the left border under a wall", levelLines({12, 8, -1, 3, -1, -1, 3, 65537}), 0},
+      {"kind 3", levelLines({8, 6, 1, 1, 3, 4, 4, -1}), 3},
+      {"kind 32767", levelLines({8, 6, 1, 1, 32767, 4, 4, -1}), 32767},
+      {"kind 32768", levelLines({8, 6, 1, 1, 32768, 4, 4, -1}), 32768},
+      {"kind 65535", levelLines({8, 6, 1, 1, 65535, 4, 4, -1}), 65535},
+      {"kind 65539", levelLines({8, 6, 1, 1, 65539, 4, 4, -1}), 65539},
+      {"kind -5", levelLines({8, 6, 1, 1, -5, 4, 4, -1}), -5},
+      {"kind 65535 on the border", levelLines({8, 6, 3, -1, 65535, 4, 4, -1}), 65535},
+      {"kind -5 on the border", levelLines({8, 6, 3, -1, -5, 4, 4, -1}), -5},
+      {"kind -1 twice", levelLines({8, 6, 1, 1, -1, 4, 4, -1}), 0},
+      {"kind -1 twice, the first on the border", levelLines({8, 6, 3, -1, -1, 4, 4, -1}), 0},
+      {"kind -1 twice in one border cell", levelLines({8, 6, 3, -1, -1, 3, -1, -1}), 0},
+  };
+  for (const auto& c : cases) {
+    const QString level = path("kept.lvl"), copy = path("original.lvl");
+    put(level, c.text);
+    put(copy, c.text);
+    ASSERT_TRUE(document.load(level).ok()) << c.what;
+    if (c.blockValue != 0) {
+      std::optional<BoardElement> block = document.board().topAt(1, 1);
+      if (!block || block->kind != kindBlock) block = document.board().topAt(3, -1);
+      ASSERT_TRUE(block && block->kind == kindBlock) << c.what;
+      EXPECT_EQ(block->value, c.blockValue) << c.what;
+    }
+    const Result<> saved = document.save(level);
+    ASSERT_TRUE(saved.ok()) << c.what << ": " << saved.error().toStdString();
+    EXPECT_EQ(fieldOf(level), fieldOf(copy)) << c.what << "\nsaved as:\n" << bytesOf(level).toStdString();
   }
 }
 

@@ -130,6 +130,13 @@ TEST_F(WorldTest, ValuesThatAreNotNumbersNameTheirLine) {
       {"3\r\n\r\n\r\n-\r\n", 4, "-"},
       {"3\n2\n0\n0\n99999999999\n", 5, "99999999999"},
       {"3\n2\n1.5\n", 3, "1.5"},
+      // What shows nothing is written out, so the message says why the value is refused.
+      {"\xEF\xBB\xBF" "12\r\n8\r\n", 1, "\\xEF\\xBB\\xBF12"},
+      {"3\n2\n\xE2\x80\x8B" "5\n", 3, "\\xE2\\x80\\x8B5"},
+      {"3\n\xC2\xA0" "2\n", 2, "\\xC2\\xA02"},
+      {"3\n2\n\xFF" "7\n", 3, "\\xFF7"},
+      {std::string("3\n2\n\0" "1\n", 7), 3, "\\x001"},
+      {"3\n2\n7\xD0\xB6\n", 3, "7\xD0\xB6"},  // a letter that shows stays as it is
   };
   for (const Case& c : cases) {
     LevelData level;
