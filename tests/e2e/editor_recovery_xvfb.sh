@@ -5,9 +5,10 @@
 # and Ctrl+S writes it, that brick less, to the map. Nothing is left in the state folder after.
 # Usage: editor_recovery_xvfb.sh PLOTWICK PROBE_PLUGINS SHOTDIR WAY
 #   PROBE_PLUGINS: the plugin folder holding generic/ with the status probe (tests/e2e/status_probe.cpp).
-#   WAY: kill     SIGKILL once the periodic copy is there;
-#        term     SIGTERM at once: the copy is written then, and the editor ends with 128 + 15;
-#        display  the X server killed at once: the copy is written on the way out.
+#   WAY: kill, segv      SIGKILL, or a crash (SIGSEGV), once the periodic copy is there: it stays;
+#        term, hup, int  the signal at once: the copy is written then, and the editor ends with 128 + its number;
+#        display         the X server killed at once: the copy is written on the way out.
+#   After kill, neither --screenshot nor --export-level stops at the copy left: they ask nothing.
 # Screenshots, the status bar as read and the programs' stderr stay in SHOTDIR; a failure names its step.
 set -u
 editor=$(realpath "$1")
@@ -42,7 +43,9 @@ open(sys.argv[1], "wb").write(b"".join(struct.pack("<ii", 2, cell) for cell in r
 EOF
 
 step="the editor opens the map"
-"$editor" "$map" 2>"$shots/first-stderr.txt" &
+# A job started in the background of a script has SIGINT ignored, and the editor leaves an ignored
+# signal so; here it starts as from a terminal, where Ctrl+C reaches it.
+env --default-signal=INT "$editor" "$map" 2>"$shots/first-stderr.txt" &
 pid=$!
 win=$(wait_for_window "$pid" '^full\.snm') || { shot no-window; fail "no editor window named after the map"; }
 wait_until 30 status_has '^Bricks: 400 ' || fail "status: $(status)"
@@ -68,19 +71,19 @@ wait_until 10 marked || fail "the caption shows no unsaved mark: $(title)"
 shot edited
 
 case $way in
-  kill)
-    step="the periodic copy is written within seconds of the edit, and SIGKILL leaves it"
+  kill | segv)
+    step="the periodic copy is written within seconds of the edit, and SIG${way^^} leaves it"
     wait_until 20 copies_are 1 || fail "no copy of the unsaved work: $(ls -a "$copies" 2>&1)"
-    kill -KILL "$pid"
+    kill "-${way^^}" "$pid"
     wait_exit "$pid" 20
     ;;
-  term)
-    step="SIGTERM keeps the work at once and ends the editor"
+  term | hup | int)
+    step="SIG${way^^} keeps the work at once and ends the editor"
     copies_are 0 || echo "note: the periodic copy came first"
-    kill -TERM "$pid"
+    kill "-${way^^}" "$pid"
     wait_exit "$pid" 20
     code=$?
-    [ "$code" = 143 ] || fail "the editor ended with $code, not 128 + SIGTERM"
+    [ "$code" = $((128 + $(kill -l "${way^^}"))) ] || fail "the editor ended with $code, not 128 + SIG${way^^}"
     grep -q 'the unsaved work is kept in' "$shots/first-stderr.txt" || fail "nothing said where the work is kept"
     ;;
   display)
@@ -109,6 +112,15 @@ EOF
 )
 [ -n "$gap" ] || fail "the copy does not hold the board with one brick less: $(head -n 5 "$copies/$left")"
 ! ls -d "$TMPDIR"/plotwick-play-* >/dev/null 2>&1 || fail "a play folder is left behind"
+
+if [ "$way" = kill ]; then
+  step="the picture and the export commands ask nothing and leave the copy"
+  timeout 120 "$editor" --screenshot "$shots/sample.png" 2>"$shots/screenshot-stderr.txt" || fail "--screenshot ended with $?"
+  [ -s "$shots/sample.png" ] || fail "--screenshot wrote no picture"
+  timeout 60 "$editor" --export-level "$map" "$shots/full.lvl" >/dev/null 2>&1
+  [ $? -le 1 ] && [ -s "$shots/full.lvl" ] || fail "--export-level wrote no level"
+  [ "$(copy_names)" = "$left" ] || fail "the copy changed: $(copy_names)"
+fi
 
 step="the next start on the map offers the work back"
 rm -f "$shots/status.txt"
