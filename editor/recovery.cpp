@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -78,9 +79,19 @@ QByteArray recoveryCopyText(const RecoveryCopy& copy) {
   text += "shape " + QByteArray::number(copy.shape.width) + ' ' + QByteArray::number(copy.shape.height) + ' ' +
           (copy.shape.format == BoardFormat::level ? "level" : "map") + '\n';
   text += "elements " + QByteArray::number(static_cast<qulonglong>(copy.elements.size())) + '\n';
-  for (const BoardElement& e : copy.elements)
-    text += QByteArray::number(e.kind) + ' ' + QByteArray::number(e.x) + ' ' + QByteArray::number(e.z) + ' ' +
-            QByteArray::number(e.value) + '\n';
+  // Written straight into the text: the largest level full is a quarter of a million lines.
+  const qsizetype head = text.size();
+  constexpr qsizetype longestLine = 4 * 12;
+  text.resize(head + longestLine * static_cast<qsizetype>(copy.elements.size()));
+  char* at = text.data() + head;
+  for (const BoardElement& e : copy.elements) {
+    for (const int32_t n : {e.kind, e.x, e.z, e.value}) {
+      at = std::to_chars(at, at + 11, n).ptr;
+      *at++ = ' ';
+    }
+    at[-1] = '\n';
+  }
+  text.resize(at - text.constData());
   return text;
 }
 

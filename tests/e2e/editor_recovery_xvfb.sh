@@ -80,9 +80,11 @@ case $way in
   term | hup | int)
     step="SIG${way^^} keeps the work at once and ends the editor"
     copies_are 0 || echo "note: the periodic copy came first"
+    sent=$(date +%s%N)
     kill "-${way^^}" "$pid"
     wait_exit "$pid" 20
     code=$?
+    echo "SIG${way^^} to the editor's end: $((($(date +%s%N) - sent) / 1000000)) ms"
     [ "$code" = $((128 + $(kill -l "${way^^}"))) ] || fail "the editor ended with $code, not 128 + SIG${way^^}"
     grep -q 'the unsaved work is kept in' "$shots/first-stderr.txt" || fail "nothing said where the work is kept"
     ;;
