@@ -21,7 +21,7 @@ source "$here/cpu_share.sh"
 start_xsession 1280x1024 || exit 1
 home=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null; rm -rf "$home"; end_xsession' EXIT
-export HOME=$home XDG_RUNTIME_DIR=$home
+export HOME=$home XDG_RUNTIME_DIR=$home XDG_STATE_HOME=$home/state
 fail() { echo "$*" >&2; exit 1; }
 
 # board_frames ARGS...: its output; the run ends the script when it fails. A frame asked for is drawn at

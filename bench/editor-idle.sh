@@ -13,7 +13,7 @@ start_xsession 1280x1024 || exit 1
 err=$(mktemp)
 home=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null; rm -rf "$err" "$home"; end_xsession' EXIT
-HOME=$home XDG_RUNTIME_DIR=$home "$editor" 2>"$err" &
+HOME=$home XDG_RUNTIME_DIR=$home XDG_STATE_HOME=$home/state "$editor" 2>"$err" &
 pid=$!
 wid=$(wait_for_window "$pid") || fail "no editor window"
 xdotool windowactivate --sync "$wid" 2>/dev/null || true

@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
 #include "boardscene.h"
+#include "datafile.h"
 #include "desktop.h"
 #include "files.h"
 #include "levelmap.h"
 #include "placingtool.h"
+#include "recovery.h"
 #include "scene/cadencer.h"
 #include "scene/looks.h"
 #include "scene/osgview.h"
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QCompleter>
 #include <QAbstractItemView>
 #include <QMenu>
@@ -82,6 +85,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   GLCadencer1->setEnabled(false);
+  // Before the document: the board's end is no sign that the work was saved, and its copy stays.
+  delete std::exchange(recovery_, nullptr);
   // The undo stack tells of its clean state as it goes; the half-destroyed form must not hear it.
   board->undoStack()->disconnect(this);
   board->disconnect(this);
@@ -315,13 +320,76 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Closing waits for an answer about unsaved work.
-  if (!maybeKeepWork()) {
+  // Closing waits for an answer about unsaved work; a signal's ending has kept it already.
+  if (!ending_ && !maybeKeepWork()) {
     event->ignore();
     return;
   }
   AsyncTimer1->stop();
+  // Saved or discarded: nothing is left to recover.
+  if (recovery_ && !ending_) recovery_->drop();
   event->accept();
+}
+
+void TForm1::keepRecoveryCopies(const QString& folder) {
+  delete recovery_;
+  recoveryFolder_ = folder;
+  recovery_ = new RecoveryKeeper(*document, folder, this);
+  connect(recovery_, &RecoveryKeeper::writeFailed, this, [this](const QString& why) {
+    std::fprintf(stderr, "plotwick: %s\n", why.toLocal8Bit().constData());
+    statusBar()->showMessage(tr("Unsaved work cannot be kept for recovery: %1").arg(why));
+  });
+}
+
+bool TForm1::offerRecovery(const QString& file) {
+  if (!recovery_) return false;
+  const std::vector<std::unique_ptr<LeftCopy>> left =
+      takeLeftCopies(recoveryFolder_, file.isEmpty() ? std::nullopt : std::optional<QString>(file));
+  for (const std::unique_ptr<LeftCopy>& one : left) {
+    const RecoveryCopy& copy = one->copy();
+    const bool level = copy.shape.format == BoardFormat::level;
+    const QString what = copy.file.isEmpty() ? (level ? tr("A level never saved") : tr("A map never saved")) : shownPath(copy.file);
+    QString text = tr("An editor ended before this work was saved:\n\n%1\n%2 elements, kept %3\n\nRestore it? It comes back unsaved, under its own file name.")
+                       .arg(what)
+                       .arg(copy.elements.size())
+                       .arg(QLocale().toString(one->written(), QLocale::ShortFormat));
+    if (!copy.file.isEmpty() && !copy.fileDigest.isEmpty()) {
+      const Result<QByteArray> now = readRegularFile(copy.file, static_cast<qint64>(dataFileLimit));
+      if (now && contentDigest(*now) != copy.fileDigest)
+        text += tr("\n\nThe file has changed on disk since: saving will ask before replacing it.");
+    }
+    QMessageBox box(QMessageBox::Question, tr("Unsaved work"), text, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("recoveryQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* later = box.addButton(tr("Keep for later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    // A signal that ended the question ends the offers too: the copies stay for later.
+    if (ending_) return false;
+    if (box.clickedButton() == restore) {
+      document->restore(copy);
+      // This editor's own copy holds the work before the one it came from goes.
+      if (recovery_->writeNow()) one->discard();
+      updateCaption();
+      updateStatus();
+      return true;
+    }
+    if (box.clickedButton() == discard) one->discard();
+  }
+  return false;
+}
+
+void TForm1::endBySignal(int signal) {
+  if (std::exchange(ending_, true)) return;
+  if (recovery_ && document->modified()) {
+    const Result<> kept = recovery_->writeNow();
+    if (kept) std::fprintf(stderr, "plotwick: %s\n", tr("ended by signal %1; the unsaved work is kept in %2").arg(signal).arg(shownPath(recovery_->copyPath())).toLocal8Bit().constData());
+  }
+  // Every loop ends, a dialog's too, and with them the editor.
+  QCoreApplication::exit(128 + signal);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

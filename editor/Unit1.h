@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class RecoveryKeeper;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -49,6 +50,17 @@ class TForm1 : public QMainWindow {
   // Saves to the current file, or through the dialog for a board never saved.
   bool save();
   bool saveAs();
+  // Keeps a recovery copy of unsaved work in `folder` from now on (see RecoveryKeeper); a copy that
+  // cannot be written is told once in the status bar.
+  void keepRecoveryCopies(const QString& folder);
+  // Offers back, one at a time, the copies in that folder of editors that no longer run: of `file` (an
+  // absolute path), or every one without it. Each question: restore (the default), discard, or keep for
+  // later. True when one was restored: the board is that work, unsaved, under its own file's name.
+  bool offerRecovery(const QString& file = QString());
+  RecoveryKeeper* recovery() const { return recovery_; }
+  // A signal ends the editor: the unsaved work goes into its recovery copy at once, nothing is asked,
+  // and the main loop ends with 128 + the signal's number.
+  void endBySignal(int signal);
   // Starts the game on the board; a message when the game cannot be found or started, and when it
   // ends with an error or a crash.
   bool play();
@@ -163,4 +175,7 @@ class TForm1 : public QMainWindow {
   bool minimised_ = false;
   bool snakeRanBeforeMinimised_ = false;
   QPointer<GameRun> game_;  // the game this editor started, while it plays
+  RecoveryKeeper* recovery_ = nullptr;
+  QString recoveryFolder_;
+  bool ending_ = false;  // a signal is ending the editor: nothing more is asked
 };

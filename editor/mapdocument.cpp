@@ -3,6 +3,7 @@
 #include "datafile.h"
 #include "files.h"
 #include "levelchecks.h"
+#include "recovery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,6 +170,22 @@ void MapDocument::clear(const BoardShape& shape) {
   emit aboutToReplace();
   board_.clear(shape);
   board_.setClean();
+}
+
+void MapDocument::restore(const RecoveryCopy& copy) {
+  emit aboutToReplace();
+  board_.replace(copy.elements, copy.shape, QCoreApplication::translate("MapDocument", "restore"), copy.file);
+  // Undo never goes back past the restored work, which differs from its file until it is saved.
+  board_.undoStack()->clear();
+  board_.undoStack()->resetClean();
+  if (copy.file.isEmpty()) return;
+  if (copy.fileDigest.isEmpty()) known_.erase(copy.file);
+  else known_[copy.file] = copy.fileDigest;
+}
+
+QByteArray MapDocument::knownDigest(const QString& file) const {
+  const auto known = known_.find(file);
+  return known == known_.end() ? QByteArray() : known->second;
 }
 
 QString MapDocument::startNote(const InHand& inHand) const {

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+struct RecoveryCopy;
+
 // The element in hand, if any: placed as it stands wherever the board is written or played.
 using InHand = std::optional<BoardElement>;
 
@@ -64,6 +66,11 @@ class MapDocument : public QObject {
   Result<> exportLevel(const QString& path, const InHand& inHand = std::nullopt);
   // An empty board of `shape` that belongs to no file: a new map (20 x 20) or level.
   void clear(const BoardShape& shape = {});
+  // The board of a recovery copy, as it was: it belongs to the copy's file, is unsaved, and its undo
+  // history starts here. A save asks before replacing the file if it has changed since the copy's work began.
+  void restore(const RecoveryCopy& copy);
+  // The contentDigest of what `file` held when this document last loaded or saved it; empty if never.
+  QByteArray knownDigest(const QString& file) const;
 
   // The level checker's findings of the last level saved or exported, with their cells where they have
   // one; emptied when the board changes.

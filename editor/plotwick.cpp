@@ -1,5 +1,7 @@
 // The map editor program: one form, the application's message loop, a screenshot mode that places a
 // few elements of each kind and writes the window to a PNG file, and a level export without a window.
+// The window keeps recovery copies of unsaved work, offers those of ended editors at the start, and
+// writes its own at once when SIGTERM, SIGHUP or SIGINT ends it or the display goes.
 //
 //   plotwick                              run the editor
 //   plotwick --help | --version           print the usage or the version and quit
@@ -9,9 +11,11 @@
 //                                         write the map or level as a game level, as Save would: exit
 //                                         0 written, 1 written with warnings, 2 nothing written
 #include "Unit1.h"
+#include "endings.h"
 #include "files.h"
 #include "language.h"
 #include "mapdocument.h"
+#include "recovery.h"
 #include "scene/osgview.h"
 
 #include <QApplication>
@@ -21,9 +25,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -124,6 +130,17 @@ int exportLevelCommand(int argc, char** argv) {
   return exportExitCode(run);
 }
 
+// Seconds from a terminating signal to the end, whatever the main loop is doing.
+constexpr unsigned signalDeadlineSeconds = 2;
+
+// The window's recovery copies while its main loop runs. Qt ends the process with exit() when the
+// display is lost, from inside the loop on the main thread: the work is kept on the way out.
+RecoveryKeeper* keeperAtExit = nullptr;
+void keepWorkAtExit() {
+  if (keeperAtExit && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    (void)keeperAtExit->writeNow();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,11 +156,22 @@ int main(int argc, char** argv) {
 
   const QString &screenshot = options.screenshot, &mapFile = options.mapFile;
   TForm1 form;
+  EndingSignals endings(signalDeadlineSeconds);
+  QObject::connect(&endings, &EndingSignals::arrived, &form, &TForm1::endBySignal);
   form.show();
-  if (!mapFile.isEmpty()) form.loadMapFrom(mapFile);
   int result = 0;
-  if (!screenshot.isEmpty()) {
-    if (mapFile.isEmpty()) placeSampleBoard(form);
+  if (screenshot.isEmpty()) {
+    // A picture is no one's work: only the editor proper keeps and offers recovery copies.
+    form.keepRecoveryCopies(recoveryFolder());
+    keeperAtExit = form.recovery();
+    std::atexit(keepWorkAtExit);
+    // Asked from inside the loop, so a signal during the question ends the editor as at any other time.
+    QTimer::singleShot(0, &form, [&form, mapFile] {
+      if (!form.offerRecovery(mapFile) && !mapFile.isEmpty()) form.loadMapFrom(mapFile);
+    });
+  } else {
+    if (!mapFile.isEmpty()) form.loadMapFrom(mapFile);
+    else placeSampleBoard(form);
     QTimer::singleShot(screenshotDelayMs, &form, [&] {
       QByteArray png;
       QBuffer buffer(&png);
@@ -159,5 +187,6 @@ int main(int argc, char** argv) {
     });
   }
   const int loop = app.exec();
+  keeperAtExit = nullptr;
   return result != 0 ? result : loop;
 }

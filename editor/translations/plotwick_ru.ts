@@ -251,6 +251,10 @@
         <source>The file has changed on disk since the map was loaded or saved: another editor or program has written it.</source>
         <translation>Файл изменился на диске после загрузки или сохранения карты: его записал другой редактор или другая программа.</translation>
     </message>
+    <message>
+        <source>restore</source>
+        <translation>восстановить</translation>
+    </message>
 </context>
 <context>
     <name>Play</name>
@@ -338,6 +342,25 @@
                plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl
                plotwick --help | --version
 </translation>
+    </message>
+</context>
+<context>
+    <name>Recovery</name>
+    <message>
+        <source>not a recovery copy of the editor: %1</source>
+        <translation>это не копия редактора для восстановления: %1</translation>
+    </message>
+    <message>
+        <source>it is cut short</source>
+        <translation>она оборвана</translation>
+    </message>
+    <message>
+        <source>its first line is not the copy&apos;s own</source>
+        <translation>её первая строка не та, что у копии</translation>
+    </message>
+    <message>
+        <source>line %1 is not what a copy holds there</source>
+        <translation>в строке %1 не то, что в ней бывает у копии</translation>
     </message>
 </context>
 <context>
@@ -609,6 +632,60 @@ Save the map under another name?</source>
     <message>
         <source>The level was not loaded whole</source>
         <translation>Уровень загружен не весь</translation>
+    </message>
+    <message>
+        <source>Unsaved work cannot be kept for recovery: %1</source>
+        <translation>Несохранённую работу не удаётся сберечь для восстановления: %1</translation>
+    </message>
+    <message>
+        <source>An editor ended before this work was saved:
+
+%1
+%2 elements, kept %3
+
+Restore it? It comes back unsaved, under its own file name.</source>
+        <translation>Редактор завершился, а эта работа не была сохранена:
+
+%1
+элементов: %2, сбережена %3
+
+Восстановить её? Она вернётся несохранённой, под именем своего файла.</translation>
+    </message>
+    <message>
+        <source>
+
+The file has changed on disk since: saving will ask before replacing it.</source>
+        <translation>
+
+С тех пор файл изменился на диске: перед тем как заменить его, сохранение спросит.</translation>
+    </message>
+    <message>
+        <source>Unsaved work</source>
+        <translation>Несохранённая работа</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Отбросить</translation>
+    </message>
+    <message>
+        <source>Keep for later</source>
+        <translation>Оставить на потом</translation>
+    </message>
+    <message>
+        <source>ended by signal %1; the unsaved work is kept in %2</source>
+        <translation>завершён сигналом %1; несохранённая работа сбережена в %2</translation>
+    </message>
+    <message>
+        <source>A level never saved</source>
+        <translation>Уровень, ещё не сохранённый</translation>
+    </message>
+    <message>
+        <source>A map never saved</source>
+        <translation>Карта, ещё не сохранённая</translation>
     </message>
 </context>
 </TS>

@@ -56,4 +56,12 @@ if(VORLIX_EDITOR)
     COMMAND ${E2E_SCRIPTS}/editor_play_name_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
             ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-play-name)
   set_tests_properties(editor_xvfb_play_name PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  # Unsaved work kept through SIGKILL, a crash, SIGTERM, SIGHUP, SIGINT and a lost display, given back at
+  # the next start and saved.
+  foreach(way kill segv term hup int display)
+    add_test(NAME editor_recovery_xvfb_${way}
+      COMMAND ${E2E_SCRIPTS}/editor_recovery_xvfb.sh $<TARGET_FILE:plotwick> ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins
+              ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-recovery-${way} ${way})
+    set_tests_properties(editor_recovery_xvfb_${way} PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  endforeach()
 endif()

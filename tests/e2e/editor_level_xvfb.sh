@@ -21,7 +21,8 @@ WAIT_SECONDS=90
 mkdir -p "$shots/tmp" "$shots/home"
 chmod 700 "$shots/home"
 # The play folder and anything the desktop tools keep go into this run's own folders.
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home
+export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
+  XDG_STATE_HOME=$shots/home/state
 # The editor's English texts are the ones read below.
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 # What the status bar shows, written by the probe Qt loads into the editor.

@@ -15,7 +15,8 @@ open_run "$3" 1280x1024
 WAIT_SECONDS=90
 mkdir -p "$shots/tmp" "$shots/home"
 chmod 700 "$shots/home"
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home
+export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
+  XDG_STATE_HOME=$shots/home/state
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 levels=$shots/levels.txt
 export VORLIX_TRACE_LEVELS=$levels

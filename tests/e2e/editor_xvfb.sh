@@ -24,6 +24,8 @@ open_run "$2" $screen
 # The play folder goes into a temporary folder of this run's own.
 mkdir -p "$shots/tmp"
 export TMPDIR="$shots/tmp"
+# Recovery copies of unsaved work too: never the user's own, nor another run's.
+export XDG_STATE_HOME="$shots/state"
 # The editor speaks Russian here, the texts below are its Russian ones; the tools driving it keep the
 # locale they were given (Debian generates no ru_RU locale for the C library, Qt needs none).
 editor_locale=ru_RU.UTF-8

@@ -6,6 +6,7 @@
 #include "fullfolder.h"
 #include "levelmap.h"
 #include "placingtool.h"
+#include "recovery.h"
 #include "world.h"
 
 #include <QAction>
@@ -905,6 +906,76 @@ class FormTest : public QObject {
     answer(QMessageBox::Discard);
     QTest::keyClick(form, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
+  }
+
+  // Each answer to the question about work an ended editor left does what it says, and so does closing
+  // after it: the restored board is unsaved under its file's name, the copies go or stay as told.
+  void eachAnswerToTheRecoveryQuestionDoesWhatItSays() {
+    const QString folder = temp->filePath("state/plotwick"), map = temp->filePath("garden.snm");
+    writeBytes(map, writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
+    const std::vector<std::array<int32_t, 3>> worked{{kindBrick, 1, 1}, {kindJumper, 4, 4}};
+    // Pressed as a user would: Return takes the default button, Escape keeps the copy for later.
+    const auto press = [](const char* how) {
+      return [how](QMessageBox* box) {
+        if (qstrcmp(how, "Return") == 0) QTest::keyClick(box, Qt::Key_Return);
+        else if (qstrcmp(how, "Escape") == 0) QTest::keyClick(box, Qt::Key_Escape);
+        else
+          for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::DestructiveRole) b->click();
+      };
+    };
+    const struct {
+      const char* how;
+      bool restored;
+      int copiesAfter;  // the ended editor's, or this one's own once it holds the work
+    } cases[] = {{"Return", true, 1}, {"Discard", false, 0}, {"Escape", false, 1}};
+    for (const auto& c : cases) {
+      QDir(folder).removeRecursively();
+      {
+        MapDocument ended;
+        QVERIFY(ended.load(map).ok());
+        RecoveryKeeper keeper(ended, folder);
+        ended.board().place(kindJumper, 4, 4);
+        QVERIFY(keeper.writeNow().ok());
+      }
+      delete form;
+      form = new TForm1;
+      form->show();
+      form->keepRecoveryCopies(folder);
+      QString asked;
+      whenDialogShows<QMessageBox>([&, c](QMessageBox* box) { asked = box->text(); press(c.how)(box); }, QStringLiteral("recoveryQuestion"));
+      QCOMPARE(form->offerRecovery(map), c.restored);
+      QVERIFY2(asked.contains(map) && asked.contains(QStringLiteral("Восстановить")), qPrintable(asked));
+      QCOMPARE(QDir(folder).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(), c.copiesAfter);
+      if (!c.restored) continue;
+      QCOMPARE(boardContents(), worked);
+      QVERIFY(form->document->modified());
+      QVERIFY2(form->windowTitle().startsWith(QStringLiteral("garden.snm[*]")), qPrintable(form->windowTitle()));
+      // Saved, the copy goes; closed then, nothing is asked and nothing is left.
+      QVERIFY(form->save());
+      QCOMPARE(fileBytes(map), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}, {kindJumper, cellOf(4, 4)}}));
+      form->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
+      QCOMPARE(QDir(folder).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(), 0);
+      // Its lock goes with the editor.
+      delete std::exchange(form, nullptr);
+      QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+  }
+
+  // A copy that cannot be written is told in the status bar once, not at every try.
+  void aRecoveryCopyThatCannotBeWrittenIsToldOnce() {
+    writeBytes(temp->filePath("plain"), {1});
+    form->keepRecoveryCopies(temp->filePath("plain/plotwick"));
+    form->board->place(kindBrick, 1, 1);
+    QVERIFY(!form->recovery()->writeNow().ok());
+    const QString told = form->statusBar()->currentMessage();
+    QVERIFY2(told.contains(temp->filePath("plain")), qPrintable(told));
+    form->statusBar()->clearMessage();
+    form->board->place(kindBrick, 2, 2);
+    QVERIFY(!form->recovery()->writeNow().ok());
+    QVERIFY(form->statusBar()->currentMessage().isEmpty());
+    form->board->setClean();
   }
 
   void theFarEdgeOfTheBoardStaysOnTheBoard() {

@@ -14,4 +14,6 @@ done
 [ -s "$dir/display" ] || { echo "run_under_xvfb: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$dir/display")"
 export XDG_RUNTIME_DIR="$dir"
+# Recovery copies of the editors run here stay with this run.
+export XDG_STATE_HOME="$dir/state"
 "$@"
