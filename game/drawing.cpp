@@ -58,13 +58,21 @@ class CubeSieve {
     GLint kept[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
     // In feedback mode too, where no scissor test applies: what feedback shows is what the field sends.
     if (glIsEnabled(GL_SCISSOR_TEST)) glGetIntegerv(GL_SCISSOR_BOX, kept);
-    active = haveBox;
+    // The field's transforms go onto the current matrix: the projection in play, the model-view the identity.
+    // Onto a projection ahead of another model-view they would land elsewhere than followed here: all drawn then.
+    Matrix modelView{};
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
     glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    active = haveBox && (mode == GL_MODELVIEW || modelView == translation(0, 0, 0));
+    projection = projection * modelView;
     for (int axis = 0; axis < 2; ++axis) {
       origin[axis] = static_cast<float>(viewport[axis]);
       halfSize[axis] = static_cast<float>(viewport[axis + 2]) / 2;
       lowEdge[axis] = static_cast<float>(std::max(kept[axis], viewport[axis])) - 1;
-      highEdge[axis] = static_cast<float>(std::min(kept[axis] + kept[axis + 2], viewport[axis] + viewport[axis + 2])) + 1;
+      const GLint end = std::min(kept[axis] + kept[axis + 2], viewport[axis] + viewport[axis + 2]);
+      highEdge[axis] = static_cast<float>(end) + 1;
     }
   }
   const Matrix& base() const { return projection; }

@@ -170,7 +170,8 @@ class BitmapText {
     const std::string file = matchFontFile("impact", &index);
     if (file.empty() || FT_Init_FreeType(&library) != 0) return;
     for (int size = 0; size < 3; ++size)
-      if (FT_New_Face(library, file.c_str(), index, &faces[size]) == 0) setCellSize(faces[size], widths[size], heights[size]);
+      if (FT_New_Face(library, file.c_str(), index, &faces[size]) == 0)
+        setCellSize(faces[size], widths[size], heights[size]);
   }
   ~BitmapText() {
     for (FT_Face face : faces)
