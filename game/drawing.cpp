@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "background.h"
@@ -24,6 +25,83 @@ void clipWorldToHudWindow() {
   glScissor(pictureX, pictureY + covered, screenWidth, std::max(0, screenHeight - 2 * covered));
   glEnable(GL_SCISSOR_TEST);
 }
+
+// A 4 x 4 matrix as GL keeps one, column after column.
+using Matrix = std::array<float, 16>;
+
+Matrix operator*(const Matrix& a, const Matrix& b) {
+  Matrix product{};
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+  return product;
+}
+
+Matrix translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
+
+// glRotatef's matrix about the x axis (axis 0) or the y axis (axis 1).
+Matrix rotation(float degrees, int axis) {
+  const double radians = degrees * 3.14159265358979323846 / 180;
+  const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+  if (axis == 0) return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+  return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+}
+
+// Tells the field's cubes that would draw nothing: every corner of the cube's box lands, a pixel to spare,
+// on one outer side of the box the scissor test keeps (the HUD bars' rows, mostly), or of the viewport.
+class CubeSieve {
+ public:
+  CubeSieve() {
+    const bool haveBox = modelBox(modelCube, 0, low, high);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint kept[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    // In feedback mode too, where no scissor test applies: what feedback shows is what the field sends.
+    if (glIsEnabled(GL_SCISSOR_TEST)) glGetIntegerv(GL_SCISSOR_BOX, kept);
+    // The field's transforms go onto the current matrix: the projection in play, the model-view the identity.
+    // Onto a projection ahead of another model-view they would land elsewhere than followed here: all drawn then.
+    Matrix modelView{};
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    active = haveBox && (mode == GL_MODELVIEW || modelView == translation(0, 0, 0));
+    projection = projection * modelView;
+    for (int axis = 0; axis < 2; ++axis) {
+      origin[axis] = static_cast<float>(viewport[axis]);
+      halfSize[axis] = static_cast<float>(viewport[axis + 2]) / 2;
+      lowEdge[axis] = static_cast<float>(std::max(kept[axis], viewport[axis])) - 1;
+      const GLint end = std::min(kept[axis] + kept[axis + 2], viewport[axis] + viewport[axis + 2]);
+      highEdge[axis] = static_cast<float>(end) + 1;
+    }
+  }
+  const Matrix& base() const { return projection; }
+  // transform: the matrix the cube is drawn with, its corners offset by (0, dy, 0) first.
+  bool drawsNothing(const Matrix& transform, float dy) const {
+    if (!active) return false;
+    int below[2] = {0, 0}, above[2] = {0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+      const float p[3] = {corner & 1 ? high[0] : low[0], (corner & 2 ? high[1] : low[1]) + dy,
+                          corner & 4 ? high[2] : low[2]};
+      float clip[4];
+      for (int row = 0; row < 4; ++row)
+        clip[row] = transform[row] * p[0] + transform[4 + row] * p[1] + transform[8 + row] * p[2] + transform[12 + row];
+      if (clip[3] <= 0) return false;  // behind the eye: left to the clipping
+      for (int axis = 0; axis < 2; ++axis) {
+        const float window = origin[axis] + (clip[axis] / clip[3] + 1) * halfSize[axis];
+        below[axis] += window < lowEdge[axis];
+        above[axis] += window > highEdge[axis];
+      }
+    }
+    return below[0] == 8 || above[0] == 8 || below[1] == 8 || above[1] == 8;
+  }
+
+ private:
+  bool active = false;
+  std::array<float, 3> low{}, high{};
+  Matrix projection{};
+  float origin[2] = {}, halfSize[2] = {}, lowEdge[2] = {}, highEdge[2] = {};
+};
 }  // namespace
 
 void drawWorld() {
@@ -57,8 +135,15 @@ void drawField() {
   int additive = -1;
   int32_t c0 = roundEven(hx);
   int32_t r0 = roundEven(fieldMaxY - head.y);
+  const CubeSieve sieve;
+  const Matrix wallBase = sieve.base() * translation(0, 0, -0.1f);
+  const Matrix floorBase = wallBase * translation(0, 0, -0.2f);
   for (int32_t i = c0 - viewRadiusX; i <= c0 + viewRadiusX; ++i) {
     if (i < 0 || i > fieldMaxX) continue;
+    // The column's transforms below, but for the row: a shift along y, which the turn about y keeps.
+    const float bend = (i - hx) / 5;
+    const Matrix column = rotation(bend * bend, 0) * translation(static_cast<float>(i), 0, 0) * rotation(-(i - hx), 1);
+    const Matrix wallColumn = wallBase * column, floorColumn = floorBase * column;
     for (int32_t j = r0 - viewRadiusY; j <= r0 + viewRadiusY; ++j) {
       if (j < 0 || j > fieldMaxY) continue;
       glPushMatrix();
@@ -78,11 +163,11 @@ void drawField() {
         glColor4f(0.5f, 0.5f + t, 0.6f + t, m);
       }
       // The bend: both rotations grow with the column's distance from the head.
-      float bend = (i - hx) / 5;
       glRotatef(bend * bend, 1, 0, 0);
       glTranslatef(static_cast<float>(i), y, 0);
       glRotatef(-(i - hx), 0, 1, 0);
-      drawModel(modelCube, 0);
+      // The colour, texture and blending are set all the same: the next cube and the snake start from them.
+      if (!sieve.drawsNothing(floor ? floorColumn : wallColumn, y)) drawModel(modelCube, 0);
       glPopMatrix();
     }
   }

@@ -6,12 +6,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "global.h"
 
-uint32_t fontBases[3];
+uint32_t fontTextures[3];
 std::string fontRulesFile = "fonts/fonts.conf";
 
 namespace {
@@ -29,9 +31,160 @@ uint32_t decodeCp1252(int32_t code) {
   return static_cast<uint32_t>(code);
 }
 
-// Scales the face the way a GDI font of cell height h and average width w is scaled: the OS/2 table's
-// win ascent plus win descent spans h pixels and its average character width spans w pixels. Returns the
-// ascent's share of the cell.
+// One glyph as glBitmap would draw it: the bitmap's lower-left corner lies at the pen minus the origin, rounded
+// down, and the pen then moves on by the advance.
+struct RGlyph {
+  int32_t width = 0, height = 0;   // the bitmap in pixels; 0 draws nothing
+  float originX = 0, originY = 0;  // the pen's place within the bitmap, from its lower-left corner
+  float advance = 0;
+  float s0 = 0, t0 = 0, s1 = 0, t1 = 0;  // the bitmap's texels in its size's atlas
+};
+RGlyph glyphs[3][glyphCount];
+GLint viewportLimit[2] = {0, 0};  // the widest viewport: text reaches as far as the window, as bitmaps did
+// Each size's cell above and below the baseline, in pixels, for textBox.
+int32_t cellAscent[3] = {}, cellDescent[3] = {};
+
+// A mono bitmap in rows from the bottom, one byte a pixel (0 or 255), and its glyph.
+struct RInk {
+  RGlyph glyph;
+  std::vector<uint8_t> rows;
+};
+
+RInk renderGlyph(FT_Face face, int32_t code) {
+  RInk ink;
+  uint32_t character = decodeCp1252(code);
+  if (!face || character == 0 || FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 ||
+      face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+    return ink;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  RGlyph& g = ink.glyph;
+  g.width = static_cast<int32_t>(bitmap.width);
+  g.height = static_cast<int32_t>(bitmap.rows);
+  g.originX = static_cast<float>(-face->glyph->bitmap_left);
+  g.originY = static_cast<float>(g.height - face->glyph->bitmap_top);
+  g.advance = static_cast<float>((face->glyph->advance.x + 32) >> 6);
+  ink.rows.assign(static_cast<size_t>(g.width) * g.height, 0);
+  // FreeType's rows run downwards, GL's upwards.
+  for (int32_t y = 0; y < g.height; ++y) {
+    const uint8_t* from = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    for (int32_t x = 0; x < g.width; ++x)
+      if (from[x / 8] & (0x80 >> (x % 8))) ink.rows[static_cast<size_t>(g.height - 1 - y) * g.width + x] = 255;
+  }
+  return ink;
+}
+
+int32_t powerOfTwoAtLeast(int32_t n) {
+  int32_t power = 1;
+  while (power < n) power *= 2;
+  return power;
+}
+
+// The 224 glyphs of one size on one alpha texture, in shelves a texel apart; sides are powers of two (GL 1.1).
+uint32_t buildAtlas(FT_Face face, RGlyph (&table)[glyphCount]) {
+  std::vector<RInk> inks;
+  inks.reserve(glyphCount);
+  for (int32_t code = firstCode; code < firstCode + glyphCount; ++code) inks.push_back(renderGlyph(face, code));
+  std::vector<std::array<int32_t, 2>> places(inks.size());
+  int32_t widest = 0;
+  for (const RInk& ink : inks) widest = std::max(widest, ink.glyph.width);
+  // As narrow as lets the shelves fit in a square, and never narrower than the widest glyph and its gaps.
+  int32_t width = powerOfTwoAtLeast(std::max(64, widest + 2)), height = 0;
+  for (;; width *= 2) {
+    int32_t x = 1, y = 1, shelf = 0;
+    for (size_t i = 0; i < inks.size(); ++i) {
+      const RGlyph& g = inks[i].glyph;
+      if (g.width == 0 || g.height == 0) continue;
+      if (x + g.width + 1 > width) {
+        x = 1;
+        y += shelf + 1;
+        shelf = 0;
+      }
+      places[i] = {x, y};
+      x += g.width + 1;
+      shelf = std::max(shelf, g.height);
+    }
+    height = powerOfTwoAtLeast(y + shelf + 1);
+    if (height <= width) break;
+  }
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height, 0);
+  for (size_t i = 0; i < inks.size(); ++i) {
+    RGlyph g = inks[i].glyph;
+    if (g.width > 0 && g.height > 0) {
+      const auto [x, y] = places[i];
+      for (int32_t row = 0; row < g.height; ++row)
+        std::copy_n(inks[i].rows.begin() + static_cast<ptrdiff_t>(row) * g.width, g.width,
+                    texels.begin() + static_cast<ptrdiff_t>(y + row) * width + x);
+      g.s0 = static_cast<float>(x) / width;
+      g.s1 = static_cast<float>(x + g.width) / width;
+      g.t0 = static_cast<float>(y) / height;
+      g.t1 = static_cast<float>(y + g.height) / height;
+    }
+    table[i] = g;
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  // Each texel lands on one pixel: nearest, no mipmaps, nothing from beyond the edge.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+  return name;
+}
+
+// Window pixels to clip space over the widest viewport, depth as the window's 0..1.
+void loadWindowProjection() {
+  glViewport(0, 0, viewportLimit[0], viewportLimit[1]);
+  glDepthRange(0, 1);
+  const float sx = 2.0f / static_cast<float>(viewportLimit[0]), sy = 2.0f / static_cast<float>(viewportLimit[1]);
+  const GLfloat window[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 2, 0, -1, -1, -1, 1};
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(window);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// The quads of one text, alpha-tested on the glyphs' texels, with every state they change restored after.
+void drawGlyphQuads(const std::vector<float>& corners, float depth, const GLfloat colour[4], uint32_t atlas) {
+  const GLboolean blending = glIsEnabled(GL_BLEND);
+  GLfloat projection[16], modelView[16];
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT |
+               GL_POLYGON_BIT);
+  loadWindowProjection();
+  // A bitmap's fragments take the raster colour, unlit, untextured but for the glyph and unculled.
+  glDisable(GL_LIGHTING);
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_POLYGON_SMOOTH);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, atlas);
+  // Modulate keeps the colour and multiplies the alpha by the glyph's; with blending off the alpha is free to
+  // carry the glyph alone, so a text of alpha 0 still shows, as a bitmap did.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, colour[3] > 0 || blending ? GL_MODULATE : GL_REPLACE);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0);
+  glColor4fv(colour);
+  glBegin(GL_QUADS);
+  for (size_t i = 0; i + 4 <= corners.size(); i += 4) {
+    glTexCoord2f(corners[i + 2], corners[i + 3]);
+    glVertex3f(corners[i], corners[i + 1], depth);
+  }
+  glEnd();
+  glPopAttrib();
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(modelView);
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+}  // namespace
+
 double setCellSize(FT_Face face, int32_t width, int32_t height) {
   double units = face->units_per_EM;
   double ascent = face->ascender;
@@ -49,55 +202,6 @@ double setCellSize(FT_Face face, int32_t width, int32_t height) {
   FT_Set_Char_Size(face, std::lround(emWidth * 64), std::lround(emHeight * 64), 72, 72);
   return cell > 0 ? ascent / cell : 1;
 }
-
-// How each size lays text out, for textBox: the cell above and below the baseline and each code's advance.
-struct SizeMetrics {
-  int32_t ascent = 0, descent = 0;
-  int32_t advances[glyphCount] = {};
-};
-SizeMetrics sizeMetrics[3];
-
-int32_t glyphAdvance(FT_Face face) { return static_cast<int32_t>((face->glyph->advance.x + 32) >> 6); }
-
-// The advances as buildGlyphs compiles them: loaded the same way, so hinting moves neither.
-void measureSize(FT_Face face, double ascentShare, int32_t height, SizeMetrics& metrics) {
-  metrics = SizeMetrics{};
-  metrics.ascent = roundEven(height * ascentShare);
-  metrics.descent = height - metrics.ascent;
-  for (int32_t code = firstCode; face && code < firstCode + glyphCount; ++code) {
-    uint32_t character = decodeCp1252(code);
-    if (character != 0 && FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0 &&
-        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-      metrics.advances[code - firstCode] = glyphAdvance(face);
-  }
-}
-
-// One glBitmap per code; a code without a glyph compiles an empty list, so every list of the block exists.
-void buildGlyphs(FT_Face face, uint32_t base) {
-  std::vector<uint8_t> rows;
-  for (int32_t code = firstCode; code < firstCode + glyphCount; ++code) {
-    glNewList(base + static_cast<uint32_t>(code - firstCode), GL_COMPILE);
-    uint32_t character = decodeCp1252(code);
-    if (face && character != 0 && FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0 &&
-        face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-      const FT_Bitmap& bitmap = face->glyph->bitmap;
-      const int32_t width = static_cast<int32_t>(bitmap.width);
-      const int32_t height = static_cast<int32_t>(bitmap.rows);
-      const int32_t rowBytes = (width + 7) / 8;
-      rows.assign(static_cast<size_t>(rowBytes) * height, 0);
-      // FreeType's rows run downwards, glBitmap's upwards.
-      for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        std::copy(from, from + rowBytes, rows.begin() + static_cast<ptrdiff_t>(height - 1 - y) * rowBytes);
-      }
-      const float advance = static_cast<float>(glyphAdvance(face));
-      glBitmap(width, height, static_cast<float>(-face->glyph->bitmap_left),
-               static_cast<float>(height - face->glyph->bitmap_top), advance, 0, rows.empty() ? nullptr : rows.data());
-    }
-    glEndList();
-  }
-}
-}  // namespace
 
 std::string matchFontFile(const std::string& faceName, int32_t* faceIndex) {
   std::string file;
@@ -136,36 +240,56 @@ void createFonts(const std::string& faceName, int32_t width, int32_t height) {
   if (!file.empty() && FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), index, &face) != 0)
     face = nullptr;
 
-  // Glyph rows are packed to bytes, most significant bit first, whatever unpacking the caller set up.
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportLimit);
+  glPushAttrib(GL_TEXTURE_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   for (int size = 0; size < 3; ++size) {
-    fontBases[size] = glGenLists(glyphCount);
     const double ascentShare = face ? setCellSize(face, widths[size], heights[size]) : 1;
-    buildGlyphs(face, fontBases[size]);
-    measureSize(face, ascentShare, heights[size], sizeMetrics[size]);
+    fontTextures[size] = buildAtlas(face, glyphs[size]);
+    cellAscent[size] = roundEven(heights[size] * ascentShare);
+    cellDescent[size] = heights[size] - cellAscent[size];
   }
   glPopClientAttrib();
+  glPopAttrib();
   if (face) FT_Done_Face(face);
   if (library) FT_Done_FreeType(library);
 }
 
 void printText(const std::string& text, int32_t size) {
   if (text.empty() || size < 0 || size > 2) return;
-  // A code below 32 would call a list outside the glyph block (another model's, perhaps): leave it out.
-  std::string glyphs;
-  glyphs.reserve(text.size());
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= firstCode) glyphs += c;
-  if (glyphs.empty()) return;
-  glPushAttrib(GL_LIST_BIT);
-  glListBase(fontBases[size] - firstCode);
-  glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_BYTE, glyphs.data());
-  glPopAttrib();
+  // Where the raster position is invalid a bitmap draws nothing and the position stays: so the whole text.
+  GLboolean valid = GL_FALSE;
+  glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+  if (!valid) return;
+  GLfloat raster[4], colour[4];
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+  const RGlyph* table = glyphs[size];
+
+  // Each glyph's quad covers the pixels its bitmap would, in window pixels: x, y, s, t for each corner.
+  constexpr float epsilon = 0.0001f;  // GL's own allowance before it rounds a bitmap's corner down
+  std::vector<float> corners;
+  corners.reserve(text.size() * 16);
+  float pen = raster[0], advanced = 0;
+  for (char c : text) {
+    const int32_t code = static_cast<unsigned char>(c);
+    if (code < firstCode) continue;  // no glyph below 32
+    const RGlyph& g = table[code - firstCode];
+    if (g.width > 0 && g.height > 0) {
+      const float x0 = std::floor(pen + epsilon - g.originX), y0 = std::floor(raster[1] + epsilon - g.originY);
+      const float x1 = x0 + static_cast<float>(g.width), y1 = y0 + static_cast<float>(g.height);
+      corners.insert(corners.end(), {x0, y0, g.s0, g.t0, x1, y0, g.s1, g.t0, x1, y1, g.s1, g.t1, x0, y1, g.s0, g.t1});
+    }
+    pen += g.advance;
+    advanced += g.advance;
+  }
+  if (!corners.empty()) drawGlyphQuads(corners, raster[2], colour, fontTextures[size]);
+  // The raster position moves on past the text, as the bitmaps moved it.
+  glBitmap(0, 0, 0, 0, advanced, 0, nullptr);
 }
 
 void (*printHook)(int32_t x, int32_t y, const std::string& text, int32_t size) = nullptr;
@@ -183,13 +307,12 @@ void printAtRounded(float x, float y, const std::string& text, int32_t size) {
 RTextBox textBox(int32_t x, int32_t y, const std::string& text, int32_t size) {
   RTextBox box{x, y, x, y};
   if (text.empty() || size < 0 || size > 2) return box;
-  const SizeMetrics& metrics = sizeMetrics[size];
   // The codes printText leaves out take no room.
   for (char c : text) {
     const unsigned char code = static_cast<unsigned char>(c);
-    if (code >= firstCode) box.right += metrics.advances[code - firstCode];
+    if (code >= firstCode) box.right += static_cast<int32_t>(glyphs[size][code - firstCode].advance);
   }
-  box.top = y - metrics.ascent;
-  box.bottom = y + metrics.descent;
+  box.top = y - cellAscent[size];
+  box.bottom = y + cellDescent[size];
   return box;
 }

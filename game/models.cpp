@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -12,6 +13,14 @@
 RModel scratchModel;
 int32_t modelFrameCount, modelVertexCount, modelTexCoordCount, modelFaceCount;
 std::vector<std::vector<uint32_t>> modelLists;
+
+namespace {
+struct Box {
+  std::array<float, 3> low{}, high{};
+  bool empty = true;
+};
+std::vector<std::vector<Box>> modelBoxes;  // by [id][variant], beside the lists
+}  // namespace
 std::string modelPath;
 
 // The format's section keywords; the reader matches no line against them.
@@ -135,6 +144,10 @@ void loadModel(const std::string& fileName, uint16_t id, int32_t variant) {
   if (modelLists.size() < static_cast<size_t>(id) + 1) modelLists.resize(static_cast<size_t>(id) + 1);
   std::vector<uint32_t>& variants = modelLists[id];
   if (variants.size() < static_cast<size_t>(variant) + 1) variants.resize(static_cast<size_t>(variant) + 1, 0);
+  if (modelBoxes.size() < modelLists.size()) modelBoxes.resize(modelLists.size());
+  if (modelBoxes[id].size() < variants.size()) modelBoxes[id].resize(variants.size());
+  Box& box = modelBoxes[id][variant];
+  box = Box{};
   if (!loadModelFile(path, scratchModel)) return;
 
   const RModel& m = scratchModel;
@@ -149,10 +162,24 @@ void loadModel(const std::string& fileName, uint16_t id, int32_t variant) {
       glTexCoord2d(m.texCoords[t][0], m.texCoords[t][1]);
       glNormal3fv(m.normals[v]);
       glVertex3fv(m.frames[0][v].data());
+      for (int axis = 0; axis < 3; ++axis) {
+        const float c = m.frames[0][v][axis];
+        box.low[axis] = box.empty ? c : std::min(box.low[axis], c);
+        box.high[axis] = box.empty ? c : std::max(box.high[axis], c);
+      }
+      box.empty = false;
     }
   }
   glEnd();
   glEndList();
+}
+
+bool modelBox(uint16_t id, int32_t variant, std::array<float, 3>& low, std::array<float, 3>& high) {
+  if (id >= modelBoxes.size() || variant < 0 || static_cast<size_t>(variant) >= modelBoxes[id].size()) return false;
+  const Box& box = modelBoxes[id][variant];
+  low = box.low;
+  high = box.high;
+  return !box.empty;
 }
 
 void loadModels() {

@@ -30,6 +30,8 @@ bool loadModelFile(const std::string& path, RModel& model);
 // Reads VFM text held in memory; fileName names the file in the fatal report for a value that is no number.
 bool parseModel(const std::string& text, const std::string& fileName, RModel& model);
 void drawModel(uint16_t id, int32_t variant);
+// The box around the corners a model draws, in its own units; false for a model that draws nothing.
+bool modelBox(uint16_t id, int32_t variant, std::array<float, 3>& low, std::array<float, 3>& high);
 
 // Model ids.
 constexpr uint16_t modelCube = 1, modelHead = 2, modelBody = 3, modelArrow = 4, modelTarget = 5,

@@ -19,6 +19,7 @@ uint32_t readU32(const uint8_t* p) {
 }
 int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(readU32(p)); }
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+bool isPowerOfTwo(int32_t side) { return side > 0 && (side & (side - 1)) == 0; }
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -136,7 +137,32 @@ uint32_t createTexture(uint16_t width, uint16_t height, const uint8_t* pixels) {
   const GLint filter = textureFiltering ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  // Neither filter reads a mipmap, so only the full-size level is made.
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  if (isPowerOfTwo(width) && isPowerOfTwo(height) && width <= side && height <= side) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    // GL 1.1 takes powers of two only: GLU's mipmap builder scales the picture, as it always did, on a
+    // texture of its own, whose first level is kept.
+    GLuint scratch = 0;
+    glGenTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, scratch);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    GLint scaled[2] = {0, 0};
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &scaled[0]);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &scaled[1]);
+    std::vector<uint8_t> texels(static_cast<size_t>(scaled[0]) * scaled[1] * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!texels.empty()) glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glDeleteTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (!texels.empty())
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, scaled[0], scaled[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPopClientAttrib();
+  }
   return name;
 }
 

@@ -41,7 +41,7 @@ void loadTextures();
 // Reads one BMP file into a new texture; 0 when it is missing or no BMP the reader takes. A pipe, a device,
 // a file over the size limit or a picture over textureSideLimit a side is a fatal data error.
 uint32_t loadBitmapTexture(const std::string& path);
-// A mipmapped RGB texture from bottom-up rows packed to four bytes; stays bound.
+// An RGB texture from bottom-up rows packed to four bytes, one level (no filter reads a mipmap); stays bound.
 uint32_t createTexture(uint16_t width, uint16_t height, const uint8_t* pixels);
 // BGR to RGB in place over count three-byte pixels.
 void swapRedBlue(uint8_t* pixels, int32_t count);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "camera.h"
 #include "fixtures.h"
 #include "font.h"
 #include "global.h"
@@ -107,16 +108,21 @@ class DrawingTest : public GameTest {
   }
   // Triangles that draw sends through a flat projection that keeps every one of them (feedback mode).
   int feedbackTriangles(const std::function<void()>& draw) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+    int triangles = sentTriangles(draw);
+    glLoadIdentity();
+    return triangles;
+  }
+  // Triangles that draw sends and the current projection keeps, culling off (feedback mode).
+  int sentTriangles(const std::function<void()>& draw) {
     std::vector<GLfloat> buffer(8 * 1024 * 1024);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
     glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
     draw();
     GLint used = glRenderMode(GL_RENDER);
-    glLoadIdentity();
     int triangles = 0;
     for (GLint i = 0; i < used;) {
       GLfloat token = buffer[i];
@@ -247,6 +253,68 @@ TEST_F(DrawingTest, OnlyTheCellsAroundTheHeadAreDrawn) {
     int triangles = feedbackTriangles(drawField);
     EXPECT_EQ(triangles, c.cells * cubeTriangles) << c.x << "," << c.y;
   }
+}
+
+// A field cube that the scissor box would cut away whole is not sent at all, and the field inside the box is
+// the picture that the whole field draws there.
+TEST_F(DrawingTest, FieldCubesWhollyOutsideTheScissorBoxAreNotSentAndThePictureStays) {
+  currentLevel = 1;
+  startLevel();
+  const RSegment start = thePlayer.segments[0];
+  thePlayer.lightPulse = 1.1f;  // as the snake's first step sets it: the field's light reaches out
+  struct Case {
+    const char* what;
+    float dx, dy;    // the head moved from its start
+    GLint box[4];    // the scissor box: x, y from the bottom, width, height
+    bool someLeftOut;
+  } cases[] = {
+      {"the world's window between the HUD bars", 0, 0, {0, 85, 1024, 598}, true},
+      {"the same, the head moved up and on", 1.5f, 4.7f, {0, 85, 1024, 598}, true},
+      {"a band across the middle", 0, 0, {0, 300, 1024, 40}, true},
+      {"the top left corner", -1.2f, 2.6f, {0, 700, 90, 68}, true},
+      {"a box on the right, the head moved", 2.4f, -1.5f, {700, 200, 300, 300}, true},
+      {"the whole screen", 0, 0, {0, 0, 1024, 768}, false},
+  };
+  auto drawTheField = [] {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    drawField();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    thePlayer.segments.assign(1, RSegment{start.direction, start.x + c.dx, start.y + c.dy, start.yaw});
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    applyCamera(theCamera);
+    glScissor(c.box[0], c.box[1], c.box[2], c.box[3]);
+
+    glDisable(GL_SCISSOR_TEST);
+    const int all = sentTriangles(drawTheField);
+    clear();
+    drawTheField();
+    const std::vector<unsigned char> whole = grab();
+    glEnable(GL_SCISSOR_TEST);
+    const int sent = sentTriangles(drawTheField);
+    clear();
+    drawTheField();
+    const std::vector<unsigned char> cut = grab();
+    glDisable(GL_SCISSOR_TEST);
+
+    ASSERT_GT(all, 0);
+    if (c.someLeftOut) EXPECT_LT(sent, all);
+    else EXPECT_EQ(sent, all);
+    int differing = 0;
+    for (int y = screenHeight - c.box[1] - c.box[3]; y < screenHeight - c.box[1]; ++y)
+      for (int x = c.box[0]; x < c.box[0] + c.box[2]; ++x)
+        for (int channel = 0; channel < 3; ++channel) {
+          const size_t at = (static_cast<size_t>(y) * screenWidth + x) * 3 + channel;
+          differing += whole[at] != cut[at];
+        }
+    EXPECT_EQ(differing, 0) << "channels that differ inside the box";
+  }
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
 }
 
 TEST_F(DrawingTest, ObjectsAreDrawnWithinTwelveColumnsAndEightRowsOfTheHeadsCell) {

@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -184,7 +185,7 @@ TEST_F(TextureFiles, LoadedTextureHoldsTheFilePixels) {
     std::vector<uint8_t> texels(4 * 4 * 3);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(texels, spec.expectedTexels());
-    GLint mag = 0, min = 0, env = 0, width1 = 0;
+    GLint mag = 0, min = 0, env = 0, width1 = -1;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
@@ -193,9 +194,47 @@ TEST_F(TextureFiles, LoadedTextureHoldsTheFilePixels) {
     EXPECT_EQ(mag, expected);
     EXPECT_EQ(min, expected);
     EXPECT_EQ(env, GL_MODULATE);
-    EXPECT_EQ(width1, 2) << "the mipmap chain is built";
+    EXPECT_EQ(width1, 0) << "no filter reads a mipmap, so no chain is built";
     GLuint doomed = name;
     glDeleteTextures(1, &doomed);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The one level made is the level GLU's mipmap builder made: sides that are no power of two scaled to the
+// nearest one (ties upwards) and the texels of its scaling, so no picture changes with the chain gone.
+TEST_F(TextureFiles, TheLevelMadeIsTheFullSizeLevelOfTheMipmapBuilder) {
+  struct Case {
+    uint16_t width, height;
+  } cases[] = {{4, 4}, {256, 256}, {8, 2}, {1, 1}, {3, 3}, {5, 6}, {12, 7}, {20, 11}, {48, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const size_t stride = (static_cast<size_t>(c.width) * 3 + 3) & ~size_t{3};
+    std::vector<uint8_t> pixels(stride * c.height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    GLuint built = 0;
+    glGenTextures(1, &built);
+    glBindTexture(GL_TEXTURE_2D, built);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, c.width, c.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    GLint expectedWidth = 0, expectedHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &expectedWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &expectedHeight);
+    std::vector<uint8_t> expected(static_cast<size_t>(expectedWidth) * expectedHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, expected.data());
+
+    GLuint made = createTexture(c.width, c.height, pixels.data());
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, expectedWidth);
+    EXPECT_EQ(height, expectedHeight);
+    std::vector<uint8_t> texels(expected.size());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_EQ(texels, expected);
+    GLuint doomed[2] = {built, made};
+    glDeleteTextures(2, doomed);
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
