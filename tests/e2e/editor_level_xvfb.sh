@@ -18,11 +18,7 @@ source_level=$here/../../data/levels/claustrophobia.lvl
 open_run "$4" 1280x1024
 # A loaded machine may take long to show a window; every wait below ends as soon as its state is there.
 WAIT_SECONDS=90
-mkdir -p "$shots/tmp" "$shots/home"
-chmod 700 "$shots/home"
-# The play folder and anything the desktop tools keep go into this run's own folders.
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
-  XDG_STATE_HOME=$shots/home/state
+private_home
 # The editor's English texts are the ones read below.
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 # What the status bar shows, written by the probe Qt loads into the editor.
@@ -140,15 +136,8 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/claustrophobia.lvl 2>/dev/null |
 shot play
 
 step="Escape ends the game and the editor is in front again"
-for _ in 1 2 3; do
-  focus "$game"
-  xdotool key Escape
-  wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
-done
-wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
-wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+end_game_by_escape "$game"
 wait_until 20 focused "$win" || fail "the editor did not get the focus back"
-kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
 
 step="the editor closes without a question: the level is saved"
 wmctrl -i -c "$win"

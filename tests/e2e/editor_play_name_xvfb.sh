@@ -13,10 +13,7 @@ source "$here/editor_session.sh"
 open_run "$3" 1280x1024
 # A loaded machine may take long to show a window; every wait below ends as soon as its state is there.
 WAIT_SECONDS=90
-mkdir -p "$shots/tmp" "$shots/home"
-chmod 700 "$shots/home"
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
-  XDG_STATE_HOME=$shots/home/state
+private_home
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 levels=$shots/levels.txt
 export VORLIX_TRACE_LEVELS=$levels
@@ -44,14 +41,7 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/"$name" 2>/dev/null | head -n 1)
 shot play
 
 step="Escape ends the game and the editor is in front again"
-for _ in 1 2 3; do
-  focus "$game"
-  xdotool key Escape
-  wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
-done
-wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
-wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
-kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
+end_game_by_escape "$game"
 
 step="the editor closes without a question"
 wmctrl -i -c "$win"

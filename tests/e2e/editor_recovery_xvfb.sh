@@ -20,10 +20,7 @@ source "$here/editor_session.sh"
 open_run "$3" 1280x1024
 # A loaded machine may take long to show a window; every wait below ends as soon as its state is there.
 WAIT_SECONDS=90
-mkdir -p "$shots/tmp" "$shots/home"
-chmod 700 "$shots/home"
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
-  XDG_STATE_HOME=$shots/state
+private_home
 copies=$XDG_STATE_HOME/plotwick
 # The editor's English texts are the ones read below.
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=

@@ -29,3 +29,25 @@ focus() {
     sleep 0.2
   done
 }
+
+# private_home: this run's own home, temporary and state folders, so the play folder, recovery copies and
+# anything the desktop tools keep stay in $shots.
+private_home() {
+  mkdir -p "$shots/tmp" "$shots/home"
+  chmod 700 "$shots/home"
+  export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home \
+    XDG_DATA_HOME=$shots/home XDG_STATE_HOME=$shots/home/state
+}
+# end_game_by_escape GAME_WINDOW: Escape (again, should the first be lost) until the game's window goes, then
+# its play folder; the editor ($pid) lives on.
+end_game_by_escape() {
+  local game=$1
+  for _ in 1 2 3; do
+    focus "$game"
+    xdotool key Escape
+    wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
+  done
+  wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
+  wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+  kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
+}
