@@ -605,7 +605,7 @@ TEST(Play, TheGameGetsEveryNameAsItsBytesAre) {
   ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
   const QByteArray args = root + "args";
   qputenv("ARGS_FILE", args);
-  for (const QByteArray level : {QByteArray("bad\xffname.lvl"), QByteArray("\xd0\xb6 %1 \\0101 $x.lvl")}) {
+  for (const QByteArray& level : {QByteArray("bad\xffname.lvl"), QByteArray("\xd0\xb6 %1 \\0101 $x.lvl")}) {
     ASSERT_EQ(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST, true);
     const Result<GameRun*> started = GameRun::start({decodePath(program), temp.path()}, decodePath(folder), decodePath(level), &app);
     ASSERT_TRUE(started) << started.error().toStdString();
