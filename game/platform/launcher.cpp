@@ -23,7 +23,7 @@ LauncherArt* launcherArt;        // fonts and box images of launcherRenderer
 bool noScreen;                   // the video driver has no screen or input: the launcher answers "run" itself
 bool answered;                   // that answer was given
 std::string openError;           // why the window could not be opened
-int scale = 1;                   // window pixels per launcher pixel: 2 on a 192 dpi screen
+int scale = 1;                   // window points per launcher pixel: 2 on a 192 dpi X screen
 
 // Font cell height and average character width, as the launcher's four fonts ask for them.
 struct FontSize {
@@ -146,7 +146,8 @@ bool createWindow(int32_t width, int32_t height) {
   const int w = width * scale, h = height * scale;
   // A borderless normal window: no caption bar, but a taskbar entry that shows the caption.
   launcherWindow = SDL_CreateWindow(setupCaption.c_str(), monitor.x + (monitor.w - w) / 2,
-                                    monitor.y + (monitor.h - h) / 2, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                                    monitor.y + (monitor.h - h) / 2, w, h,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   // SDL would otherwise back the window's surface with an OpenGL renderer of its own, whose context would
   // then be current instead of the game's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -160,7 +161,11 @@ bool createWindow(int32_t width, int32_t height) {
   watchDisplayOf(launcherWindow);
   SDL_RaiseWindow(launcherWindow);
   SDL_SetWindowInputFocus(launcherWindow);
-  launcherArt = new LauncherArt(launcherRenderer, scale);
+  // A compositor that scales its outputs (Wayland) gives the window more pixels than points: drawn in those.
+  int pixels = 0;
+  const bool measured = SDL_GetRendererOutputSize(launcherRenderer, &pixels, nullptr) == 0;
+  const int outputScale = measured && pixels > w ? pixels / w : 1;
+  launcherArt = new LauncherArt(launcherRenderer, scale * outputScale);
   return true;
 }
 

@@ -44,7 +44,8 @@ struct Desktop {
   double dpi = 0;             // 0 when the screen does not say
 };
 // The desktop now: on X11 its RandR monitors, the pointer and Xft.dpi (else the screen's physical size); on
-// other drivers SDL's displays, SDL's pointer and the first display's resolution.
+// other drivers SDL's displays, SDL's pointer and the first display's resolution (none on Wayland, whose
+// compositor scales windows itself).
 Desktop readDesktop();
 // The launcher's scale for a resolution: dpi / 96 rounded to the nearest whole number, 1 to 4 (144 dpi and more: 2).
 int launcherScale(double dpi);

@@ -73,9 +73,13 @@ Desktop readDesktop() {
   desktop.monitors.clear();
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0) desktop.monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h, i == 0});
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    desktop.monitors.push_back({bounds.x, bounds.y, bounds.w, bounds.h, i == 0});
   }
-  if (desktop.dpi <= 0) {
+  // A Wayland compositor scales its windows by the output's own scale; the launcher's window takes that, not the
+  // resolution, which would scale it twice.
+  const bool scaledByCompositor = driver && SDL_strcmp(driver, "wayland") == 0;
+  if (desktop.dpi <= 0 && !scaledByCompositor) {
     float diagonal = 0, horizontal = 0;
     if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, nullptr) == 0) desktop.dpi = horizontal;
   }

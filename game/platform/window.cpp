@@ -20,7 +20,7 @@ bool fullScreen;            // full-screen in either way: a switched mode or a w
 bool presentsFrames;        // false on the offscreen driver, whose one pbuffer has nothing to present
 bool modeToCheck;           // a mode switch asked for while the window was hidden; known once it shows
 bool coverAfterFirstFrame;  // full-screen on a screen-sized window, its state still to be set by the first swap
-Monitor home;               // the monitor the game window lives on: its top-left corner in a window, all of it full-screen
+Monitor home;               // the game window's monitor: its top-left corner in a window, all of it full-screen
 
 // Caption of the game window: the window is borderless, so only task lists show it.
 constexpr const char* caption = "Vorlix";

@@ -44,7 +44,9 @@ shot() { import -window root "$shots/$1.png" 2>/dev/null; }
 # crop NAME GEOMETRY OUT: a part of a shot.
 crop() { convert "$shots/$1.png" -crop "$2" +repage "$shots/$3.png"; }
 # orange NAME: the share of the launcher's orange in a picture.
-orange() { convert "$shots/$1.png" -fuzz 20% -fill black +opaque '#ff8000' -fill white -opaque '#ff8000' -format '%[fx:mean]' info:; }
+orange() {
+  convert "$shots/$1.png" -fuzz 20% -fill black +opaque '#ff8000' -fill white -opaque '#ff8000' -format '%[fx:mean]' info:
+}
 # start_launcher: the game started; its launcher window's id in $launcher and its place in lx, ly, lw, lh.
 start_launcher() {
   SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
@@ -95,8 +97,12 @@ case $way in
     before=$(orange box-before)
     step="click \"fullscreen\" at its scaled place"
     xdotool mousemove $((lx + 160)) $((ly + 256)) click 1
-    checked() { shot chosen && crop chosen "$box" box-after && awk -v a="$(orange box-after)" -v b="$before" 'BEGIN { exit !(a > b + 0.1) }'; }
-    wait_until 10 checked || fail "the \"fullscreen\" box was not checked (orange share $before before, $(orange box-after) after)"
+    checked() {
+      shot chosen && crop chosen "$box" box-after &&
+        awk -v a="$(orange box-after)" -v b="$before" 'BEGIN { exit !(a > b + 0.1) }'
+    }
+    wait_until 10 checked ||
+      fail "the \"fullscreen\" box was not checked (orange share $before before, $(orange box-after) after)"
     step="click \"run\" at its scaled place"
     xdotool mousemove $((lx + 160)) $((ly + 550)) click 1
     gamewin=$(wait_for_window "$pid" '^Vorlix$') || fail "no game window"
@@ -126,7 +132,8 @@ case $way in
       start_launcher
       [ "$lx" -ge "$mx" ] && [ $((lx + lw)) -le $((mx + 1280)) ] && [ "$ly" -ge 0 ] && [ $((ly + lh)) -le 1024 ] ||
         fail "the launcher at $lx,$ly (${lw}x$lh) is not inside the $side monitor"
-      [ "$lx" = $((mx + (1280 - lw) / 2)) ] && [ "$ly" = $(((1024 - lh) / 2)) ] || fail "not centred on the $side monitor: at $lx,$ly"
+      [ "$lx" = $((mx + (1280 - lw) / 2)) ] && [ "$ly" = $(((1024 - lh) / 2)) ] ||
+        fail "not centred on the $side monitor: at $lx,$ly"
       wait_until 20 launcher_shows "launcher-$side" || fail "the launcher is not drawn"
       focus "$launcher"
       [ $side = right ] && break
@@ -151,7 +158,8 @@ case $way in
     [ "$(current_mode)" = "$original_mode" ] || fail "the shared output's mode changed to $(current_mode)"
     # The 800 x 600 picture centred on the monitor, the rest of it black.
     pictured() {
-      shot fullscreen && crop fullscreen "800x600+$((1280 + 240))+212" picture && crop fullscreen "200x1024+1280+0" margin &&
+      shot fullscreen && crop fullscreen "800x600+$((1280 + 240))+212" picture &&
+        crop fullscreen "200x1024+1280+0" margin &&
         [ "$(distinct_colours "$shots/picture.png")" -ge 50 ] && [ "$(distinct_colours "$shots/margin.png")" -le 2 ]
     }
     wait_until 30 pictured || fail "the picture is not centred on the right-hand monitor"
