@@ -141,8 +141,7 @@ bool createWindow(int32_t width, int32_t height) {
     monitor = Monitor{0, 0, mode.w, mode.h, true};
   }
   settleHomeMonitor(monitor);
-  scale = launcherScale(desktop.dpi);
-  while (scale > 1 && (width * scale > monitor.w || height * scale > monitor.h)) --scale;
+  scale = fittingScale(launcherScale(desktop.dpi), monitor, width, height);
   const int w = width * scale, h = height * scale;
   // A borderless normal window: no caption bar, but a taskbar entry that shows the caption.
   launcherWindow = SDL_CreateWindow(setupCaption.c_str(), monitor.x + (monitor.w - w) / 2,

@@ -49,6 +49,8 @@ struct Desktop {
 Desktop readDesktop();
 // The launcher's scale for a resolution: dpi / 96 rounded to the nearest whole number, 1 to 4 (144 dpi and more: 2).
 int launcherScale(double dpi);
+// The largest scale up to scale at which a width x height window fits on the monitor; at least 1.
+int fittingScale(int scale, const Monitor& monitor, int width, int height);
 // The monitor a new window goes on: the one under the pointer, else the primary one, else the first; empty
 // (0 x 0) without monitors.
 Monitor monitorFor(const Desktop& desktop);

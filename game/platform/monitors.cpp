@@ -92,6 +92,11 @@ Desktop readDesktop() {
 
 int launcherScale(double dpi) { return std::clamp(static_cast<int>(std::floor(dpi / 96 + 0.5)), 1, 4); }
 
+int fittingScale(int scale, const Monitor& monitor, int width, int height) {
+  while (scale > 1 && (width * scale > monitor.w || height * scale > monitor.h)) --scale;
+  return std::max(scale, 1);
+}
+
 Monitor monitorFor(const Desktop& desktop) {
   if (desktop.monitors.empty()) return Monitor{};
   if (desktop.pointerKnown) {

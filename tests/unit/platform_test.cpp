@@ -534,12 +534,18 @@ TEST(PlatformDataFolder, TheGameMovesBesideItsDataOnlyWhereItsWorkingFolderHasNo
   fs::remove_all(root);
 }
 
-TEST(PlatformMonitors, TheLauncherScaleRoundsTheResolutionToWholeSteps) {
+TEST(PlatformMonitors, TheLauncherScaleRoundsTheResolutionToWholeStepsThatFitTheMonitor) {
   const struct {
     double dpi;
     int scale;
   } cases[] = {{0, 1}, {-5, 1}, {96, 1}, {100, 1}, {143, 1}, {144, 2}, {192, 2}, {239, 2}, {240, 3}, {288, 3}, {1000, 4}};
   for (const auto& c : cases) EXPECT_EQ(launcherScale(c.dpi), c.scale) << c.dpi << " dpi";
+  // A small monitor takes the largest scale the launcher fits at.
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 1920, 1200}, 170, 316), 2);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 340, 632}, 170, 316), 2) << "an exact fit";
+  EXPECT_EQ(fittingScale(3, Monitor{0, 0, 1024, 768}, 170, 316), 2);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 800, 600}, 170, 316), 1);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 100, 100}, 170, 316), 1) << "too small even at 1: 1 all the same";
 }
 
 TEST(PlatformMonitors, ANewWindowGoesOnTheMonitorUnderThePointerElseThePrimary) {
