@@ -61,7 +61,8 @@ struct SetupMessage {
   intptr_t lParam = 0;
 };
 struct SetupWindowServices {
-  // Creates, shows and focuses the borderless window centred on the screen; false when it cannot.
+  // Creates, shows and focuses the borderless window centred on the monitor under the pointer (its size times the
+  // screen's scale); false when it cannot.
   std::function<bool(int32_t width, int32_t height)> create;
   // Puts the picture on the window.
   std::function<void(const SetupPicture& picture)> draw;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +23,7 @@ LauncherArt* launcherArt;        // fonts and box images of launcherRenderer
 bool noScreen;                   // the video driver has no screen or input: the launcher answers "run" itself
 bool answered;                   // that answer was given
 std::string openError;           // why the window could not be opened
+int scale = 1;                   // window points per launcher pixel: 2 on a 192 dpi X screen
 
 // Font cell height and average character width, as the launcher's four fonts ask for them.
 struct FontSize {
@@ -50,18 +52,18 @@ TTF_Font* openFont(const std::string& file, int32_t index, FontSize size) {
 SDL_Color sdlColour(SetupColour c) { return SDL_Color{c.r, c.g, c.b, 255}; }
 
 // One pixel of the 2-pixel pen: the pen covers the point and the pixels above and to its left.
-void penDot(SDL_Renderer* renderer, int x, int y) {
-  SDL_Rect dot{x - 1, y - 1, 2, 2};
+void penDot(SDL_Renderer* renderer, int x, int y, int scale) {
+  SDL_Rect dot{(x - 1) * scale, (y - 1) * scale, 2 * scale, 2 * scale};
   SDL_RenderFillRect(renderer, &dot);
 }
 
 // A pen line from one point towards another, the end point left for the next line (as LineTo does).
-void penLine(SDL_Renderer* renderer, int x0, int y0, int x1, int y1) {
+void penLine(SDL_Renderer* renderer, int x0, int y0, int x1, int y1, int scale) {
   const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int error = dx + dy;
   while (x0 != x1 || y0 != y1) {
-    penDot(renderer, x0, y0);
+    penDot(renderer, x0, y0, scale);
     const int twice = 2 * error;
     if (twice >= dy) {
       error += dy;
@@ -73,6 +75,8 @@ void penLine(SDL_Renderer* renderer, int x0, int y0, int x1, int y1) {
     }
   }
 }
+
+int floorDiv(int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); }
 
 uint32_t launcherWindowId() { return launcherWindow ? SDL_GetWindowID(launcherWindow) : 0; }
 
@@ -119,7 +123,8 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
     case SDL_MOUSEBUTTONDOWN:
       if (!ours(event.button.windowID) || event.button.button != SDL_BUTTON_LEFT) return false;
       message.message = messageLeftButtonDown;
-      message.lParam = clickAt(event.button.x, event.button.y);
+      // The picture's own pixels, whatever the window's scale (a pointer above the window stays above it).
+      message.lParam = clickAt(floorDiv(event.button.x, scale), floorDiv(event.button.y, scale));
       return true;
     default: return false;
   }
@@ -127,11 +132,21 @@ bool setupMessageOf(const SDL_Event& event, SetupMessage& message, bool alone) {
 
 bool createWindow(int32_t width, int32_t height) {
   if (noScreen) return true;
-  SDL_DisplayMode desktop{};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop.w = width, desktop.h = height;
+  // Centred on the monitor the player looks at, scaled to the screen's resolution as long as it fits there.
+  const Desktop desktop = readDesktop();
+  Monitor monitor = monitorFor(desktop);
+  if (monitor.w <= 0 || monitor.h <= 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = width, mode.h = height;
+    monitor = Monitor{0, 0, mode.w, mode.h, true};
+  }
+  settleHomeMonitor(monitor);
+  scale = fittingScale(launcherScale(desktop.dpi), monitor, width, height);
+  const int w = width * scale, h = height * scale;
   // A borderless normal window: no caption bar, but a taskbar entry that shows the caption.
-  launcherWindow = SDL_CreateWindow(setupCaption.c_str(), (desktop.w - width) / 2, (desktop.h - height) / 2, width,
-                                    height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  launcherWindow = SDL_CreateWindow(setupCaption.c_str(), monitor.x + (monitor.w - w) / 2,
+                                    monitor.y + (monitor.h - h) / 2, w, h,
+                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   // SDL would otherwise back the window's surface with an OpenGL renderer of its own, whose context would
   // then be current instead of the game's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -145,7 +160,11 @@ bool createWindow(int32_t width, int32_t height) {
   watchDisplayOf(launcherWindow);
   SDL_RaiseWindow(launcherWindow);
   SDL_SetWindowInputFocus(launcherWindow);
-  launcherArt = new LauncherArt(launcherRenderer);
+  // A compositor that scales its outputs (Wayland) gives the window more pixels than points: drawn in those.
+  int pixels = 0;
+  const bool measured = SDL_GetRendererOutputSize(launcherRenderer, &pixels, nullptr) == 0;
+  const int outputScale = measured && pixels > w ? pixels / w : 1;
+  launcherArt = new LauncherArt(launcherRenderer, scale * outputScale);
   return true;
 }
 
@@ -206,19 +225,23 @@ void closeLauncher() {
 
 struct LauncherArt::Resources {
   SDL_Renderer* renderer = nullptr;
+  int scale = 1;
   TTF_Font* fonts[4] = {};
   SDL_Texture* boxes[2] = {};  // unchecked, checked; null when the file is missing
   int boxWidth[2] = {}, boxHeight[2] = {};
 };
 
-LauncherArt::LauncherArt(SDL_Renderer* renderer) : resources(new Resources) {
+LauncherArt::LauncherArt(SDL_Renderer* renderer, int scale) : resources(new Resources) {
   resources->renderer = renderer;
+  resources->scale = std::max(scale, 1);
   if (!TTF_WasInit()) TTF_Init();
   int32_t index = 0;
   // A missing "verdana" is replaced by the system's choice (DejaVu Sans on Debian).
   const std::string file = matchFontFile("verdana", &index);
   for (int i = 0; i < 4; ++i) {
-    if (!file.empty()) resources->fonts[i] = openFont(file, index, fontSizes[i]);
+    // Rendered at the scaled size, so the text stays as sharp as the screen is.
+    const FontSize size{fontSizes[i].height * resources->scale, fontSizes[i].width * resources->scale};
+    if (!file.empty()) resources->fonts[i] = openFont(file, index, size);
     if (resources->fonts[i]) TTF_SetFontHinting(resources->fonts[i], TTF_HINTING_LIGHT);
   }
   const char* boxFiles[2] = {"files/unchecked.bmp", "files/checked.bmp"};
@@ -245,15 +268,16 @@ LauncherArt::~LauncherArt() {
 
 void LauncherArt::draw(const SetupPicture& picture) {
   SDL_Renderer* renderer = resources->renderer;
+  const int scale = resources->scale;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, setupWhite.r, setupWhite.g, setupWhite.b, 255);
-  SDL_Rect all{0, 0, 170, 316};
+  SDL_Rect all{0, 0, 170 * scale, 316 * scale};
   SDL_RenderFillRect(renderer, &all);
 
   SDL_SetRenderDrawColor(renderer, setupOrange.r, setupOrange.g, setupOrange.b, 255);
   for (size_t i = 1; i < picture.frame.size(); ++i) {
     penLine(renderer, picture.frame[i - 1].first, picture.frame[i - 1].second, picture.frame[i].first,
-            picture.frame[i].second);
+            picture.frame[i].second, scale);
   }
 
   for (const SetupText& text : picture.texts) {
@@ -262,7 +286,7 @@ void LauncherArt::draw(const SetupPicture& picture) {
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), sdlColour(text.colour));
     if (!surface) continue;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_Rect place{text.x, text.y, surface->w, surface->h};
+    SDL_Rect place{text.x * scale, text.y * scale, surface->w, surface->h};
     SDL_FreeSurface(surface);
     if (!texture) continue;
     if (text.font == SetupFont::vertical) {
@@ -281,7 +305,7 @@ void LauncherArt::draw(const SetupPicture& picture) {
     if (!box) return;
     SDL_Rect from{0, 0, std::min(11, resources->boxWidth[which]), std::min(11, resources->boxHeight[which])};
     for (int32_t y : rows) {
-      SDL_Rect to{18, y, from.w, from.h};
+      SDL_Rect to{18 * scale, y * scale, from.w * scale, from.h * scale};
       SDL_RenderCopy(renderer, box, &from, &to);
     }
   };

@@ -1,5 +1,6 @@
 #pragma once
-// The launcher's window on SDL: a borderless 170 x 316 window centred on the screen, drawn by SDL's
+// The launcher's window on SDL: a borderless 170 x 316 window (times the screen's scale) centred on the monitor
+// under the pointer, drawn by SDL's
 // software renderer (so the game's OpenGL context is never switched) with SDL2_ttf text.
 //
 // What it implements: the window services of setup.h and the picture that setupPicture describes.
@@ -23,7 +24,8 @@ const std::string& launcherError();
 // "files/unchecked.bmp" and "files/checked.bmp" relative to the working directory.
 class LauncherArt {
  public:
-  explicit LauncherArt(SDL_Renderer* renderer);
+  // scale: renderer pixels per launcher pixel (2 on a 192 dpi screen); the text is rendered at that size.
+  explicit LauncherArt(SDL_Renderer* renderer, int scale = 1);
   ~LauncherArt();
   LauncherArt(const LauncherArt&) = delete;
   LauncherArt& operator=(const LauncherArt&) = delete;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "services.h"
 
@@ -29,3 +30,32 @@ bool videoHasScreen();
 bool launcherPadKey(const SDL_Event& event, uint32_t& key, bool& down);
 // Closes every open gamepad; the exit handler's part.
 void closeGamepads();
+
+// ---- The desktop's monitors, in the screen's pixels.
+struct Monitor {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool primary = false;
+  bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+struct Desktop {
+  std::vector<Monitor> monitors;
+  bool pointerKnown = false;  // Wayland keeps the pointer to itself
+  int pointerX = 0, pointerY = 0;
+  double dpi = 0;             // 0 when the screen does not say
+};
+// The desktop now: on X11 its RandR monitors, the pointer and Xft.dpi (else the screen's physical size); on
+// other drivers SDL's displays, SDL's pointer and the first display's resolution (none on Wayland, whose
+// compositor scales windows itself).
+Desktop readDesktop();
+// The launcher's scale for a resolution: dpi / 96 rounded to the nearest whole number, 1 to 4 (144 dpi and more: 2).
+int launcherScale(double dpi);
+// The largest scale up to scale at which a width x height window fits on the monitor; at least 1.
+int fittingScale(int scale, const Monitor& monitor, int width, int height);
+// The monitor a new window goes on: the one under the pointer, else the primary one, else the first; empty
+// (0 x 0) without monitors.
+Monitor monitorFor(const Desktop& desktop);
+// The monitor holding a point; null when none does.
+const Monitor* monitorHolding(const Desktop& desktop, int x, int y);
+// The monitor the game lives on: the launcher's, once it has opened (settleHomeMonitor), else monitorFor now.
+void settleHomeMonitor(const Monitor& monitor);
+Monitor homeMonitor();

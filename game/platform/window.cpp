@@ -20,6 +20,7 @@ bool fullScreen;            // full-screen in either way: a switched mode or a w
 bool presentsFrames;        // false on the offscreen driver, whose one pbuffer has nothing to present
 bool modeToCheck;           // a mode switch asked for while the window was hidden; known once it shows
 bool coverAfterFirstFrame;  // full-screen on a screen-sized window, its state still to be set by the first swap
+Monitor home;               // the game window's monitor: its top-left corner in a window, all of it full-screen
 
 // Caption of the game window: the window is borderless, so only task lists show it.
 constexpr const char* caption = "Vorlix";
@@ -35,7 +36,7 @@ SDL_Window* openWindow(int depth) {
   depthBits = depth;
   // Hidden until showGameWindow, after the first frame is drawn, so the player never sees an undrawn window;
   // a full-screen switch before that leaves it hidden.
-  return SDL_CreateWindow(caption, 0, 0, chosenWidth, chosenHeight,
+  return SDL_CreateWindow(caption, home.x, home.y, chosenWidth, chosenHeight,
                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN);
 }
 
@@ -89,10 +90,30 @@ void coverScreen(int display) {
   SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// The game's monitor is only part of what SDL takes for one display (monitors set on one wide output): a mode
+// switch there would change every monitor of the output, so the window covers its own monitor at the mode it has.
+bool monitorSharesDisplay(int display) {
+  SDL_Rect bounds;
+  if (home.w <= 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+  return bounds.x != home.x || bounds.y != home.y || bounds.w != home.w || bounds.h != home.h;
+}
+
+void coverMonitor() {
+  SDL_SetWindowPosition(gameWindow, home.x, home.y);
+  SDL_SetWindowSize(gameWindow, home.w, home.h);
+  if (glContext) SDL_GL_SwapWindow(gameWindow);
+}
+
 bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
   if (!gameWindow) return false;
   const bool hidden = SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN;
   const int display = windowDisplay();
+  if (monitorSharesDisplay(display)) {
+    coverMonitor();
+    fullScreen = true;
+    placeGamePicture();
+    return false;
+  }
   SDL_DisplayMode mode;
   bool switched = false;
   // Whatever ends the game from here on, even SIGKILL, the keeper puts the desktop's modes back.
@@ -115,7 +136,7 @@ void restoreMode() {
   // Leaving full-screen puts the desktop's mode back and the window at its own size and place.
   SDL_SetWindowFullscreen(gameWindow, 0);
   SDL_SetWindowSize(gameWindow, chosenWidth, chosenHeight);
-  SDL_SetWindowPosition(gameWindow, 0, 0);
+  SDL_SetWindowPosition(gameWindow, home.x, home.y);
   fullScreen = false;
   coverAfterFirstFrame = false;
   placeGamePicture();
@@ -138,6 +159,7 @@ void swapWindow() {
 bool createGameWindow(int32_t width, int32_t height, std::string& error) {
   chosenWidth = width;
   chosenHeight = height;
+  home = homeMonitor();
   gameWindow = openWindow(24);
   if (!gameWindow) gameWindow = openWindow(16);
   if (!gameWindow) {

@@ -36,6 +36,14 @@ foreach(way display-launcher display-play launcher error-TERM fullscreen-TERM fu
             $<TARGET_FILE:screen_modes>)
   set_tests_properties(game_end_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
+# The launcher scaled on a 192 dpi screen (and kept where the desktop asks for 96), and the launcher and
+# full-screen on the monitor under the pointer of two that share one output.
+foreach(way dpi xft monitors)
+  add_test(NAME screens_xvfb_${way}
+    COMMAND ${E2E_SCRIPTS}/screens_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/screens-${way} ${way}
+            $<TARGET_FILE:screen_modes>)
+  set_tests_properties(screens_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
+endforeach()
 # The installed wrapper, from a temporary `cmake --install` of this build.
 add_test(NAME wrapper_play_level COMMAND ${E2E_SCRIPTS}/wrapper_play_level.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(wrapper_play_level PROPERTIES LABELS e2e TIMEOUT 180)

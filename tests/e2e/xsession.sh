@@ -10,12 +10,13 @@ end_xsession() {
 }
 trap end_xsession EXIT
 
-# start_xsession WIDTHxHEIGHT: Xvfb picks a free display number itself, so parallel tests never collide.
+# start_xsession WIDTHxHEIGHT [DPI]: Xvfb picks a free display number itself, so parallel tests never collide.
+# DPI sets the screen's physical size as a screen of that resolution has it.
 start_xsession() {
   local fifo display
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${1}x24" ${2:+-dpi "$2"} -nolisten tcp 3>"$fifo" 2>/dev/null &
   xsession_pids+=($!)
   read -r display <"$fifo"
   rm -f "$fifo"

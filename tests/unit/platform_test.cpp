@@ -533,3 +533,37 @@ TEST(PlatformDataFolder, TheGameMovesBesideItsDataOnlyWhereItsWorkingFolderHasNo
   fs::current_path(before);
   fs::remove_all(root);
 }
+
+TEST(PlatformMonitors, TheLauncherScaleRoundsTheResolutionToWholeStepsThatFitTheMonitor) {
+  const struct {
+    double dpi;
+    int scale;
+  } cases[] = {{0, 1}, {-5, 1}, {96, 1}, {100, 1}, {143, 1}, {144, 2}, {192, 2}, {239, 2}, {240, 3}, {288, 3}, {1000, 4}};
+  for (const auto& c : cases) EXPECT_EQ(launcherScale(c.dpi), c.scale) << c.dpi << " dpi";
+  // A small monitor takes the largest scale the launcher fits at.
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 1920, 1200}, 170, 316), 2);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 340, 632}, 170, 316), 2) << "an exact fit";
+  EXPECT_EQ(fittingScale(3, Monitor{0, 0, 1024, 768}, 170, 316), 2);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 800, 600}, 170, 316), 1);
+  EXPECT_EQ(fittingScale(2, Monitor{0, 0, 100, 100}, 170, 316), 1) << "too small even at 1: 1 all the same";
+}
+
+TEST(PlatformMonitors, ANewWindowGoesOnTheMonitorUnderThePointerElseThePrimary) {
+  Desktop desktop;
+  desktop.monitors = {{0, 0, 1280, 1024, false}, {1280, 0, 1280, 1024, true}, {2560, 200, 800, 600, false}};
+  const struct {
+    bool known;
+    int x, y, monitorX;
+  } cases[] = {{true, 10, 10, 0},       {true, 1279, 1023, 0},  {true, 1280, 0, 1280}, {true, 3000, 500, 2560},
+               {true, 3000, 100, 1280}, {true, -1, 500, 1280},  {false, 10, 10, 1280}};
+  for (const auto& c : cases) {
+    desktop.pointerKnown = c.known;
+    desktop.pointerX = c.x;
+    desktop.pointerY = c.y;
+    EXPECT_EQ(monitorFor(desktop).x, c.monitorX) << "pointer " << c.x << "," << c.y << (c.known ? "" : " unknown");
+  }
+  desktop.monitors[1].primary = false;
+  desktop.pointerKnown = false;
+  EXPECT_EQ(monitorFor(desktop).x, 0) << "no primary: the first";
+  EXPECT_EQ(monitorFor(Desktop{}).w, 0) << "no monitors at all";
+}
