@@ -43,6 +43,9 @@ Mix_Music* playingTrack = nullptr;  // the track last started, and what it was d
 Mix_Music* trackToResume = nullptr;
 double resumeSeconds = -1;    // where it was; -1 when its decoder cannot tell (the MIDI synthesiser)
 std::string trackToStart;     // a track asked for while the device was lost
+// The driver the device first opened on. Looked for again on it alone: a desktop's sound server that restarts
+// must find its card free, not taken by the game through ALSA in the meantime.
+std::string firstDriver;
 // Effects are decoded once, when the device opens, and kept (null for a file that failed); the game plays
 // the same ten again and again.
 std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
@@ -119,7 +122,11 @@ int SDLCALL noticeRemoval(void*, SDL_Event* event) {
 // tracks decoded for one device play on the next. False and the reason in why when it cannot open.
 bool openDevice(std::string& why) {
   AlsaErrorsHeld alsaErrors;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+  // The player's own SDL_AUDIODRIVER still wins over the hint.
+  if (!firstDriver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, firstDriver.c_str());
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!started || Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
     why = SDL_GetError();
     if (!alsaLastError.empty()) why += "; ALSA: " + alsaLastError;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -132,6 +139,7 @@ bool openDevice(std::string& why) {
   chooseSoundFont();
   SDL_DelEventWatch(noticeRemoval, nullptr);
   SDL_AddEventWatch(noticeRemoval, nullptr);
+  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && firstDriver.empty()) firstDriver = driver;
   deviceRemoved = false;
   deviceOpen = true;
   return true;
@@ -226,6 +234,7 @@ void closeAudio() {
   trackBytes.clear();
   playingTrack = trackToResume = nullptr;
   trackToStart.clear();
+  firstDriver.clear();
   deviceLost = false;
   Mix_Quit();
 }

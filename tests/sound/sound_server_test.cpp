@@ -89,13 +89,14 @@ class SoundServerTest : public ::testing::Test {
     setenv("HOME", (scratch + "/home").c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("PULSE_CLIENTCONFIG", (scratch + "/client.conf").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    // SDL picks its driver itself, as a player's game does.
+    unsetenv("SDL_AUDIODRIVER");
   }
   void TearDown() override {
     closeAudio();
     endProgram(recorder);
     endProgram(server);
-    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_CLIENTCONFIG", "SDL_AUDIODRIVER"}) unsetenv(name);
+    for (const char* name : {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_CLIENTCONFIG"}) unsetenv(name);
     if (home) setenv("HOME", home->c_str(), 1);
     if (!scratch.empty()) fs::remove_all(scratch);
   }
@@ -143,6 +144,7 @@ class SoundServerTest : public ::testing::Test {
 TEST_F(SoundServerTest, EffectsAreHeardAgainAfterTheServerRestarts) {
   ASSERT_NO_FATAL_FAILURE(startServer());
   ASSERT_TRUE(openAudio()) << SDL_GetError();
+  ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "pulseaudio");
   record(scratch + "/before.raw");
   ASSERT_TRUE(heard(scratch + "/before.raw", 20000)) << "no effect reached the sound server";
 
@@ -166,7 +168,6 @@ TEST_F(SoundServerTest, NoServerNorDeviceIsToldOnceInPlainWords) {
   while (std::getline(cards, line))
     if (line.find_first_not_of(' ') != std::string::npos && std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ')])))
       GTEST_SKIP() << "this machine has a sound card";
-  unsetenv("SDL_AUDIODRIVER");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(openAudio());
   // Frames go on playing effects; nothing more is said.
