@@ -5,12 +5,15 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "datafile.h"
@@ -19,6 +22,9 @@
 namespace {
 
 constexpr int effectChannel = 0;
+// After the device is lost it is looked for again after this long, twice as long after each miss, up to the
+// longest: a sound server's restart is heard within a second, a long absence costs a try every few seconds.
+constexpr Uint32 firstRetryMilliseconds = 250, longestRetryMilliseconds = 4000;
 
 struct ChunkFree {
   void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -28,6 +34,18 @@ struct MusicFree {
 };
 
 bool deviceOpen = false;
+// The device went away (a sound server stopped, a card unplugged): SDL says so from its audio thread.
+std::atomic<bool> deviceRemoved{false};
+bool deviceLost = false;      // closed after a loss and looked for again on later frames
+Uint32 nextTry = 0;           // tick of the next look
+Uint32 retryWait = 0;         // the wait before that one
+Mix_Music* playingTrack = nullptr;  // the track last started, and what it was doing when the device went
+Mix_Music* trackToResume = nullptr;
+double resumeSeconds = -1;    // where it was; -1 when its decoder cannot tell (the MIDI synthesiser)
+std::string trackToStart;     // a track asked for while the device was lost
+// The driver the device first opened on. Looked for again on it alone: a desktop's sound server that restarts
+// must find its card free, not taken by the game through ALSA in the meantime.
+std::string firstDriver;
 // Effects are decoded once, when the device opens, and kept (null for a file that failed); the game plays
 // the same ten again and again.
 std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
@@ -35,6 +53,7 @@ std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>> chunks;
 std::vector<std::unique_ptr<Mix_Music, MusicFree>> tracks;
 // The bytes a track is decoded from while it plays; a deque never moves what it already holds.
 std::deque<std::string> trackBytes;
+std::map<Mix_Music*, const std::string*> trackSource;
 
 // A sound file in memory, read like every data file: regular, bounded, never waiting on a pipe.
 // Null when it cannot be read, which the game takes as a missing sound.
@@ -93,14 +112,23 @@ class AlsaErrorsHeld {
 
 }  // namespace
 
-bool openAudio() {
-  if (deviceOpen) return true;
+namespace {
+int SDLCALL noticeRemoval(void*, SDL_Event* event) {
+  if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture) deviceRemoved = true;
+  return 0;
+}
+
+// The device and the mixer on it, at a fixed format (SDL converts for the device), so that the effects and
+// tracks decoded for one device play on the next. False and the reason in why when it cannot open.
+bool openDevice(std::string& why) {
   AlsaErrorsHeld alsaErrors;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    // One line: the game goes on silent.
-    std::string why = SDL_GetError();
-    if (!alsaLastError.empty()) why += " (ALSA: " + alsaLastError + ")";
-    std::fprintf(stderr, "vorlix: no sound: %s\n", why.c_str());
+  // The player's own SDL_AUDIODRIVER still wins over the hint.
+  if (!firstDriver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, firstDriver.c_str());
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!started || Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    why = SDL_GetError();
+    if (!alsaLastError.empty()) why += "; ALSA: " + alsaLastError;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -109,21 +137,106 @@ bool openAudio() {
   Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
   Mix_Init(MIX_INIT_MID);
   chooseSoundFont();
+  SDL_DelEventWatch(noticeRemoval, nullptr);
+  SDL_AddEventWatch(noticeRemoval, nullptr);
+  if (const char* driver = SDL_GetCurrentAudioDriver(); driver && firstDriver.empty()) firstDriver = driver;
+  deviceRemoved = false;
   deviceOpen = true;
   return true;
 }
 
-void closeAudio() {
-  if (!deviceOpen) return;
+void closeDevice() {
+  SDL_DelEventWatch(noticeRemoval, nullptr);
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
-  chunks.clear();
-  tracks.clear();
-  trackBytes.clear();
   Mix_CloseAudio();
-  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   deviceOpen = false;
+}
+
+// The device is gone: the mixer lets go of it, keeping its effects and tracks, and what the track was doing.
+void loseDevice() {
+  trackToResume = playingTrack && Mix_PlayingMusic() ? playingTrack : nullptr;
+  resumeSeconds = trackToResume ? Mix_GetMusicPosition(trackToResume) : -1;
+  closeDevice();
+  deviceLost = true;
+  retryWait = firstRetryMilliseconds;
+  nextTry = SDL_GetTicks() + retryWait;
+}
+
+bool startTrack(Mix_Music* music) {
+  if (Mix_PlayMusic(music, 1) != 0) return false;
+  playingTrack = music;
+  return true;
+}
+
+// A track decoded afresh from its bytes; null when the decoder refuses them.
+Mix_Music* loadTrack(const std::string& bytes) {
+  SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+  if (!music) return nullptr;
+  tracks.emplace_back(music);
+  trackSource[music] = &bytes;
+  return music;
+}
+
+void playMidiNow(const std::string& path);
+
+// The device is back, and the track with it: from where it stopped where its decoder can seek; the MIDI
+// synthesiser cannot, and a halted one played on sounds its old notes and then the track again late, so
+// the track starts over, decoded afresh.
+void resumeSound() {
+  deviceLost = false;
+  if (Mix_Music* music = std::exchange(trackToResume, nullptr)) {
+    if (resumeSeconds >= 0) {
+      if (startTrack(music)) Mix_SetMusicPosition(resumeSeconds);
+    } else if (Mix_Music* again = loadTrack(*trackSource[music])) {
+      startTrack(again);
+    }
+  }
+  if (!trackToStart.empty()) playMidiNow(std::exchange(trackToStart, std::string()));
+}
+}  // namespace
+
+bool openAudio() {
+  if (deviceOpen) return true;
+  std::string why;
+  if (!openDevice(why)) {
+    // One line, in words for the player; the game goes on silent.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && *driver)
+      std::fprintf(stderr, "vorlix: no sound: the audio driver \"%s\" could not be opened (%s)\n", driver, why.c_str());
+    else
+      std::fprintf(stderr, "vorlix: no sound: no sound server or audio device could be opened (%s)\n", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+void keepAudio() {
+  if (deviceRemoved.exchange(false) && deviceOpen) loseDevice();
+  if (!deviceLost || static_cast<int32_t>(SDL_GetTicks() - nextTry) < 0) return;
+  std::string why;
+  if (openDevice(why)) {
+    resumeSound();
+    return;
+  }
+  retryWait = std::min(retryWait * 2, longestRetryMilliseconds);
+  nextTry = SDL_GetTicks() + retryWait;
+}
+
+void closeAudio() {
+  if (!deviceOpen && !deviceLost) return;
+  if (deviceOpen) closeDevice();
+  chunks.clear();
+  tracks.clear();
+  trackSource.clear();
+  trackBytes.clear();
+  playingTrack = trackToResume = nullptr;
+  trackToStart.clear();
+  firstDriver.clear();
+  deviceLost = false;
+  Mix_Quit();
 }
 
 bool audioIsOpen() { return deviceOpen; }
@@ -146,24 +259,34 @@ void loadWaveFile(const std::string& path) {
 }
 
 void playWaveFile(const std::string& path) {
+  keepAudio();
   if (!deviceOpen) return;
   // The newest request wins even when its file is missing: the older effect stops all the same.
   Mix_HaltChannel(effectChannel);
   if (Mix_Chunk* chunk = chunkOf(path)) Mix_PlayChannel(effectChannel, chunk, 0);
 }
 
-bool playMidiFile(const std::string& path) {
-  if (!deviceOpen) return false;
+namespace {
+bool playMidiLoaded(const std::string& path) {
+  std::string& bytes = trackBytes.emplace_back();
   // No MIDI decoder or no sound font: the load fails and the game goes on without music.
-  SDL_RWops* file = readSound(path, trackBytes.emplace_back());
-  Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
+  Mix_Music* music = readFileText(path, bytes) == 0 ? loadTrack(bytes) : nullptr;
   if (!music) {
     trackBytes.pop_back();
     return false;
   }
-  tracks.emplace_back(music);
   // Once through, never looped.
-  return Mix_PlayMusic(music, 1) == 0;
+  return startTrack(music);
+}
+void playMidiNow(const std::string& path) { playMidiLoaded(path); }
+}  // namespace
+
+bool playMidiFile(const std::string& path) {
+  keepAudio();
+  // Asked for while the device is away, the track starts when it is back.
+  if (deviceLost) trackToStart = path;
+  if (!deviceOpen) return false;
+  return playMidiLoaded(path);
 }
 
 void installAudioServices() {

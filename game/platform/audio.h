@@ -4,8 +4,12 @@
 #include <string>
 
 // Opens the audio device with one effect channel and points the MIDI decoder at a General MIDI sound
-// font; false when the device cannot open, and every call below is then silent.
+// font; false when the device cannot open, said in one line on stderr, and every call below is then silent.
 bool openAudio();
+// Once a frame: a device that went away (a sound server restarted, a card unplugged) is closed, looked for
+// again on later frames, less often the longer it stays away, and once back plays the effects again and the
+// track on from where it stopped. Cheap when nothing happened; playWaveFile and playMidiFile call it too.
+void keepAudio();
 // Frees every loaded effect and track and closes the device; the game itself never calls it.
 void closeAudio();
 bool audioIsOpen();

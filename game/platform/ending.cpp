@@ -5,6 +5,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +35,7 @@ struct sigaction before[NSIG];           // each fatal signal's action before ou
 volatile std::sig_atomic_t quitAsked;    // a request has been handed on; the next one ends the game at once
 volatile std::sig_atomic_t deafWait;     // a loop that hears no request runs
 pid_t mainThread;                        // the thread that runs the game's loops and waits for events
+pid_t gameProcess;                       // the game's process id, which a process it forks checks its parent against
 volatile int displayConnection = -1;     // the socket of SDL's connection to the X server; -1 before a window
 char lostDisplayLine[256];               // what stderr is told when that connection is lost; set at install
 alignas(16) char signalStack[1 << 16];   // the handlers' stack, so that an overflowed one still restores
@@ -89,6 +92,28 @@ bool displayHungUp() {
 // which close windows on the dead connection and wait for it for good) and must not call Xlib or SDL's video.
 int displayLost(Display*) { endForLostDisplay(); }
 
+// In a process forked while a loop that hears no request runs: that loop's helper (SDL's message window on X11
+// is such a copy of the game, its Wayland one starts zenity). It ends with the game, whatever ends the game,
+// and neither holds the keeper nor answers the game's signals as the game would.
+void forkedInDeafWait() {
+  if (!deafWait) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The game may have gone between the fork and the line above.
+  if (getppid() != gameProcess) _exit(1);
+  keeperLetGo();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int signal : quitSignals) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    // A hangup that nohup had ignored stays ignored here too.
+    if ((now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_IGN) sigaction(signal, &byDefault, nullptr);
+  }
+  for (int signal : fatalSignals) sigaction(signal, &before[signal], nullptr);
+  deafWait = 0;
+  quitAsked = 0;
+}
+
 void fatalSignal(int signal, siginfo_t* info, void*) {
   if (displayHungUp()) endForLostDisplay();
   keeperRestoreNow(restoreWaitMilliseconds);
@@ -105,6 +130,7 @@ void installEndings() {
   if (installed) return;
   installed = true;
   mainThread = gettid();
+  gameProcess = getpid();
   const char* name = std::getenv("DISPLAY");
   std::snprintf(lostDisplayLine, sizeof lostDisplayLine, "vorlix: lost the connection to the display%s%s\n",
                 name && *name ? " " : "", name ? name : "");
@@ -147,6 +173,7 @@ void installEndings() {
   sigaction(SIGPIPE, &onPipe, nullptr);
 
   XSetIOErrorHandler(displayLost);
+  pthread_atfork(nullptr, nullptr, forkedInDeafWait);
 }
 
 void watchDisplayOf(SDL_Window* window) {

@@ -3,7 +3,8 @@
 //
 // SIGTERM, SIGINT and SIGHUP ask the game to quit, as the window's close does, where a loop of the game hears
 // the request (the launcher, the game window); a second one, or one while a loop that hears none runs (the
-// message window), ends the game at once by the signal. Every other signal that would end the process
+// message window), ends the game at once by the signal; a process forked while such a loop runs (the message
+// window's own) ends with the game, however the game ends. Every other signal that would end the process
 // (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, ...) has the keeper put the display modes back first and then takes its
 // own course: a core, an exit status by the signal. A lost connection to the display ends the game with one
 // line on stderr and exit status 1, without another call to the display; so does a crash that the loss set

@@ -1,6 +1,7 @@
 // SDL events become the messages of the game's window procedure.
 #include <SDL.h>
 
+#include "audio.h"
 #include "launcher.h"
 #include "messages.h"
 #include "platform.h"
@@ -83,6 +84,7 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
 }
 
 void drainMessages(WindowProcedure procedure) {
+  keepAudio();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (gamepadDeviceEvent(event)) continue;

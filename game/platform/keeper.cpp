@@ -142,6 +142,13 @@ void keeperRestoreNow(int waitMilliseconds) {
   ask(requestRestore, answerRestored, waitMilliseconds);
 }
 
+void keeperLetGo() {
+  if (channel >= 0) close(channel);
+  channel = -1;
+  keeperProcess = 0;
+  modesSaved = 0;
+}
+
 int stopModeKeeper() {
   if (channel < 0) return -1;
   close(channel);

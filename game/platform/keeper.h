@@ -33,6 +33,9 @@ bool keeperSaveModes();
 // The keeper restores the saved modes now; returns once it has, or after waitMilliseconds. Async-signal-safe,
 // for the handlers that end the game; does nothing when no modes are saved.
 void keeperRestoreNow(int waitMilliseconds);
+// In a process forked from the game that is not the game (a message window's): lets go of the game's end
+// without a word to the keeper, which then ends with the game alone. Async-signal-safe.
+void keeperLetGo();
 // Closes the game's end: the keeper restores what is still saved and ends; returns its wait status, or -1
 // without a keeper. The game never calls it (its end closes the socket); tests do.
 int stopModeKeeper();

@@ -26,10 +26,10 @@ foreach(layout dvorak fr ru)
   set_tests_properties(keymap_x11_${layout} PROPERTIES LABELS e2e TIMEOUT 60)
 endforeach()
 # Ends from outside: the display lost, signals in full-screen (with modes Xvfb is given by screen_modes), and
-# SIGTERM at the message window.
+# signals at the message window.
 add_executable(screen_modes ${E2E_SCRIPTS}/screen_modes.cpp)
 target_link_libraries(screen_modes PRIVATE PkgConfig::XLIB)
-foreach(way display-launcher display-play launcher error-TERM fullscreen-TERM fullscreen-INT fullscreen-HUP fullscreen-SEGV
+foreach(way display-launcher display-play launcher error-TERM error-play-TERM error-play-INT error-play-HUP fullscreen-TERM fullscreen-INT fullscreen-HUP fullscreen-SEGV
             fullscreen-ABRT fullscreen-KILL)
   add_test(NAME game_end_xvfb_${way}
     COMMAND ${E2E_SCRIPTS}/game_end_xvfb.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/end-${way} ${way}

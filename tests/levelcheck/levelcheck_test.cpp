@@ -260,7 +260,25 @@ TEST_F(LevelCheck, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(run.out,
               "usage: vorlix-levelcheck FILE...\n"
               "       vorlix-levelcheck --dump FILE\n"
-              "       vorlix-levelcheck --help\n");
+              "       vorlix-levelcheck --help\n"
+              "       vorlix-levelcheck --version\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(LevelCheck, VersionPrintsTheProjectsVersionAndSucceeds) {
+  const std::string bad = write("bad.lvl", "20\r\nx\r\n");
+  const std::vector<std::string> cases[] = {
+      {"--version"},
+      // Asked for anywhere, it is the whole answer: no file is checked.
+      {bad, "--version"},
+      {"--dump", "--version"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.front());
+    RunResult run = runChecker(args, scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("vorlix-levelcheck ") + PROJECT_VERSION + "\n");
     EXPECT_EQ(run.err, "");
   }
 }

@@ -3,7 +3,8 @@
 # command (launcher, "run", the intro, quit), a level file through its type's default entry (play at once,
 # Escape ends it) and the editor opening a map file (its window, then a close request). The shipped desktop
 # entries and metainfo must pass their validators; map files must be known by their type with the editor as
-# the application for it, level files by theirs with the game as the default and the editor offered too.
+# the application for it, level files by theirs with the game as the default and the editor offered too,
+# whatever the PATH (root's lacks /usr/games): the game's entries name it by where it is installed.
 #   tests/package/install_test.sh [SHOTDIR]
 # As root, or where CI is set (then with password-less sudo), the package is installed on this machine and
 # removed after a run that installed it. Otherwise it is unpacked into a temporary folder (dpkg-deb -x) and
@@ -82,6 +83,8 @@ step="map files have a type of their own, opened by the editor"
 # Two bricks: (kind 2, cell 41) and (kind 2, cell 42), little-endian.
 printf '\002\000\000\000\051\000\000\000\002\000\000\000\052\000\000\000' >"$shots/garden.snm"
 if [ "$install" != yes ]; then
+  # The game's entries name it in /usr/games; unpacked, it is in the tree.
+  sed -i "s|^Exec=/usr/|Exec=$top/usr/|" "$apps/org.vorlix.Vorlix.desktop" "$apps/org.vorlix.Vorlix.PlayLevel.desktop"
   # What the package's triggers do on an installed system, done for the unpacked tree.
   export XDG_DATA_DIRS="$top/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
   update-mime-database "$top/usr/share/mime" || fail "update-mime-database"
@@ -103,10 +106,16 @@ level_type=$(mime filetype "$shots/my garden.lvl")
 level_app=$(mime default application/x-vorlix-level)
 [ -f "$apps/$level_app" ] || fail "level files open in \"$level_app\", which the package does not hold"
 level_exec=$(sed -n 's/^Exec=//p' "$apps/$level_app")
-[ "$level_exec" = "vorlix --play-level %f" ] || fail "level files open with \"$level_exec\", not the game's --play-level"
+[ "$level_exec" = "$top/usr/games/vorlix --play-level %f" ] ||
+  fail "level files open with \"$level_exec\", not the installed game's --play-level"
+# Root's PATH, which has no /usr/games: xdg-mime passes over a default whose program it cannot find there.
+root_app=$(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin mime default application/x-vorlix-level)
+[ "$root_app" = "$level_app" ] || fail "with root's PATH level files open in \"$root_app\", not \"$level_app\""
 grep -qx 'NoDisplay=true' "$apps/$level_app" || fail "$level_app shows in the menus beside the game's own entry"
 grep -q '^MimeType=.*application/x-vorlix-level;' "$apps/org.vorlix.Plotwick.desktop" ||
   fail "the editor's entry does not list level files"
+# It makes the game's levels: it stands with the game in the menus.
+grep -qx 'Categories=Game;.*' "$apps/org.vorlix.Plotwick.desktop" || fail "the editor's entry is not among the games"
 # The desktop database offers every application that lists the type, the editor among them.
 grep -q '^application/x-vorlix-level=.*org\.vorlix\.Plotwick\.desktop' "$apps/mimeinfo.cache" ||
   fail "the desktop database does not offer the editor for level files"

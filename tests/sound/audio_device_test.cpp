@@ -129,6 +129,17 @@ class AudioDeviceTest : public ::testing::Test {
     return offset;
   }
 
+  // The test track as the game's music.mid, started as the launcher's "run" starts it.
+  void startTestTrack() {
+    fs::create_directories(scratch + "/sounds");
+    fs::copy_file(VORLIX_TEST_TRACK, scratch + "/sounds/music.mid");
+    fs::current_path(scratch);
+    open();
+    installAudioServices();
+    playMusic(0);
+    ASSERT_TRUE(Mix_PlayingMusic()) << "no MIDI decoder or sound font: " << Mix_GetError();
+  }
+
   std::string scratch, outputFile, previousDir;
 };
 
@@ -197,13 +208,7 @@ TEST_F(AudioDeviceTest, MissingFileStopsThePlayingEffect) {
 }
 
 TEST_F(AudioDeviceTest, TrackPlaysOnceThenFallsSilent) {
-  fs::create_directories(scratch + "/sounds");
-  fs::copy_file(VORLIX_TEST_TRACK, scratch + "/sounds/music.mid");
-  fs::current_path(scratch);
-  open();
-  installAudioServices();
-  playMusic(0);
-  ASSERT_TRUE(Mix_PlayingMusic()) << "no MIDI decoder or sound font: " << Mix_GetError();
+  ASSERT_NO_FATAL_FAILURE(startTestTrack());
   // The track lasts three seconds; looped, it would sound again from the third second on.
   std::vector<int16_t> recorded = record(6000);
   long start = firstLoud(recorded), end = lastLoud(recorded);
@@ -214,6 +219,59 @@ TEST_F(AudioDeviceTest, TrackPlaysOnceThenFallsSilent) {
   int peak = 0;
   for (int16_t v : recorded) peak = std::max(peak, std::abs(static_cast<int>(v)));
   EXPECT_LT(peak, 29000) << "the track clips";
+}
+
+// What SDL reports when the device goes away (a sound server ends, a card is unplugged).
+void removeDevice() {
+  SDL_Event removed{};
+  removed.type = SDL_AUDIODEVICEREMOVED;
+  removed.adevice.which = 2;
+  removed.adevice.iscapture = 0;
+  SDL_PushEvent(&removed);
+}
+
+class DeviceLostTest : public AudioDeviceTest {
+ protected:
+  // The device goes away; the game's frames find it gone, and find it again, now writing to secondFile.
+  void loseAndFindAgain() {
+    removeDevice();
+    outputFile = scratch + "/second.raw";
+    setenv("SDL_DISKAUDIOFILE", outputFile.c_str(), 1);
+    keepAudio();
+    EXPECT_FALSE(audioIsOpen()) << "the lost device is still taken as open";
+    for (Uint32 start = SDL_GetTicks(); !audioIsOpen() && SDL_GetTicks() - start < 10000;) {
+      SDL_Delay(10);
+      keepAudio();
+    }
+    ASSERT_TRUE(audioIsOpen()) << "the device was not opened again";
+  }
+};
+
+TEST_F(DeviceLostTest, EffectsPlayAgainOnTheDeviceFoundAgain) {
+  open();
+  loseAndFindAgain();
+  playWaveFile(dataDir + "/sounds/progress.wav");
+  expectEffect(record(900), "progress");
+}
+
+// The MIDI synthesiser cannot seek: a track cut off half way comes back whole, once, on the device found again.
+TEST_F(DeviceLostTest, TheTrackComesBackOnce) {
+  ASSERT_NO_FATAL_FAILURE(startTestTrack());
+  // Half of the three-second track, as written by the first device.
+  const std::string first = outputFile;
+  for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 10000;) {
+    std::error_code error;
+    if (fs::file_size(first, error) >= static_cast<uintmax_t>(rate) * 3 / 2 * 4 && !error) break;
+    SDL_Delay(5);
+  }
+  loseAndFindAgain();
+  EXPECT_TRUE(Mix_PlayingMusic()) << "the track did not come back";
+  std::vector<int16_t> again = record(6000);
+  long start = firstLoud(again), end = lastLoud(again);
+  ASSERT_GE(start, 0) << "the track made no sound on the device found again";
+  EXPECT_LT(start, rate / 2) << "the track came back late";
+  EXPECT_GT(end - start, rate * 3 / 2) << "the track stopped early";
+  EXPECT_LT(end - start, rate * 3) << "the track went on past its end";
 }
 
 TEST_F(AudioDeviceTest, NoMusicOpened) {

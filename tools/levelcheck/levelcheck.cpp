@@ -2,6 +2,7 @@
 //   vorlix-levelcheck FILE...     errors and warnings per file; exit 0 clean, 1 warnings, 2 errors
 //   vorlix-levelcheck --dump FILE the grid after loading: "fieldMaxX fieldMaxY startX startY", then rows
 //   vorlix-levelcheck --help | -h this usage, on stdout
+//   vorlix-levelcheck --version   the program's name and version, on stdout
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +15,8 @@ namespace {
 const char* const usage =
     "usage: vorlix-levelcheck FILE...\n"
     "       vorlix-levelcheck --dump FILE\n"
-    "       vorlix-levelcheck --help\n";
+    "       vorlix-levelcheck --help\n"
+    "       vorlix-levelcheck --version\n";
 
 int dump(const std::string& path) {
   CheckResult result;
@@ -47,10 +49,14 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  // Asked for, the usage is the answer: on stdout, and a success.
+  // Asked for, the usage or the version is the answer: on stdout, and a success.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(usage, stdout);
+      return finish(0);
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vorlix-levelcheck %s\n", VORLIX_VERSION);
       return finish(0);
     }
   }
