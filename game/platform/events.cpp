@@ -1,6 +1,7 @@
 // SDL events become the messages of the game's window procedure.
 #include <SDL.h>
 
+#include "ending.h"
 #include "launcher.h"
 #include "messages.h"
 #include "platform.h"
@@ -85,6 +86,7 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
 void drainMessages(WindowProcedure procedure) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) endIfDisplayLost();
     if (gamepadDeviceEvent(event)) continue;
     // The launcher stays open behind the game and keeps its own procedure.
     if (launcherTakesEvent(event)) continue;

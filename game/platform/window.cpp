@@ -12,7 +12,7 @@
 
 namespace {
 SDL_Window* gameWindow;     // the one game window; null until created and after release
-SDL_GLContext glContext;    // made current once on the main thread, never switched
+SDL_GLContext glContext;    // current on the main thread before each frame (useGameContext)
 int32_t chosenWidth;        // the window size asked for, which the game draws at in every mode
 int32_t chosenHeight;
 int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
@@ -204,6 +204,12 @@ void showGameWindow() {
   }
   SDL_RaiseWindow(gameWindow);
   SDL_ShowCursor(SDL_DISABLE);
+}
+
+void useGameContext() {
+  // The launcher's window, drawn through GL where it has no framebuffer of its own (Wayland), takes the current
+  // context whenever it redraws; SDL does nothing when the game's is current already.
+  if (gameWindow && glContext) SDL_GL_MakeCurrent(gameWindow, glContext);
 }
 
 void placeGamePicture() {
