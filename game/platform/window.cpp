@@ -71,6 +71,13 @@ bool currentModeIs(int display, int32_t width, int32_t height) {
   return SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
 }
 
+// SDL's Wayland driver shows a mode by scaling the window's picture over the output: the window takes the
+// mode's size, and the screen's own mode stays.
+bool modesEmulated() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "wayland") == 0;
+}
+
 int windowDisplay() { return std::max(SDL_GetWindowDisplayIndex(gameWindow), 0); }
 
 // Full-screen as a window covering the screen at its own mode. A hidden window takes the screen's place
@@ -101,7 +108,7 @@ bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
       SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
     // A hidden window only records the wish: the switch happens as it shows, and showGameWindow checks it.
     modeToCheck = hidden;
-    switched = hidden || currentModeIs(display, width, height);
+    switched = hidden || modesEmulated() || currentModeIs(display, width, height);
   }
   // Where the display cannot switch, full-screen is a window covering the screen at its own mode.
   if (!switched) coverScreen(display);
@@ -196,7 +203,7 @@ void showGameWindow() {
   SDL_ShowWindow(gameWindow);
   if (modeToCheck) {
     modeToCheck = false;
-    if (!currentModeIs(windowDisplay(), chosenWidth, chosenHeight)) {
+    if (!modesEmulated() && !currentModeIs(windowDisplay(), chosenWidth, chosenHeight)) {
       SDL_SetWindowFullscreen(gameWindow, 0);
       coverScreen(windowDisplay());
     }
