@@ -62,6 +62,13 @@ if(VORLIX_EDITOR)
     COMMAND ${E2E_SCRIPTS}/editor_play_name_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
             ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-play-name)
   set_tests_properties(editor_xvfb_play_name PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  # Under weston through Xwayland: F5 plays the level, the game through Xwayland too or as a Wayland client.
+  foreach(way xwayland native)
+    add_test(NAME editor_wayland_${way}
+      COMMAND ${E2E_SCRIPTS}/editor_wayland.sh $<TARGET_FILE:plotwick> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-wayland-${way}
+              ${way})
+    set_tests_properties(editor_wayland_${way} PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  endforeach()
   # Unsaved work kept through SIGKILL, a crash, SIGTERM, SIGHUP, SIGINT and a lost display, given back at
   # the next start and saved.
   foreach(way kill segv term hup int display)
