@@ -37,7 +37,7 @@ foreach(way display-launcher display-play launcher error-TERM fullscreen-TERM fu
   set_tests_properties(game_end_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
 # Under weston nested in Xvfb: the game as a native Wayland client, and through Xwayland as weston ends.
-foreach(way native xwayland-launcher xwayland-play)
+foreach(way native native-launcher xwayland-launcher xwayland-play)
   add_test(NAME game_wayland_${way}
     COMMAND ${E2E_SCRIPTS}/game_wayland.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/wayland-${way} ${way})
   set_tests_properties(game_wayland_${way} PROPERTIES LABELS e2e TIMEOUT 300)

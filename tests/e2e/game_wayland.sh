@@ -4,6 +4,8 @@
 #   native:            a Wayland client (SDL_VIDEODRIVER=wayland): "800 x 600" and "fullscreen" clicked in the
 #                      launcher, "run"; the picture fills the 1024 x 768 output; Enter at the intro, Enter plays,
 #                      P pauses and resumes; weston ended (SIGTERM): exit status 1 and one line on stderr.
+#   native-launcher:   without DISPLAY (SDL then takes Wayland itself), the launcher shows; weston ended while
+#                      it waits: exit status 1 and one line on stderr.
 #   xwayland-launcher: through Xwayland, weston ended while the launcher waits; ten rounds.
 #   xwayland-play:     through Xwayland, weston ended during play; ten rounds.
 # Through Xwayland, the game is gone within 2 s of weston's end every round (weston takes its Xwayland
@@ -89,6 +91,17 @@ key_until() {
   return 1
 }
 
+# native_client_ends: the Wayland client has said nothing so far; weston ends: exit status 1, and one line
+# naming weston's socket.
+native_client_ends() {
+  [ ! -s "$shots/stderr.txt" ] || fail "unexpected stderr: $(cat "$shots/stderr.txt")"
+  step="weston ends"
+  weston_ends
+  echo "the game ended $lived ms after weston"
+  [ "$code" -eq 1 ] || fail "exit status $code, not 1"
+  one_line "^vorlix: lost the connection to the display wayland-e2e$"
+}
+
 case $way in
   native)
     step="the launcher shows"
@@ -112,12 +125,15 @@ case $way in
     wait_screen paused || fail "P did not pause"
     xdotool key p
     wait_screen game || fail "P did not resume"
-    [ ! -s "$shots/stderr.txt" ] || fail "unexpected stderr: $(cat "$shots/stderr.txt")"
-    step="weston ends"
-    weston_ends
-    echo "the game ended $lived ms after weston"
-    [ "$code" -eq 1 ] || fail "exit status $code, not 1"
-    one_line "^vorlix: lost the connection to the display wayland-e2e$"
+    native_client_ends
+    ;;
+
+  native-launcher)
+    step="the launcher shows without DISPLAY"
+    env -u DISPLAY -u SDL_VIDEODRIVER "$game" 2>"$shots/stderr.txt" &
+    pid=$!
+    wait_until 60 find_launcher || fail "no launcher on weston's output"
+    native_client_ends
     ;;
 
   xwayland-launcher | xwayland-play)
