@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   // The first frame is drawn while the window is hidden and shown the moment it maps: never an empty window.
   trace.beforeMessages();
   trace.beforeFrame();
+  useGameContext();
   drawFrame();
   showGameWindow();
   hideLauncher();
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
       continue;
     }
     trace.beforeFrame();
+    useGameContext();
     runFrame();
     trace.shown();
     // No frame cap: vsync paces the swaps; where there is none, a frame under 1 ms yields 1 ms.

@@ -7,8 +7,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <wayland-client.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +39,7 @@ volatile std::sig_atomic_t deafWait;     // a loop that hears no request runs
 pid_t mainThread;                        // the thread that runs the game's loops and waits for events
 pid_t gameProcess;                       // the game's process id, which a process it forks checks its parent against
 volatile int displayConnection = -1;     // the socket of SDL's connection to the X server; -1 before a window
+wl_display* waylandDisplay;              // SDL's connection to the Wayland compositor; null on other drivers
 char lostDisplayLine[256];               // what stderr is told when that connection is lost; set at install
 alignas(16) char signalStack[1 << 16];   // the handlers' stack, so that an overflowed one still restores
 
@@ -88,6 +91,24 @@ bool displayHungUp() {
   return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
+// Xlib's handler for an error the server reports. Xlib's own prints and calls exit, whose handlers then close
+// windows on a display that is going and wait for it for good. A server tearing down (weston's Xwayland)
+// destroys the game's windows before it closes the connection: BadWindow and BadDrawable on them mean the
+// display is going, as a connection hung up does. Any other error ends the game as Xlib's would, without the
+// exit handlers. Either way nothing talks to the display again.
+int displayError(Display*, XErrorEvent* error) {
+  if (displayHungUp() || error->error_code == BadWindow || error->error_code == BadDrawable) endForLostDisplay();
+  char line[160];
+  const int length = std::snprintf(line, sizeof line,
+                                   "vorlix: the display refused a request (X error %d, request %d.%d)\n",
+                                   error->error_code, error->request_code, error->minor_code);
+  if (length > 0 && write(STDERR_FILENO, line, std::min(static_cast<size_t>(length), sizeof line - 1)) < 0) {
+    // Nobody to tell.
+  }
+  keeperRestoreNow(lostDisplayWaitMilliseconds);
+  _exit(1);
+}
+
 // Xlib's handler for a connection that is gone. It must not return (Xlib would exit and run the exit handlers,
 // which close windows on the dead connection and wait for it for good) and must not call Xlib or SDL's video.
 int displayLost(Display*) { endForLostDisplay(); }
@@ -131,7 +152,11 @@ void installEndings() {
   installed = true;
   mainThread = gettid();
   gameProcess = getpid();
-  const char* name = std::getenv("DISPLAY");
+  // The display the game's windows show on: the compositor's socket where SDL talks Wayland.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool wayland = driver && SDL_strcmp(driver, "wayland") == 0;
+  const char* name = std::getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+  if (wayland && (!name || !*name)) name = "wayland-0";
   std::snprintf(lostDisplayLine, sizeof lostDisplayLine, "vorlix: lost the connection to the display%s%s\n",
                 name && *name ? " " : "", name ? name : "");
   stack_t stack{};
@@ -174,6 +199,7 @@ void installEndings() {
 
   XSetIOErrorHandler(displayLost);
   pthread_atfork(nullptr, nullptr, forkedInDeafWait);
+  XSetErrorHandler(displayError);
 }
 
 void watchDisplayOf(SDL_Window* window) {
@@ -181,6 +207,13 @@ void watchDisplayOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
     displayConnection = ConnectionNumber(info.info.x11.display);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    waylandDisplay = info.info.wl.display;
+}
+
+void endIfDisplayLost() {
+  // SDL turns a compositor's going into a quit request, as if the player had asked for it.
+  if (waylandDisplay && wl_display_get_error(waylandDisplay) != 0) endForLostDisplay();
 }
 
 bool beginDeafWait() {

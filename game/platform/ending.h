@@ -7,8 +7,9 @@
 // window's own) ends with the game, however the game ends. Every other signal that would end the process
 // (SIGSEGV, SIGABRT, SIGQUIT, SIGBUS, ...) has the keeper put the display modes back first and then takes its
 // own course: a core, an exit status by the signal. A lost connection to the display ends the game with one
-// line on stderr and exit status 1, without another call to the display; so does a crash that the loss set
-// off in a library (Mesa's GLX dereferences the replies a dead connection never gave).
+// line on stderr and exit status 1, without another call to the display; so do an X error on the game's own
+// windows as the server tears down, and a Wayland compositor's going; so does a crash that the loss set off in
+// a library (Mesa's GLX dereferences the replies a dead connection never gave).
 // What it does not: SIGKILL, which only the keeper outlives.
 
 struct SDL_Window;
@@ -19,6 +20,9 @@ void installEndings();
 // Tells the handlers which connection a window's display is, so that a crash can tell a lost display from
 // its own fault. Call for each window created (SDL has one connection for all of them).
 void watchDisplayOf(SDL_Window* window);
+// Where SDL reports a quit request: ends the game as a lost display when the request is the Wayland
+// compositor's going, and returns otherwise.
+void endIfDisplayLost();
 // Before a loop that hears no quit request. False when one has come already: the caller skips the loop.
 bool beginDeafWait();
 // After that loop.

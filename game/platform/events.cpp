@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "audio.h"
+#include "ending.h"
 #include "launcher.h"
 #include "messages.h"
 #include "platform.h"
@@ -87,6 +88,7 @@ void drainMessages(WindowProcedure procedure) {
   keepAudio();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) endIfDisplayLost();
     if (gamepadDeviceEvent(event)) continue;
     // The launcher stays open behind the game and keeps its own procedure.
     if (launcherTakesEvent(event)) continue;

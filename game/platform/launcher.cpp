@@ -147,9 +147,12 @@ bool createWindow(int32_t width, int32_t height) {
   launcherWindow = SDL_CreateWindow(setupCaption.c_str(), monitor.x + (monitor.w - w) / 2,
                                     monitor.y + (monitor.h - h) / 2, w, h,
                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  // SDL would otherwise back the window's surface with an OpenGL renderer of its own, whose context would
-  // then be current instead of the game's.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X11, SDL would otherwise back the window's surface with an OpenGL renderer of its own, whose context
+  // would then be current instead of the game's. Wayland has no other framebuffer than that one (SDL asks
+  // once, at the first window): the pixels are drawn the same, and the game makes its own context current
+  // again before each frame.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (launcherWindow) launcherRenderer = SDL_CreateRenderer(launcherWindow, -1, SDL_RENDERER_SOFTWARE);
   if (!launcherWindow || !launcherRenderer) {
     openError = std::string("cannot open the launcher window: ") + SDL_GetError();
@@ -183,6 +186,7 @@ bool nextMessage(SetupMessage& message, bool wait) {
   }
   SDL_Event event;
   while (wait ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) endIfDisplayLost();
     if (gamepadDeviceEvent(event)) continue;
     if (setupMessageOf(event, message, true)) return true;
   }

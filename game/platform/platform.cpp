@@ -41,6 +41,9 @@ std::string programFolder() {
 }
 
 bool startPlatform(std::string& error) {
+  // Every window of the game is borderless: no decorations to draw, and without libdecor's plugins installed
+  // it would say so on stderr.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;

@@ -32,6 +32,9 @@ bool createGameWindow(int32_t width, int32_t height, std::string& error);
 bool createGLContext(std::string& error);
 // Makes no context current, deletes the context, destroys the window; a second call does nothing.
 void releaseGLContext();
+// Makes the game's context current again, as the frame about to be drawn needs: a launcher drawn through GL
+// may have taken it.
+void useGameContext();
 // Shows and raises the game window (completing a full-screen switch asked for while it was hidden) and
 // hides the cursor.
 void showGameWindow();

@@ -12,7 +12,7 @@
 
 namespace {
 SDL_Window* gameWindow;     // the one game window; null until created and after release
-SDL_GLContext glContext;    // made current once on the main thread, never switched
+SDL_GLContext glContext;    // current on the main thread before each frame (useGameContext)
 int32_t chosenWidth;        // the window size asked for, which the game draws at in every mode
 int32_t chosenHeight;
 int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
@@ -72,6 +72,13 @@ bool currentModeIs(int display, int32_t width, int32_t height) {
   return SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
 }
 
+// SDL's Wayland driver shows a mode by scaling the window's picture over the output: the window takes the
+// mode's size, and the screen's own mode stays.
+bool modesEmulated() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "wayland") == 0;
+}
+
 int windowDisplay() { return std::max(SDL_GetWindowDisplayIndex(gameWindow), 0); }
 
 // Full-screen as a window covering the screen at its own mode. A hidden window takes the screen's place
@@ -122,7 +129,7 @@ bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
       SDL_SetWindowFullscreen(gameWindow, SDL_WINDOW_FULLSCREEN) == 0) {
     // A hidden window only records the wish: the switch happens as it shows, and showGameWindow checks it.
     modeToCheck = hidden;
-    switched = hidden || currentModeIs(display, width, height);
+    switched = hidden || modesEmulated() || currentModeIs(display, width, height);
   }
   // Where the display cannot switch, full-screen is a window covering the screen at its own mode.
   if (!switched) coverScreen(display);
@@ -218,7 +225,7 @@ void showGameWindow() {
   SDL_ShowWindow(gameWindow);
   if (modeToCheck) {
     modeToCheck = false;
-    if (!currentModeIs(windowDisplay(), chosenWidth, chosenHeight)) {
+    if (!modesEmulated() && !currentModeIs(windowDisplay(), chosenWidth, chosenHeight)) {
       SDL_SetWindowFullscreen(gameWindow, 0);
       coverScreen(windowDisplay());
     }
@@ -226,6 +233,12 @@ void showGameWindow() {
   }
   SDL_RaiseWindow(gameWindow);
   SDL_ShowCursor(SDL_DISABLE);
+}
+
+void useGameContext() {
+  // The launcher's window, drawn through GL where it has no framebuffer of its own (Wayland), takes the current
+  // context whenever it redraws; SDL does nothing when the game's is current already.
+  if (gameWindow && glContext) SDL_GL_MakeCurrent(gameWindow, glContext);
 }
 
 void placeGamePicture() {

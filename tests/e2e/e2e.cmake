@@ -44,6 +44,12 @@ foreach(way dpi xft monitors)
             $<TARGET_FILE:screen_modes>)
   set_tests_properties(screens_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
+# Under weston nested in Xvfb: the game as a native Wayland client, and through Xwayland as weston ends.
+foreach(way native native-launcher xwayland-launcher xwayland-play)
+  add_test(NAME game_wayland_${way}
+    COMMAND ${E2E_SCRIPTS}/game_wayland.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/wayland-${way} ${way})
+  set_tests_properties(game_wayland_${way} PROPERTIES LABELS e2e TIMEOUT 300)
+endforeach()
 # The installed wrapper, from a temporary `cmake --install` of this build.
 add_test(NAME wrapper_play_level COMMAND ${E2E_SCRIPTS}/wrapper_play_level.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(wrapper_play_level PROPERTIES LABELS e2e TIMEOUT 180)
@@ -64,6 +70,13 @@ if(VORLIX_EDITOR)
     COMMAND ${E2E_SCRIPTS}/editor_play_name_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
             ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-play-name)
   set_tests_properties(editor_xvfb_play_name PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  # Under weston through Xwayland: F5 plays the level, the game through Xwayland too or as a Wayland client.
+  foreach(way xwayland native)
+    add_test(NAME editor_wayland_${way}
+      COMMAND ${E2E_SCRIPTS}/editor_wayland.sh $<TARGET_FILE:plotwick> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-wayland-${way}
+              ${way})
+    set_tests_properties(editor_wayland_${way} PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  endforeach()
   # Unsaved work kept through SIGKILL, a crash, SIGTERM, SIGHUP, SIGINT and a lost display, given back at
   # the next start and saved.
   foreach(way kill segv term hup int display)

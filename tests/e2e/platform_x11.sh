@@ -6,4 +6,4 @@
 set -u
 source "$(dirname "$0")/xsession.sh"
 start_xsession "$2" || exit 1
-SDL_VIDEODRIVER=x11 "$1" --gtest_filter='GameWindowTest.*:PlatformEvents.*'
+SDL_VIDEODRIVER=x11 "$1" --gtest_filter='GameWindowTest.*:PlatformEvents.*:GameEndingX11.*'

@@ -10,17 +10,24 @@ end_xsession() {
 }
 trap end_xsession EXIT
 
-# start_xsession WIDTHxHEIGHT [DPI]: Xvfb picks a free display number itself, so parallel tests never collide.
-# DPI sets the screen's physical size as a screen of that resolution has it.
-start_xsession() {
+# start_bare_x WIDTHxHEIGHT [DPI]: a private Xvfb without a window manager; sets DISPLAY to it and $xvfb to its
+# process. Xvfb picks a free display number itself, so parallel tests never collide. DPI sets the screen's
+# physical size as a screen of that resolution has it.
+start_bare_x() {
   local fifo display
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "${1}x24" ${2:+-dpi "$2"} -nolisten tcp 3>"$fifo" 2>/dev/null &
-  xsession_pids+=($!)
+  xvfb=$!
+  xsession_pids+=("$xvfb")
   read -r display <"$fifo"
   rm -f "$fifo"
   export DISPLAY=":$display"
+}
+
+# start_xsession WIDTHxHEIGHT [DPI]: Xvfb with openbox.
+start_xsession() {
+  start_bare_x "$1" "${2:-}"
   local wm_log wm_pid starts=0
   wm_log=$(mktemp)
   # openbox is ready once it has claimed the window-manager selection; a loaded machine may take seconds.
@@ -47,12 +54,16 @@ start_xsession() {
 # no machine's sound card (or lack of one) shows; the game's screens are traced to $shots/screens.txt; and a
 # private X session of that size starts, or the script ends.
 open_run() {
+  open_shots "$1"
+  start_xsession "$2" || exit 1
+}
+# open_shots SHOTDIR: open_run's part before the display starts.
+open_shots() {
   shots=$(realpath -m "$1")
   rm -rf "$shots"
   mkdir -p "$shots"
   export SDL_AUDIODRIVER=dummy
   trace_screens "$shots/screens.txt"
-  start_xsession "$2" || exit 1
 }
 
 # fail MESSAGE: ends a failed run. The program under test ($pid) is killed, so it does not run on behind the

@@ -3,6 +3,7 @@
 // its keeper's modes a recorder (keeper_recorder.h).
 #include "ending.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -20,6 +21,8 @@
 
 #include "keeper.h"
 #include "keeper_recorder.h"
+// After gtest: Xlib's macros (None, Bool, Status) would clash with its names.
+#include <X11/Xlib.h>
 
 namespace {
 volatile std::sig_atomic_t quitEvents;  // quit events the stand-in for SDL's handler queued
@@ -157,5 +160,65 @@ TEST(GameEnding, EachSignalAsksToQuitOrEndsTheGameAfterTheModesAreBack) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(readRecord(record.path), "save\nrestore\n");
+  }
+}
+
+namespace {
+// Exit status of a game whose exit handlers ran: Xlib's own error handler calls exit, and the platform's
+// handlers then wait for a display that is going.
+constexpr int exitHandlersRan = 7;
+constexpr int noXServer = 77;
+
+// A game with a window on the X server meets an X error, its stderr in errors: BadWindow after another client
+// destroyed its window, as a server tearing down does, or else BadAtom, a request the server refuses. Its
+// connection is its own, not one SDL in the test's process may have opened before the fork.
+[[noreturn]] void meetXError(bool teardown, const std::string& errors) {
+  const int file = open(errors.c_str(), O_WRONLY | O_TRUNC);
+  if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(93);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) _exit(noXServer);
+  installEndings();
+  // Registered last, so it runs first: none of the test process's own handlers runs in this copy of it.
+  std::atexit([] { _exit(exitHandlersRan); });
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+  XSync(display, False);
+  if (teardown) {
+    Display* server = XOpenDisplay(nullptr);
+    if (!server) _exit(95);
+    XDestroyWindow(server, window);
+    XSync(server, False);
+    XMapWindow(display, window);
+  } else {
+    XGetAtomName(display, 0x7fffffff);
+  }
+  XSync(display, False);
+  _exit(96);
+}
+}  // namespace
+
+TEST(GameEndingX11, AnXErrorEndsTheGameWithOneLineAndNothingMoreSaidToTheDisplay) {
+  struct XCase {
+    const char* name;
+    bool teardown;
+    std::string line;  // stderr's one line, up to its end or up to "..."
+  };
+  const char* display = std::getenv("DISPLAY");
+  const XCase cases[] = {
+      {"the game's window destroyed under it", true,
+       std::string("vorlix: lost the connection to the display ") + (display ? display : "") + "\n"},
+      {"a request refused", false, "vorlix: the display refused a request (X error 5, request 17.0)\n"},
+  };
+  for (const XCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordFile errors;
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) meetXError(c.teardown, errors.path);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WEXITSTATUS(status) == noXServer) GTEST_SKIP() << "no X server";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readRecord(errors.path), c.line);
   }
 }

@@ -1,0 +1,50 @@
+# Sourced by the end-to-end scripts that run under a Wayland compositor: weston 10 nested in a private Xvfb
+# (its X11 backend, the pixman renderer), with Xwayland. DISPLAY stays the Xvfb: keys and clicks xdotool sends
+# there reach weston's seat while the pointer is over weston's window, and a screenshot of its root is
+# weston's output. Sources xsession.sh for its helpers; everything started here is ended when the script exits.
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+
+# start_weston WIDTHxHEIGHT LOG: weston on the current DISPLAY, an output of that size, its log in LOG, with
+# a private XDG_RUNTIME_DIR (mode 0700, beside LOG) and socket. Once both are there: $weston is its process,
+# WAYLAND_DISPLAY names its socket and $xwayland is the display Xwayland serves (Xwayland itself starts when
+# the first client connects there).
+start_weston() {
+  local size=$1 log=$2 runtime
+  runtime=$(mktemp -d "$(dirname "$log")/runtime.XXXXXX")
+  chmod 700 "$runtime"
+  # The display Xwayland serves is read from the log: a restart's must not find the last one's.
+  : >"$log"
+  export XDG_RUNTIME_DIR=$runtime
+  weston --backend=x11-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}" --socket=wayland-e2e \
+    --xwayland --no-config --idle-time=0 --log="$log" 2>>"$log" &
+  weston=$!
+  xsession_pids+=("$weston")
+  local end=$((SECONDS + 60))
+  until [ -S "$runtime/wayland-e2e" ] && xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log") &&
+    [ -n "$xwayland" ]; do
+    kill -0 "$weston" 2>/dev/null || { echo "weston ended at its start:" >&2; cat "$log" >&2; return 1; }
+    [ "$SECONDS" -lt "$end" ] || { echo "weston did not start:" >&2; cat "$log" >&2; return 1; }
+    sleep 0.1
+  done
+  export WAYLAND_DISPLAY=wayland-e2e
+  weston_size=$size
+  # weston follows the X pointer by its moves from where it entered the window: one that was inside as the
+  # window mapped is off by as far. Out and in again, weston's pointer is where the X pointer is; keys
+  # reach its seat while the pointer is inside.
+  xdotool mousemove "$((${size%x*} + 10))" "$((${size#*x} + 10))" >/dev/null 2>&1
+  xdotool mousemove 10 10 >/dev/null 2>&1
+}
+
+# weston_shot FILE: weston's output as it shows now, from the Xvfb screen.
+weston_shot() {
+  import -window root "$1.whole.png" 2>/dev/null && convert "$1.whole.png" -crop "$weston_size+0+0" +repage "$1" &&
+    rm -f "$1.whole.png"
+}
+
+# open_wayland_run SHOTDIR WIDTHxHEIGHT: as open_run, under weston whose output is that size, nested in an
+# Xvfb a little larger (room for the pointer outside weston's window).
+open_wayland_run() {
+  open_shots "$1"
+  start_bare_x "$((${2%x*} + 32))x$((${2#*x} + 32))"
+  start_weston "$2" "$shots/weston.log" || exit 1
+}
