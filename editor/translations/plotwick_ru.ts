@@ -601,14 +601,6 @@ Save the map under another name?</source>
         <translation>   Блоки: %1   Проходы: %2   Поле: %3 x %4</translation>
     </message>
     <message>
-        <source>The level checks found: %1</source>
-        <translation>Проверка уровня нашла: %1</translation>
-    </message>
-    <message>
-        <source>The level checks found %1 things, the first: %2</source>
-        <translation>Проверка уровня нашла замечаний: %1, первое: %2</translation>
-    </message>
-    <message>
         <source>New board</source>
         <translation>Новая доска</translation>
     </message>
