@@ -155,7 +155,7 @@ void TForm1::buildViews() {
   Findings = new FindingsList(this);
   addDockWidget(Qt::BottomDockWidgetArea, Findings);
   Findings->hide();
-  connect(Findings, &FindingsList::chosen, this, [this](const QString&, const std::optional<CellCoords>& cell) { chooseFinding(cell); });
+  connect(Findings, &FindingsList::chosen, this, &TForm1::chooseFinding);
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);

@@ -78,5 +78,5 @@ void FindingsList::choose(QTreeWidgetItem* row) {
   const QVariant at = row->data(0, cellRole);
   const std::optional<CellCoords> cell = at.isValid() ? std::optional<CellCoords>(CellCoords{at.toPoint().x(), at.toPoint().y()})
                                                       : std::nullopt;
-  emit chosen(row->text(1), cell);
+  emit chosen(cell);
 }

@@ -32,8 +32,8 @@ class FindingsList : public QDockWidget {
   int fittingHeight() const;
 
  signals:
-  // A finding was chosen (a click, or Return on the selected row): its text and cell, if it has one.
-  void chosen(const QString& finding, const std::optional<CellCoords>& cell);
+  // A finding was chosen (a click, or Return on the selected row): its cell, if it has one.
+  void chosen(const std::optional<CellCoords>& cell);
 
  private:
   void choose(QTreeWidgetItem* row);
