@@ -3,7 +3,9 @@
 #include "boardscene.h"
 #include "datafile.h"
 #include "desktop.h"
+#include "elidedlabel.h"
 #include "files.h"
+#include "findingslist.h"
 #include "levelmap.h"
 #include "placingtool.h"
 #include "recovery.h"
@@ -135,10 +137,25 @@ void TForm1::buildEditMenu() {
 }
 
 void TForm1::buildViews() {
-  StatusCell = new QLabel(this);
-  StatusCounts = new QLabel(this);
+  StatusCell = new ElidedLabel(this);
+  StatusCounts = new ElidedLabel(this);
   statusBar()->addWidget(StatusCell);
+  // The message shows in a label of its own that takes the room the others leave, so a long one is
+  // elided at a word (the bar itself would cut it anywhere); the bar's own drawing of it gets no room.
+  StatusMessage = new ElidedLabel(this);
+  StatusMessage->setObjectName(QStringLiteral("statusMessage"));
+  StatusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->addPermanentWidget(StatusMessage, 1);
   statusBar()->addPermanentWidget(StatusCounts);
+  connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+    // The findings' summary keeps the count of the rest in view.
+    StatusMessage->setKeptEnding(message == findingsSummary_ ? Findings->summaryEnding() : QString());
+    StatusMessage->setText(message);
+  });
+  Findings = new FindingsList(this);
+  addDockWidget(Qt::BottomDockWidgetArea, Findings);
+  Findings->hide();
+  connect(Findings, &FindingsList::chosen, this, &TForm1::chooseFinding);
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -273,13 +290,18 @@ void TForm1::updateStatus() {
 
 void TForm1::showFindings() {
   scene->showMarks(document->findingCells());
-  const QStringList& findings = document->findings();
-  if (findings.isEmpty()) return;
-  // The status bar is narrow: the file the findings name goes, the caption or the dialog had it.
-  QString first = findings.constFirst();
-  if (const QString file = shownPath(document->findingsFile()) + QStringLiteral(": "); first.startsWith(file)) first.remove(0, file.size());
-  statusBar()->showMessage(findings.size() == 1 ? tr("The level checks found: %1").arg(first)
-                                                : tr("The level checks found %1 things, the first: %2").arg(findings.size()).arg(first));
+  scene->showChosenMark(std::nullopt);
+  Findings->setFindings(document->findings(), document->cellOfEachFinding(), document->findingsFile());
+  if (Findings->isVisible()) resizeDocks({Findings}, {Findings->fittingHeight()}, Qt::Vertical);
+  // Gone with an edit: so is what the status bar said of them.
+  if (!findingsSummary_.isEmpty() && statusBar()->currentMessage() == findingsSummary_) statusBar()->clearMessage();
+  findingsSummary_ = Findings->summary();
+  if (!findingsSummary_.isEmpty()) statusBar()->showMessage(findingsSummary_);
+}
+
+void TForm1::chooseFinding(const std::optional<CellCoords>& cell) {
+  scene->showChosenMark(cell);
+  if (cell) scene->centreOn(*cell);
 }
 
 void TForm1::AsyncTimer2Timer() { scene->snakeStep(); }
@@ -407,6 +429,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (board) GLSceneViewer1MouseMove(at.x(), at.y());
       else GLSceneViewer2MouseMove(at.x(), at.y());
     } else if (type == QEvent::MouseButtonPress) {
+      // The views never take the keyboard: a press there gives it back to the form (from the findings list).
+      setFocus();
       if (board) GLSceneViewer1MouseDown(mouse->button(), at.x(), at.y(), mouse->modifiers());
       pressed = pressed || left;
     } else {

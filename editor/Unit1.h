@@ -15,6 +15,8 @@
 
 class BoardScene;
 class Cadencer;
+class ElidedLabel;
+class FindingsList;
 class OsgView;
 class PlacingTool;
 class QAction;
@@ -106,6 +108,10 @@ class TForm1 : public QMainWindow {
   QAction* NRedo;
   QLabel* StatusCell;
   QLabel* StatusCounts;
+  // The status bar's message, elided at a word to the room it has, the whole on hover.
+  ElidedLabel* StatusMessage;
+  // Every finding of the last level check, each with its cell.
+  FindingsList* Findings;
   OsgView* GLSceneViewer1;
   OsgView* GLSceneViewer2;
   Cadencer* GLCadencer1;
@@ -154,8 +160,11 @@ class TForm1 : public QMainWindow {
              const QString& path = {});
   void updateCaption();
   void updateStatus();
-  // The level checker's findings of the last level written: marked on the board, told in the status bar.
+  // The level checker's findings of the last level written: marked on the board, listed, summed up in
+  // the status bar.
   void showFindings();
+  // A finding chosen in the list: its cell marked above the others and brought to the board's middle.
+  void chooseFinding(const std::optional<CellCoords>& cell);
   // Runs a file dialog starting in the last folder used, with a name to suggest if any; the chosen
   // file, or empty when cancelled.
   QString chooseFile(QFileDialog* dialog, const QString& suggested = QString());
@@ -172,6 +181,7 @@ class TForm1 : public QMainWindow {
   std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption
+  QString findingsSummary_;                  // the status bar's message of the last findings, while they hold
   bool minimised_ = false;
   bool snakeRanBeforeMinimised_ = false;
   QPointer<GameRun> game_;  // the game this editor started, while it plays

@@ -16,7 +16,7 @@ constexpr double boardParticleSources = 4;
 
 // The library's materials the scene's parts draw with, in library order.
 struct BoardScene::Materials {
-  SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight, *slate, *opening, *border, *mark;
+  SceneMaterial *tiles, *glow, *shadow, *clouds, *stones, *bark, *highlight, *slate, *opening, *border, *mark, *chosen;
 };
 
 BoardScene::BoardScene(const Board& board) : board_(board) {
@@ -62,6 +62,7 @@ BoardScene::Materials BoardScene::addMaterials() {
                  T::modulate, false);
   // A cell the level checks name.
   m.mark = add("FindingMark", nullptr, osg::Vec4(1, 0.15f, 0.1f, 0.55f), B::transparency, T::modulate, true);
+  m.chosen = add("ChosenFindingMark", nullptr, osg::Vec4(1, 0.85f, 0.1f, 0.9f), B::transparency, T::modulate, true);
   return m;
 }
 
@@ -87,6 +88,13 @@ void BoardScene::buildBoard(const Materials& m) {
   overlay->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
   overlay->setRenderBinDetails(20, "DepthSortedBin");
   markShape_ = shapeWith(m.mark, geodeOf(makePlane(0.9f, 0.9f, 1, 1, m.mark)));
+  // The chosen finding's cell: a bright frame under its mark, a little wider than the cell.
+  chosenMark = makeObject("chosenMark", m.chosen, geodeOf(makePlane(1.3f, 1.3f, 1, 1, m.chosen)), floor, {}, false);
+  chosenMark->getOrCreateStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+  chosenMark->getOrCreateStateSet()->setRenderBinDetails(19, "DepthSortedBin");
+  chosenMark->setNodeMask(0);
+  cameraTarget = new SceneObject("cameraTarget", false);
+  Scene->addChild(cameraTarget);
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
 }
@@ -147,7 +155,7 @@ void BoardScene::buildPalette(const Materials& m) {
 
 void BoardScene::placeCameras() {
   Camera.position = osg::Vec3(0, 4, 3);
-  Camera.target = floor;
+  Camera.target = cameraTarget;
   Camera.focalLength = 100;
   Camera.depthOfView = 100;
   maper.position = osg::Vec3(0, 2, 10);
@@ -158,6 +166,8 @@ void BoardScene::placeCameras() {
 
 void BoardScene::frameBoard(int w, int h) {
   viewWidth_ = w, viewHeight_ = h;
+  // The whole board about its middle, wherever a finding's cell had brought the camera.
+  moveCameraTarget(floor->absolutePosition());
   // The board's corners, its ring included, on the floor and at the height of the tallest element there.
   const BoardShape& shape = board_.shape();
   const float ringWidth = shape.ring() ? 1.0f : 0.0f;
@@ -447,6 +457,26 @@ void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
     mark->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
     marks->addChild(mark);
   }
+  stale_ = true;
+}
+
+void BoardScene::showChosenMark(const std::optional<CellCoords>& cell) {
+  chosenMark->setNodeMask(cell ? ~0u : 0u);
+  // Beside the containers on the floor, whose first cell's centre it shares; just over the floor.
+  const osg::Vec3 corner = bricks->position();
+  if (cell) chosenMark->setPosition(osg::Vec3(corner.x() + cell->x, 0.025f, corner.z() + cell->z));
+  stale_ = true;
+}
+
+void BoardScene::centreOn(const CellCoords& cell) {
+  const osg::Vec3 corner = bricks->absolutePosition();
+  moveCameraTarget(osg::Vec3(corner.x() + cell.x, floor->absolutePosition().y(), corner.z() + cell.z));
+}
+
+void BoardScene::moveCameraTarget(const osg::Vec3& to) {
+  const osg::Vec3 by = to - Camera.targetPosition();
+  cameraTarget->setPosition(cameraTarget->position() + by);
+  Camera.position += by;
   stale_ = true;
 }
 

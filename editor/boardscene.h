@@ -42,6 +42,11 @@ class BoardScene : public PlacingTool::View {
   void fitShape();
   // Marks cells the level checks name, or none.
   void showMarks(const std::vector<CellCoords>& cells);
+  // Marks the cell of the finding chosen in the list above the others, or none.
+  void showChosenMark(const std::optional<CellCoords>& cell);
+  // Brings a board cell to the middle of the board view: the camera's target moves onto it, the
+  // camera with it, its distance and angle kept.
+  void centreOn(const CellCoords& cell);
 
   // New placed element of a kind 1..5 at local (0, 0, 0) as the last child of its container; kind 1
   // also gets a particle source; none for any other kind.
@@ -108,6 +113,8 @@ class BoardScene : public PlacingTool::View {
   SceneObject* openings;
   SceneObject* ring;     // the level's border cells around the tiles
   SceneObject* marks;    // the cells the level checks name
+  SceneObject* chosenMark;  // the cell of the finding chosen in the list
+  SceneObject* cameraTarget;  // what the board camera looks at: the board's middle, or a cell centred on
   SceneObject* cellCursor;  // the highlight of the cell under the mouse
   SceneObject* snake_part;
   SceneObject* snake_hd;
@@ -146,6 +153,8 @@ class BoardScene : public PlacingTool::View {
   void tagPalette();
 
   SceneObject* containerOf(int32_t kind) const;
+  // Moves the board camera's target to a point of the scene, the camera with it.
+  void moveCameraTarget(const osg::Vec3& to);
   // The id of the placed element whose proxy lies on a picked path, 0 for none.
   int32_t elementOnPath(const osg::NodePath& path) const;
 

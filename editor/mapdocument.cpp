@@ -134,20 +134,23 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
 
 void MapDocument::takeFindings(const CheckResult& check, const QString& path) {
   QStringList findings;
-  std::vector<CellCoords> cells;
+  std::vector<std::optional<CellCoords>> cells;
   for (const Findings* severity : {&check.errors, &check.warnings}) {
     for (const Finding& f : severity->listed()) {
       findings << translatedFinding(f);
-      if (f.cell) cells.push_back({f.cell->column, f.cell->row});
+      cells.push_back(f.cell ? std::optional<CellCoords>(CellCoords{f.cell->column, f.cell->row}) : std::nullopt);
     }
   }
   findingsFile_ = path;
   setFindings(findings, cells);
 }
 
-void MapDocument::setFindings(QStringList findings, std::vector<CellCoords> cells) {
+void MapDocument::setFindings(QStringList findings, std::vector<std::optional<CellCoords>> cells) {
   findings_ = std::move(findings);
-  findingCells_ = std::move(cells);
+  findingCells_.clear();
+  for (const std::optional<CellCoords>& cell : cells)
+    if (cell) findingCells_.push_back(*cell);
+  cellOfEach_ = std::move(cells);
   emit findingsChanged();
 }
 

@@ -76,6 +76,8 @@ class MapDocument : public QObject {
   // one; emptied when the board changes.
   const QStringList& findings() const { return findings_; }
   const std::vector<CellCoords>& findingCells() const { return findingCells_; }
+  // The cell of each finding, in the findings' order: none for one about the whole file or several cells.
+  const std::vector<std::optional<CellCoords>>& cellOfEachFinding() const { return cellOfEach_; }
   // The file the findings are of.
   const QString& findingsFile() const { return findingsFile_; }
 
@@ -107,11 +109,12 @@ class MapDocument : public QObject {
   void takeFindings(const CheckResult& check, const QString& path);
   // Jumpers on the board, the element in hand counted.
   int jumpers(const InHand& inHand) const;
-  void setFindings(QStringList findings, std::vector<CellCoords> cells);
+  void setFindings(QStringList findings, std::vector<std::optional<CellCoords>> cells);
 
   Board board_;
   QStringList findings_;
   std::vector<CellCoords> findingCells_;
+  std::vector<std::optional<CellCoords>> cellOfEach_;
   QString findingsFile_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.
   std::map<QString, QByteArray> known_;

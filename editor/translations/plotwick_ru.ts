@@ -68,6 +68,33 @@
     </message>
 </context>
 <context>
+    <name>FindingsList</name>
+    <message>
+        <source>Level check findings</source>
+        <translation>Замечания проверки уровня</translation>
+    </message>
+    <message>
+        <source>Cell</source>
+        <translation>Клетка</translation>
+    </message>
+    <message>
+        <source>Finding</source>
+        <translation>Замечание</translation>
+    </message>
+    <message>
+        <source>The level checks found: %1</source>
+        <translation>Проверка уровня нашла: %1</translation>
+    </message>
+    <message>
+        <source>%1 findings: %2</source>
+        <translation>Замечаний: %1 — %2</translation>
+    </message>
+    <message>
+        <source> (and %1 more)</source>
+        <translation> (и ещё %1)</translation>
+    </message>
+</context>
+<context>
     <name>LevelChecks</name>
     <message>
         <source>%1: no start cell; the snake starts inside the corner wall</source>
@@ -572,14 +599,6 @@ Save the map under another name?</source>
     <message>
         <source>   Blocks: %1   Openings: %2   Field: %3 x %4</source>
         <translation>   Блоки: %1   Проходы: %2   Поле: %3 x %4</translation>
-    </message>
-    <message>
-        <source>The level checks found: %1</source>
-        <translation>Проверка уровня нашла: %1</translation>
-    </message>
-    <message>
-        <source>The level checks found %1 things, the first: %2</source>
-        <translation>Проверка уровня нашла замечаний: %1, первое: %2</translation>
     </message>
     <message>
         <source>New board</source>

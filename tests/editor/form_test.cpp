@@ -2,6 +2,8 @@
 #include "Unit1.h"
 #include "scene/osgview.h"
 #include "boardscene.h"
+#include "elidedlabel.h"
+#include "findingslist.h"
 #include "language.h"
 #include "fullfolder.h"
 #include "levelmap.h"
@@ -22,6 +24,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QSpinBox>
 #include <QWindow>
 #include <QtTest>
@@ -699,12 +702,156 @@ class FormTest : public QObject {
              QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 0   Блоки: 1   Проходы: 1   Поле: 8 x 6"));
     // Saved as a level, the checks' findings are told and their cells marked: here the opened border.
     QVERIFY(form->saveMapTo(temp->filePath("open.lvl")));
-    QVERIFY2(form->statusBar()->currentMessage().startsWith(QStringLiteral("Проверка уровня нашла")),
+    QVERIFY2(form->statusBar()->currentMessage().startsWith(QStringLiteral("Замечаний: 2 — ")),
              qPrintable(form->statusBar()->currentMessage()));
     QCOMPARE(childPositions(form->scene->marks), (std::vector<osg::Vec3>{{8, 0, 2}}));
     // An edit may move what they name: the marks go.
     form->board->remove(form->board->topAt(3, 2)->id);
     QCOMPARE(form->scene->marks->getNumChildren(), 0u);
+  }
+
+  // Every finding of a save is listed with its cell; choosing one marks that cell above the others and
+  // brings it to the middle of the view; the status bar sums them up in the room it has.
+  void findingsAreListedAndAChosenOneIsMarkedAndFramed() {
+    QVERIFY(!form->Findings->isVisible());
+    answerNewBoard(14, 10);
+    form->NNew->trigger();
+    form->board->place(kindJumper, 1, 1);
+    form->board->place(kindOpening, 14, 2);
+    form->board->place(kindOpening, 3, -1);
+    QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
+    // In reading order, each with the cell the file names, the file's name not repeated.
+    QTreeWidget* rows = form->Findings->rows();
+    QTRY_VERIFY_WITH_TIMEOUT(form->Findings->isVisible(), waitMs);
+    QVERIFY2(rows->topLevelItemCount() == 2, qPrintable(form->document->findings().join(QChar('\n'))));
+    const struct {
+      QString cell;
+      CellCoords at;
+    } listed[] = {{QStringLiteral("3, -1"), {3, -1}}, {QStringLiteral("14, 2"), {14, 2}}};
+    for (int i = 0; i < 2; ++i) {
+      QTreeWidgetItem* row = rows->topLevelItem(i);
+      QCOMPARE(row->text(0), listed[i].cell);
+      QVERIFY2(row->text(1).contains(QStringLiteral("(%1)").arg(listed[i].cell)) && !row->text(1).contains(QStringLiteral("two.lvl")),
+               qPrintable(row->text(1)));
+    }
+    QCOMPARE(form->scene->marks->getNumChildren(), 2u);
+    QVERIFY(form->scene->chosenMark->getNodeMask() == 0);
+
+    // A click on the second: its cell marked above the rest and in the middle of the view, as far away as before.
+    QTRY_VERIFY_WITH_TIMEOUT(!rows->visualItemRect(rows->topLevelItem(1)).isEmpty(), waitMs);
+    waitSteps(2);
+    const float distance = form->scene->Camera.distanceToTarget();
+    const auto chosenShows = [&](const CellCoords& cell) {
+      QVERIFY(form->scene->chosenMark->getNodeMask() != 0);
+      const QPoint markAt = form->GLSceneViewer1->project(form->scene->chosenMark->absolutePosition()).toPoint();
+      QCOMPARE(form->boardCellAt(markAt.x(), markAt.y()), std::optional<CellCoords>(cell));
+      const QPointF middle = QRectF(form->GLSceneViewer1->rect()).center();
+      const QPointF cellAt = form->GLSceneViewer1->project(osg::Vec3(cell.x - 6.5f, 0, cell.z - 4.5f));
+      QVERIFY2(QLineF(cellAt, middle).length() < 3,
+               qPrintable(QStringLiteral("%1, %2 shows at %3, %4").arg(cell.x).arg(cell.z).arg(cellAt.x()).arg(cellAt.y())));
+      QVERIFY(std::abs(form->scene->Camera.distanceToTarget() - distance) < 1e-3f * distance);
+    };
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(1)).center());
+    chosenShows({14, 2});
+    if (QTest::currentTestFailed()) return;
+    // Drawn there: the frame shows round the cell's own mark.
+    waitSteps(3);
+    const QImage frame = form->GLSceneViewer1->grabFramebuffer();
+    const QPointF edge = form->GLSceneViewer1->project(osg::Vec3(14 - 6.5f, 0, 2 - 4.5f + 0.58f));
+    const QColor seen = frame.pixelColor((edge * frame.devicePixelRatio()).toPoint());
+    QVERIFY2(seen.red() > 150 && seen.green() > 110 && seen.blue() < 90, qPrintable(seen.name()));
+    // Return on the selected first row chooses it.
+    rows->setCurrentItem(rows->topLevelItem(0));
+    rows->setFocus();
+    QTest::keyClick(rows, Qt::Key_Return);
+    chosenShows({3, -1});
+    if (QTest::currentTestFailed()) return;
+
+    // The summary: the first finding and how many more; narrowed, it ends at a word with an ellipsis
+    // before the count, and the whole shows on hover.
+    const QString summary = form->statusBar()->currentMessage();
+    QVERIFY2(summary.startsWith(QStringLiteral("Замечаний: 2 — ")) && summary.endsWith(QStringLiteral(" (и ещё 1)")),
+             qPrintable(summary));
+    QCOMPARE(form->StatusMessage->text(), summary);
+    const auto elidedAtAWord = [&](const QString& whole, const QString& ending) {
+      ElidedLabel* label = form->StatusMessage;
+      const int full = label->fontMetrics().horizontalAdvance(whole), wanted = full * 2 / 3;
+      // The window narrowed or widened until the message has about two thirds of the room it needs.
+      const auto nearWanted = [&] { return label->width() < full * 3 / 4 && label->width() > wanted / 2; };
+      for (int tries = 0; tries < 10 && !nearWanted(); ++tries) {
+        const int asked = form->width() - (label->width() - wanted);
+        form->resize(asked, form->height());
+        QTRY_VERIFY_WITH_TIMEOUT(form->width() == std::max(asked, form->minimumSizeHint().width()), waitMs);
+        QCoreApplication::processEvents();
+      }
+      QVERIFY2(nearWanted(), qPrintable(QStringLiteral("%1 of %2 pixels").arg(label->width()).arg(full)));
+      const QString shown = label->shownText();
+      QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
+      QVERIFY2(shown.endsWith(QStringLiteral("\u2026") + ending),
+               qPrintable(QStringLiteral("%1 (%2 pixels of %3)").arg(shown).arg(label->contentsRect().width()).arg(label->text())));
+      const QString front = shown.chopped(ending.size() + 1);
+      // The front is whole words of the text, a comma or colon after the last one left out.
+      QVERIFY2(front.size() > 10 && whole.startsWith(front) && QRegularExpression(QStringLiteral("^[,;:]?\\s")).match(whole.mid(front.size())).hasMatch(),
+               qPrintable(shown));
+      QTRY_COMPARE_WITH_TIMEOUT(label->toolTip(), whole, waitMs);
+    };
+    elidedAtAWord(summary, QStringLiteral(" (и ещё 1)"));
+    if (QTest::currentTestFailed()) return;
+
+    // The next edit: the list, its marks and what the status bar said of them go.
+    form->board->place(kindBrick, 2, 2);
+    QVERIFY(!form->Findings->isVisible());
+    QCOMPARE(rows->topLevelItemCount(), 0);
+    QVERIFY(form->scene->chosenMark->getNodeMask() == 0);
+    QCOMPARE(form->scene->marks->getNumChildren(), 0u);
+    QCOMPARE(form->statusBar()->currentMessage(), QString());
+    // A save that finds nothing shows no list.
+    for (const CellCoords& opening : {CellCoords{14, 2}, CellCoords{3, -1}})
+      form->board->remove(form->board->topAt(opening.x, opening.z)->id);
+    QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
+    QVERIFY(form->document->findings().isEmpty());
+    QVERIFY(!form->Findings->isVisible());
+    QCOMPARE(rows->topLevelItemCount(), 0);
+
+    // One finding: the summary has no count to keep and ends at a word with an ellipsis.
+    form->board->place(kindOpening, 3, -1);
+    QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
+    QTRY_VERIFY_WITH_TIMEOUT(form->Findings->isVisible(), waitMs);
+    QCOMPARE(rows->topLevelItemCount(), 1);
+    const QString one = form->statusBar()->currentMessage();
+    QVERIFY2(one.startsWith(QStringLiteral("Проверка уровня нашла: ")) && one.endsWith(QStringLiteral("(3, -1)")), qPrintable(one));
+    elidedAtAWord(one, QString());
+  }
+
+  // Elision at a word, whatever the room: never a part of a word, the ending kept while a word fits.
+  void statusTextsAreElidedAtAWord() {
+    const QFontMetrics metrics(form->font());
+    const QString text = QStringLiteral("border opened at (8, 2), the ring of cells around the field");
+    const auto width = [&](const QString& s) { return metrics.horizontalAdvance(s); };
+    const QString e = QStringLiteral("\u2026");
+    const struct {
+      const char* name;
+      int room;
+      QString ending;
+      QString shown;
+    } cases[] = {
+        {"fits", width(text), {}, text},
+        {"one pixel short", width(text) - 1, {}, QStringLiteral("border opened at (8, 2), the ring of cells around the") + e},
+        {"a comma not left hanging", width(QStringLiteral("border opened at (8, 2)") + e), {}, QStringLiteral("border opened at (8, 2)") + e},
+        {"between words", width(QStringLiteral("border opened at (8") + e) - 1, {}, QStringLiteral("border opened at") + e},
+        {"not even a word", width(QStringLiteral("border") + e) - 1, {}, e},
+        {"not even an ellipsis", width(e) - 1, {}, QString()},
+        {"the ending kept", width(QStringLiteral("border opened") + e + QStringLiteral(" field")), QStringLiteral("field"),
+         QStringLiteral("border opened") + e + QStringLiteral(" field")},
+        {"no word before the ending", width(QStringLiteral("border") + e) + 1, QStringLiteral("field"), QStringLiteral("border") + e},
+        {"lines become one", width(text), {}, text},
+    };
+    for (const auto& c : cases) {
+      const QString given = std::string_view(c.name) == "lines become one" ? QString(text).replace(QStringLiteral(", the"), QStringLiteral(",\nthe")) : text;
+      const QString shown = elidedAtWord(given, metrics, c.room, c.ending);
+      QVERIFY2(shown == c.shown, qPrintable(QStringLiteral("%1: %2").arg(c.name, shown)));
+      QVERIFY2(width(shown) <= c.room, c.name);
+    }
   }
 
   void undoAndRedoEveryKindOfChangeWithTheKeys() {

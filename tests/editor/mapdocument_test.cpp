@@ -802,9 +802,14 @@ TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
   EXPECT_EQ(document.findings().size(), 3) << document.findings().join('\n').toStdString();
   EXPECT_EQ(document.findingCells(), (std::vector<CellCoords>{{2, 1}, {6, 3}}));
   EXPECT_TRUE(document.findings().join('\n').contains(QStringLiteral("(2, 1)"))) << document.findings().join('\n').toStdString();
+  // Each finding with its own cell, in the same order: the one about the whole field has none.
+  EXPECT_EQ(document.cellOfEachFinding(),
+            (std::vector<std::optional<CellCoords>>{CellCoords{2, 1}, CellCoords{6, 3}, std::nullopt}));
+  EXPECT_TRUE(document.findings()[1].contains(QStringLiteral("(6, 3)"))) << document.findings()[1].toStdString();
   document.board().remove(document.board().topAt(2, 1)->id);
   EXPECT_TRUE(document.findings().isEmpty());
   EXPECT_TRUE(document.findingCells().empty());
+  EXPECT_TRUE(document.cellOfEachFinding().empty());
   // A map is no level: saving one checks nothing.
   document.clear();
   ASSERT_TRUE(document.save(path("plain.snm")).ok());
