@@ -82,3 +82,12 @@ std::string shellURL(const std::string& target, const std::string& workingDir);
 
 // Window size in pixels after the last switch; the game picture sits centred in it at the chosen size.
 void placeGamePicture();
+
+// Where a picture of the chosen size goes, scaled, in a larger window: the largest rectangle of its aspect
+// that the window holds, centred, in pixels from the window's bottom-left corner.
+struct PictureFit {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// The fit of a chosen-size picture into a window at least as large both ways and larger one way; false (no
+// fitting) for a window of the picture's size, or smaller either way.
+bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight, PictureFit& fit);

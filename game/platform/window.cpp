@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "ending.h"
 #include "fullscreen.h"
@@ -21,6 +22,11 @@ bool presentsFrames;        // false on the offscreen driver, whose one pbuffer 
 bool modeToCheck;           // a mode switch asked for while the window was hidden; known once it shows
 bool coverAfterFirstFrame;  // full-screen on a screen-sized window, its state still to be set by the first swap
 Monitor home;               // the game window's monitor: its top-left corner in a window, all of it full-screen
+bool modeTaken;             // SDL says the display took the chosen mode (a compositor may still size the window larger)
+bool fitting;               // the mode did not really take: each frame, drawn at the chosen size, is scaled to the window
+PictureFit fit;             // where the scaled picture goes while fitting
+GLuint fitTexture;          // the frame's copy for fitting, fitTextureSize texels; made once per size
+int32_t fitTextureSize[2];
 
 // Caption of the game window: the window is borderless, so only task lists show it.
 constexpr const char* caption = "Vorlix";
@@ -85,6 +91,7 @@ int windowDisplay() { return std::max(SDL_GetWindowDisplayIndex(gameWindow), 0);
 // and size now and its full-screen state after its first frame shows: so it maps at its final size with
 // that frame, instead of standing there empty while the window manager answers.
 void coverScreen(int display) {
+  modeTaken = false;
   SDL_Rect bounds;
   if ((SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN) && SDL_GetDisplayBounds(display, &bounds) == 0) {
     SDL_SetWindowPosition(gameWindow, bounds.x, bounds.y);
@@ -106,6 +113,7 @@ bool monitorSharesDisplay(int display) {
 }
 
 void coverMonitor() {
+  modeTaken = false;
   SDL_SetWindowPosition(gameWindow, home.x, home.y);
   SDL_SetWindowSize(gameWindow, home.w, home.h);
   if (glContext) SDL_GL_SwapWindow(gameWindow);
@@ -131,6 +139,7 @@ bool switchDisplayMode(int32_t width, int32_t height, int32_t bits) {
     modeToCheck = hidden;
     switched = hidden || modesEmulated() || currentModeIs(display, width, height);
   }
+  modeTaken = switched;
   // Where the display cannot switch, full-screen is a window covering the screen at its own mode.
   if (!switched) coverScreen(display);
   fullScreen = true;
@@ -145,14 +154,93 @@ void restoreMode() {
   SDL_SetWindowSize(gameWindow, chosenWidth, chosenHeight);
   SDL_SetWindowPosition(gameWindow, home.x, home.y);
   fullScreen = false;
+  modeTaken = false;
   coverAfterFirstFrame = false;
   placeGamePicture();
+}
+
+// The smallest power of two not below size (GL 1.1 textures have such sides).
+int32_t powerOfTwo(int32_t size) {
+  int32_t side = 1;
+  while (side < size) side *= 2;
+  return side;
+}
+
+// The texture the frame is copied into, made for the chosen size on first use; false when GL cannot hold it.
+bool prepareFitTexture() {
+  const int32_t width = powerOfTwo(chosenWidth), height = powerOfTwo(chosenHeight);
+  if (fitTexture && fitTextureSize[0] == width && fitTextureSize[1] == height) {
+    glBindTexture(GL_TEXTURE_2D, fitTexture);
+    return true;
+  }
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (width > largest || height > largest) return false;
+  if (!fitTexture) glGenTextures(1, &fitTexture);
+  glBindTexture(GL_TEXTURE_2D, fitTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  // Black beyond the copied part: the filter at the picture's edges blends in black, as around it, not garbage.
+  const std::vector<GLubyte> black(static_cast<size_t>(width) * height * 4, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+  fitTextureSize[0] = width;
+  fitTextureSize[1] = height;
+  return true;
+}
+
+// The frame, drawn at the chosen size in the back buffer's bottom-left corner, scaled over the window to fit,
+// black around it; every GL state the next frame relies on is as it was.
+void drawFittedPicture() {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(gameWindow, &width, &height);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+    glMatrixMode(mode);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  if (prepareFitTexture()) {
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, chosenWidth, chosenHeight);
+    for (GLenum capability : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_LIGHTING,
+                              GL_COLOR_MATERIAL, GL_CULL_FACE, GL_FOG, GL_POLYGON_SMOOTH, GL_TEXTURE_GEN_S,
+                              GL_TEXTURE_GEN_T, GL_DITHER})
+      glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(fit.x, fit.y, fit.width, fit.height);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const float s = static_cast<float>(chosenWidth) / static_cast<float>(fitTextureSize[0]);
+    const float t = static_cast<float>(chosenHeight) / static_cast<float>(fitTextureSize[1]);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(s, t);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2f(-1, 1);
+    glEnd();
+  }
+  for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+    glMatrixMode(mode);
+    glPopMatrix();
+  }
+  glPopAttrib();
 }
 
 void swapWindow() {
   if (!gameWindow || !glContext) return;
   // Swapping the offscreen driver's single pbuffer shows nothing, and Mesa 22 keeps memory on every
   // such swap after drawing (megabytes a second); finishing the frame's commands is all it needs.
+  if (fitting) drawFittedPicture();
   if (presentsFrames) SDL_GL_SwapWindow(gameWindow);
   else glFlush();
   if (coverAfterFirstFrame && !(SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN)) {
@@ -210,9 +298,13 @@ bool createGLContext(std::string& error) {
 
 void releaseGLContext() {
   if (!gameWindow) return;
+  // The context takes its textures with it.
+  fitTexture = 0;
   SDL_GL_MakeCurrent(gameWindow, nullptr);
   if (glContext) SDL_GL_DeleteContext(glContext);
   glContext = nullptr;
+  fitting = false;
+  modeTaken = false;
   SDL_DestroyWindow(gameWindow);
   gameWindow = nullptr;
   fullScreen = false;
@@ -245,10 +337,36 @@ void placeGamePicture() {
   if (!gameWindow) return;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(gameWindow, &width, &height);
-  // Centred in a larger window; in a smaller one the top-left part stays in view (GL counts from the bottom).
-  pictureX = width > chosenWidth ? (width - chosenWidth) / 2 : 0;
-  pictureY = height > chosenHeight ? (height - chosenHeight) / 2 : height - chosenHeight;
+  // Full-screen at a mode SDL took while the window is larger: the frame is drawn in the bottom-left corner and
+  // scaled to the window at the swap, as the HUD and text draw in window pixels of the chosen size.
+  fitting = fullScreen && modeTaken && fitPicture(width, height, chosenWidth, chosenHeight, fit);
+  if (fitting) {
+    pictureX = 0;
+    pictureY = 0;
+  } else {
+    // Centred in a larger window; in a smaller one the top-left part stays in view (GL counts from the bottom).
+    pictureX = width > chosenWidth ? (width - chosenWidth) / 2 : 0;
+    pictureY = height > chosenHeight ? (height - chosenHeight) / 2 : height - chosenHeight;
+  }
   if (glContext) setGameViewport();
+}
+
+bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight, PictureFit& fit) {
+  if (pictureWidth <= 0 || pictureHeight <= 0 || windowWidth < pictureWidth || windowHeight < pictureHeight ||
+      (windowWidth == pictureWidth && windowHeight == pictureHeight))
+    return false;
+  const int64_t across = int64_t{windowWidth} * pictureHeight, down = int64_t{windowHeight} * pictureWidth;
+  if (across <= down) {
+    // The window is narrower than the picture's aspect: full width, bands above and below.
+    fit.width = windowWidth;
+    fit.height = static_cast<int32_t>((across + pictureWidth / 2) / pictureWidth);
+  } else {
+    fit.height = windowHeight;
+    fit.width = static_cast<int32_t>((down + pictureHeight / 2) / pictureHeight);
+  }
+  fit.x = (windowWidth - fit.width) / 2;
+  fit.y = (windowHeight - fit.height) / 2;
+  return true;
 }
 
 bool gameWindowOutOfSight() {

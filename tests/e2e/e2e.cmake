@@ -45,7 +45,7 @@ foreach(way dpi xft monitors)
   set_tests_properties(screens_xvfb_${way} PROPERTIES LABELS e2e TIMEOUT 240)
 endforeach()
 # Under weston nested in Xvfb: the game as a native Wayland client, and through Xwayland as weston ends.
-foreach(way native native-launcher xwayland-launcher xwayland-play)
+foreach(way native native-launcher xwayland-launcher xwayland-play xwayland-fullscreen)
   add_test(NAME game_wayland_${way}
     COMMAND ${E2E_SCRIPTS}/game_wayland.sh $<TARGET_FILE:vorlix> ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/wayland-${way} ${way})
   set_tests_properties(game_wayland_${way} PROPERTIES LABELS e2e TIMEOUT 300)

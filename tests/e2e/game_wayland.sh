@@ -8,6 +8,9 @@
 #                      it waits: exit status 1 and one line on stderr.
 #   xwayland-launcher: through Xwayland, weston ended while the launcher waits; ten rounds.
 #   xwayland-play:     through Xwayland, weston ended during play; ten rounds.
+#   xwayland-fullscreen: through Xwayland, "800 x 600" and "fullscreen" clicked, "run": SDL takes the mode but
+#                      weston sizes the window to its output, and the picture is scaled to fill it; Escape in
+#                      play and again in the menu ends the game: exit status 0, nothing on stderr.
 # Through Xwayland, the game is gone within 2 s of weston's end every round (weston takes its Xwayland
 # with it), with exit status 1 and the lost display's one line.
 set -u
@@ -102,18 +105,24 @@ native_client_ends() {
   one_line "^vorlix: lost the connection to the display wayland-e2e$"
 }
 
+# run_fullscreen_800: in the launcher of the game just started ($pid), "800 x 600" and "fullscreen" clicked,
+# then "run": the intro shows.
+run_fullscreen_800() {
+  wait_until 60 find_launcher || fail "no launcher on weston's output"
+  step="\"800 x 600\" and \"fullscreen\" clicked"
+  check size 83
+  check fullscreen 122
+  step="\"run\""
+  xdotool mousemove $((lx + 80)) $((ly + 275)) click 1
+  wait_screen intro || fail "no intro"
+}
+
 case $way in
   native)
     step="the launcher shows"
     SDL_VIDEODRIVER=wayland "$game" 2>"$shots/stderr.txt" &
     pid=$!
-    wait_until 60 find_launcher || fail "no launcher on weston's output"
-    step="\"800 x 600\" and \"fullscreen\" clicked"
-    check size 83
-    check fullscreen 122
-    step="\"run\""
-    xdotool mousemove $((lx + 80)) $((ly + 275)) click 1
-    wait_screen intro || fail "no intro"
+    run_fullscreen_800
     step="Enter at the intro, Enter on \"play\""
     menu_after_intro || fail "the menu did not show"
     xdotool key Return
@@ -126,6 +135,28 @@ case $way in
     xdotool key p
     wait_screen game || fail "P did not resume"
     native_client_ends
+    ;;
+
+  xwayland-fullscreen)
+    step="the launcher shows through Xwayland"
+    DISPLAY=$xwayland SDL_VIDEODRIVER=x11 "$game" 2>"$shots/stderr.txt" &
+    pid=$!
+    run_fullscreen_800
+    # The intro and the menu take a Return each (play ignores one); one lost while weston hands the new window
+    # the keys is sent again.
+    step="Enter at the intro, Enter on \"play\""
+    key_until game Return || fail "play did not start"
+    step="the picture fills the output"
+    wait_until 30 filled || fail "play's picture does not fill the output (play.png)"
+    step="Escape in play, Escape in the menu"
+    xdotool key Escape
+    wait_screen menu || fail "Escape did not return to the menu"
+    xdotool key Escape
+    wait_exit "$pid" 30
+    code=$?
+    pid=""
+    [ "$code" -eq 0 ] || fail "exit status $code, not 0"
+    [ ! -s "$shots/stderr.txt" ] || fail "unexpected stderr: $(cat "$shots/stderr.txt")"
     ;;
 
   native-launcher)

@@ -506,6 +506,43 @@ TEST_F(GameWindowTest, FullScreenDrawsAtTheChosenSizeAndRestoresTheWindow) {
   EXPECT_EQ(viewport(), (std::array<GLint, 4>{0, 0, 640, 480}));
 }
 
+// A compositor that sizes a full-screen window to its output whatever mode SDL took: the picture drawn at the
+// chosen size is scaled to the largest rectangle of its aspect, centred; a window of its size is left alone.
+TEST(PlatformFullScreen, ThePictureFitsTheLargerWindowKeepingItsAspect) {
+  struct Case {
+    int32_t windowWidth, windowHeight, pictureWidth, pictureHeight;
+    bool fits;
+    int32_t x, y, width, height;
+  };
+  const Case cases[] = {
+      {1024, 768, 800, 600, true, 0, 0, 1024, 768},     // the same aspect fills the window
+      {1920, 1080, 800, 600, true, 240, 0, 1440, 1080},  // wider: black bands left and right
+      {1280, 1024, 800, 600, true, 0, 32, 1280, 960},    // taller: bands above and below
+      {1024, 768, 640, 480, true, 0, 0, 1024, 768},
+      {1366, 768, 1024, 768, true, 171, 0, 1024, 768},   // as tall already: only centred, not scaled
+      {1000, 700, 800, 600, true, 33, 0, 933, 700},      // 933.3 columns wide: rounded
+      {801, 600, 800, 600, true, 0, 0, 800, 600},        // one column more: the picture centred, unscaled
+      {800, 600, 800, 600, false, 0, 0, 0, 0},           // the mode took: nothing to fit
+      {1024, 500, 800, 600, false, 0, 0, 0, 0},          // shorter than the picture: no fitting
+      {640, 768, 800, 600, false, 0, 0, 0, 0},           // narrower than the picture
+      {0, 0, 800, 600, false, 0, 0, 0, 0},
+      {1024, 768, 0, 0, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pictureWidth << "x" << c.pictureHeight << " in " << c.windowWidth << "x"
+                                    << c.windowHeight);
+    PictureFit fit;
+    ASSERT_EQ(fitPicture(c.windowWidth, c.windowHeight, c.pictureWidth, c.pictureHeight, fit), c.fits);
+    if (!c.fits) continue;
+    EXPECT_EQ(fit.x, c.x);
+    EXPECT_EQ(fit.y, c.y);
+    EXPECT_EQ(fit.width, c.width);
+    EXPECT_EQ(fit.height, c.height);
+    EXPECT_LE(fit.x + fit.width, c.windowWidth);
+    EXPECT_LE(fit.y + fit.height, c.windowHeight);
+  }
+}
+
 // A start from a folder without levels moves to the program's folder when that has them; a folder with levels,
 // such as the editor's play folder, is kept.
 TEST(PlatformDataFolder, TheGameMovesBesideItsDataOnlyWhereItsWorkingFolderHasNone) {
