@@ -5,6 +5,7 @@
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
+#include <osg/Texture2D>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,27 @@
 namespace {
 // As many tailers' worth of particles as the board shows at most.
 constexpr double boardParticleSources = 4;
+
+// The colour a material's picture averages to, in its own colour: what a cell of it looks like from afar.
+osg::Vec4 averageColour(const SceneMaterial* material) {
+  osg::Vec4 sum(0, 0, 0, 0);
+  const auto* texture = dynamic_cast<const osg::Texture2D*>(
+      material->stateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+  const osg::Image* picture = texture ? texture->getImage() : nullptr;
+  if (picture && picture->getPixelFormat() == GL_RGBA && picture->getDataType() == GL_UNSIGNED_BYTE) {
+    const size_t texels = static_cast<size_t>(picture->s()) * picture->t();
+    for (size_t i = 0; i < texels; ++i)
+      for (int c = 0; c < 3; ++c) sum[c] += picture->data()[i * 4 + c] / 255.0f;
+    if (texels > 0) sum /= static_cast<float>(texels);
+  } else {
+    sum = osg::Vec4(1, 1, 1, 0);
+  }
+  const osg::Vec4 own = material->ownDiffuse();
+  return {sum.x() * own.x(), sum.y() * own.y(), sum.z() * own.z(), 1};
+}
+
+// Kinds the batches draw: all but the jumper, whose arrow bounces and spins on its own.
+bool batched(int32_t kind) { return kind == kindBrick || kind == kindTailer || kind == kindBlock || kind == kindOpening; }
 }  // namespace
 
 // The library's materials the scene's parts draw with, in library order.
@@ -27,6 +49,23 @@ BoardScene::BoardScene(const Board& board) : board_(board) {
   buildDemoSnake(m);
   buildPalette(m);
   placeCameras();
+  lookBatches();
+}
+
+void BoardScene::lookBatches() {
+  // Each at the height its container stands at.
+  batches_.setLook(kindBrick, brick->shape(), 0.52f, averageColour(brick->material()));
+  batches_.setLook(kindTailer, tailer->shape(), 0.01f, averageColour(tailer->material()));
+  batches_.setLook(kindBlock, block->shape(), 0.47f, averageColour(block->material()));
+  batches_.setLook(kindOpening, opening->shape(), 0.015f, averageColour(opening->material()));
+}
+
+void BoardScene::showBatches() {
+  std::vector<BoardElement> shown;
+  shown.reserve(board_.elements().size());
+  for (const BoardElement& e : board_.elements())
+    if (!lifted_.count(e.id)) shown.push_back(e);
+  batches_.show(laidOut_, -(laidOut_.width - 1) / 2.0f, -(laidOut_.height - 1) / 2.0f, shown);
 }
 
 BoardScene::Materials BoardScene::addMaterials() {
@@ -80,6 +119,8 @@ void BoardScene::buildBoard(const Materials& m) {
   openings = new SceneObject("openings", false);
   for (SceneObject* container : {bricks, tailers, jumpers, blocks, openings}) floor->addChild(container);
   ring = makeObject("ring", m.border, new osg::Group, floor);
+  batches_.root()->setNodeMask(drawOnlyMask);
+  floor->addChild(batches_.root());
   marks = new SceneObject("marks", false);
   floor->addChild(marks);
   // A mark shows over whatever stands in its cell (a brick, an opening): drawn last, through everything.
@@ -277,6 +318,7 @@ SceneObject* BoardScene::createobject(int32_t kind) {
     particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings(), head);
   }
   container->addChild(proxy);
+  container->setNodeMask(~0u);
   return proxy;
 }
 
@@ -406,11 +448,16 @@ void BoardScene::sync() {
       proxy = createobject(e.kind);
     }
     proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
+    // A batch draws it; the proxy is still met by a pick and owns the tailer's particle source.
+    proxy->setNodeMask(batched(e.kind) ? pickOnlyMask : ~0u);
     proxies_[e.id] = proxy;
     ids_[proxy] = e.id;
   }
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(kindInHand)->addChild(inHand.get());
+  lifted_.clear();
+  for (SceneObject* container : {tailers, bricks, jumpers, blocks, openings}) cullWhereUndrawn(container);
+  showBatches();
   stale_ = true;
 }
 
@@ -437,6 +484,14 @@ SceneObject* BoardScene::proxyOf(int32_t id) const {
 
 void BoardScene::showAt(SceneObject* proxy, const CellCoords& cell) {
   proxy->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
+  // A placed element shown away from its cell (a drag) leaves its batch and is drawn by its proxy.
+  const auto placed = ids_.find(proxy);
+  if (placed == ids_.end() || proxy->getNodeMask() == ~0u) return;
+  proxy->setNodeMask(~0u);
+  for (osg::Group* container : proxy->getParents()) container->setNodeMask(~0u);
+  lifted_.insert(placed->second);
+  showBatches();
+  stale_ = true;
 }
 
 void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
@@ -455,5 +510,16 @@ void BoardScene::drop(SceneObject* proxy) {
   const osg::ref_ptr<SceneObject> held = proxy;
   ids_.erase(proxy);
   const osg::Node::ParentList parents = proxy->getParents();
-  for (osg::Group* parent : parents) parent->removeChild(proxy);
+  for (osg::Group* parent : parents) {
+    parent->removeChild(proxy);
+    if (auto* container = dynamic_cast<SceneObject*>(parent)) cullWhereUndrawn(container);
+  }
+}
+
+void BoardScene::cullWhereUndrawn(SceneObject* container) {
+  // The board view need not visit a proxy at all when no proxy of its container is drawn; the element in
+  // hand, the last child, is looked at first.
+  bool drawn = false;
+  for (unsigned i = container->getNumChildren(); i-- > 0 && !drawn;) drawn = container->getChild(i)->getNodeMask() == ~0u;
+  container->setNodeMask(drawn ? ~0u : pickOnlyMask);
 }

@@ -157,7 +157,7 @@ OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const
   viewer_->setKeyEventSetsDone(0);
   viewer_->setQuitEventSetsDone(false);
   osg::Camera* cam = viewer_->getCamera();
-  cam->setCullMask(cullMask_);
+  cam->setCullMask(cullMask_ | drawOnlyMask);
   cam->setClearColor(background_);
   cam->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   cam->setClearStencil(0);
@@ -251,7 +251,7 @@ std::vector<osg::NodePath> OsgView::pickAll(int x, int y) const {
   auto* picker =
       new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, (x + 0.5) * ratio, ph - (y + 0.5) * ratio);
   osgUtil::IntersectionVisitor visitor(picker);
-  visitor.setTraversalMask(cullMask_);
+  visitor.setTraversalMask(cullMask_ | pickOnlyMask);
   cam->addChild(scene_.get());
   cam->accept(visitor);
   cam->removeChildren(0, cam->getNumChildren());

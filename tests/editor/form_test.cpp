@@ -524,6 +524,84 @@ class FormTest : public QObject {
     QVERIFY2(brickColour.lightness() < floorColour.lightness() - 30, qPrintable(brickColour.name()));
   }
 
+  // What the centre of a board cell shows as the board view last drew it: "floor", "brick", "block",
+  // "opening", or the colour itself.
+  QString lookAt(int column, int row) {
+    const QColor c = form->GLSceneViewer1->grabFramebuffer().pixelColor(boardSpot(column, row));
+    if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return QStringLiteral("opening");
+    if (c.blue() > c.red() + 25) return QStringLiteral("block");
+    if (c.lightness() > 120 && c.red() > c.blue() + 15) return QStringLiteral("floor");
+    if (c.lightness() < 100 && std::abs(c.red() - c.blue()) < 25) return QStringLiteral("brick");
+    return c.name();
+  }
+
+  // Every change shows in its cell at once, and only there: an element placed, replaced, removed, undone,
+  // redone, dragged, next to others of its block of cells or across the edge between two blocks; both
+  // where the blocks draw their elements and where a small cell is drawn as a picture of the cells.
+  void eachChangeShowsInItsCellAtOnce() {
+    const auto placeAt = [&](int32_t kind, int x, int z) { QVERIFY(form->board->place(kind, x, z)); };
+    struct Shown {
+      int x, z;
+      const char* look;
+    };
+    struct Step {
+      const char* change;
+      std::function<void()> act;
+      std::vector<Shown> shows;
+    };
+    const auto check = [&](const std::vector<Step>& steps) {
+      for (const Step& step : steps) {
+        step.act();
+        for (const Shown& s : step.shows)
+          QTRY_VERIFY2_WITH_TIMEOUT(lookAt(s.x, s.z) == QLatin1String(s.look),
+                                    qPrintable(QStringLiteral("%1: %2, %3 shows %4, not %5")
+                                                   .arg(step.change).arg(s.x).arg(s.z).arg(lookAt(s.x, s.z), s.look)),
+                                    waitMs);
+      }
+    };
+    const auto undo = [&] { form->board->undoStack()->undo(); };
+    // A 20 x 20 level: its cells drawn whole, the first block of cells from the ring's column -1 to 14.
+    form->board->clear({20, 20, BoardFormat::level});
+    check({
+        {"nothing placed", [] {}, {{3, 4, "floor"}, {4, 4, "floor"}}},
+        {"a brick placed", [&] { placeAt(kindBrick, 3, 4); }, {{3, 4, "brick"}, {4, 4, "floor"}}},
+        {"a block beside it", [&] { placeAt(kindBlock, 4, 4); }, {{3, 4, "brick"}, {4, 4, "block"}}},
+        {"an opening in the ring", [&] { placeAt(kindOpening, 20, 4); }, {{20, 4, "opening"}, {4, 4, "block"}}},
+        {"the brick removed", [&] { form->board->remove(form->board->topAt(3, 4)->id); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"the removal undone", undo, {{3, 4, "brick"}, {4, 4, "block"}}},
+        {"and redone", [&] { form->board->undoStack()->redo(); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"a block over a brick", [&] { placeAt(kindBrick, 3, 4), placeAt(kindBlock, 3, 4); }, {{3, 4, "block"}}},
+        {"bricks either side of a block's edge", [&] { placeAt(kindBrick, 14, 9), placeAt(kindBrick, 15, 9); },
+         {{14, 9, "brick"}, {15, 9, "brick"}, {13, 9, "floor"}, {16, 9, "floor"}}},
+        {"both undone", [&] { undo(), undo(); }, {{14, 9, "floor"}, {15, 9, "floor"}}},
+        {"a block dragged", [&] {
+           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(4, 4));
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(5, 6));
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 7));
+         }, {{6, 7, "block"}, {4, 4, "floor"}}},
+        {"and let go", [&] { QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(6, 7)); },
+         {{6, 7, "block"}, {4, 4, "floor"}}},
+    });
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(form->board->topAt(6, 7));
+    QCOMPARE(form->board->topAt(6, 7)->kind, kindBlock);
+    QVERIFY(form->scene->batches().drawn().detailed > 0);
+    QCOMPARE(form->scene->batches().drawn().pictured, 0);
+    // A 100 x 100 level: a cell covers a few pixels, the blocks draw the picture of their cells.
+    form->board->clear({100, 100, BoardFormat::level});
+    check({
+        {"a brick placed", [&] { placeAt(kindBrick, 10, 90); }, {{10, 90, "brick"}, {11, 90, "floor"}}},
+        {"a block and an opening", [&] { placeAt(kindBlock, 50, 50), placeAt(kindOpening, 100, 50); },
+         {{50, 50, "block"}, {100, 50, "opening"}, {10, 90, "brick"}}},
+        {"the brick replaced by a block", [&] { placeAt(kindBlock, 10, 90); }, {{10, 90, "block"}}},
+        {"and undone", undo, {{10, 90, "brick"}}},
+        {"the brick removed", [&] { form->board->remove(form->board->topAt(10, 90)->id); }, {{10, 90, "floor"}, {50, 50, "block"}}},
+    });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(form->scene->batches().drawn().detailed, 0);
+    QVERIFY(form->scene->batches().drawn().pictured > 0);
+  }
+
   void escapeClosesTheFormEvenWhilePlacing() {
     clickPalette(form->scene->brick);
     QTest::keyClick(form, Qt::Key_Escape);
