@@ -330,11 +330,28 @@ void BoardScene::step(double deltaTime, double newTime) {
   std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
   stepParticles(GLPerlinPFXManager1, deltaTime);
   stepParticles(GLPerlinPFXManager2, deltaTime);
-  // Blended sprites cost the board view most: past a few tailers the board's share of them is held, each
-  // tailer emitting that much less often.
-  const double placed = static_cast<double>(particleSources_.size()) - 1;
+  // Blended sprites cost the board view most: only the tailers in view emit, and past a few of them the
+  // board's share is held, each emitting that much less often.
+  std::vector<char> seen(particleSources_.size(), 1);
+  if (boardView_ && viewWidth_ > 0 && viewHeight_ > 0) {
+    const osg::Matrix toClip = Camera.viewMatrix() * Camera.projectionMatrix(viewWidth_, viewHeight_);
+    const osg::Vec3 corner = tailers->absolutePosition();
+    const auto inView = [&](const osg::Vec3& p) {
+      const osg::Vec4 clip = osg::Vec4(p * Camera.sceneScale, 1) * toClip;
+      // A little beyond the edges: the particles rise and spread from their source.
+      return clip.w() > 0 && std::abs(clip.x()) <= 1.1 * clip.w() && std::abs(clip.y()) <= 1.1 * clip.w();
+    };
+    for (size_t i = 1; i < particleSources_.size(); ++i) {
+      const SceneObject* owner = particleSources_[i].owner();
+      // A source of anything but the board's tailers always emits.
+      const bool placedOne = owner && owner->getNumParents() > 0 && owner->getParent(0) == tailers;
+      seen[i] = !placedOne || inView(corner + owner->position()) || inView(corner + owner->position() + osg::Vec3(0, 3, 0));
+    }
+  }
+  const double placed = static_cast<double>(std::count(seen.begin() + 1, seen.end(), 1));
   const double rate = placed > boardParticleSources ? boardParticleSources / placed : 1.0;
-  for (size_t i = 0; i < particleSources_.size(); ++i) particleSources_[i].step(deltaTime, i == 0 ? 1.0 : rate);
+  for (size_t i = 0; i < particleSources_.size(); ++i)
+    if (seen[i]) particleSources_[i].step(deltaTime, i == 0 ? 1.0 : rate);
 }
 
 void BoardScene::animate(double deltaTime) {

@@ -1,5 +1,6 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "scene/cadencer.h"
 #include "scene/osgview.h"
 #include "boardscene.h"
 #include "language.h"
@@ -600,6 +601,24 @@ class FormTest : public QObject {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(form->scene->batches().drawn().detailed, 0);
     QVERIFY(form->scene->batches().drawn().pictured > 0);
+  }
+
+  // The board's particles come from the tailers in view only, and those few keep their whole stream.
+  void onlyTheTailersInViewRaiseParticles() {
+    form->GLCadencer1->setEnabled(false);
+    form->board->clear({100, 100, BoardFormat::level});
+    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}}) form->board->place(kindTailer, x, z);
+    // Close to the board's middle, about ten cells across: every tailer lies far outside the view.
+    form->scene->Camera.adjustDistanceToTarget(0.1f);
+    const auto aliveAfterThreeSeconds = [&] {
+      for (int step = 0; step < 150; ++step) form->scene->step(0.02, step * 0.02);
+      const osgParticle::ParticleSystem* particles = form->scene->GLPerlinPFXManager2;
+      return particles->numParticles() - particles->numDeadParticles();
+    };
+    QCOMPARE(aliveAfterThreeSeconds(), 0);
+    form->board->place(kindTailer, 49, 49);
+    const int alive = aliveAfterThreeSeconds();
+    QVERIFY2(alive >= 36 && alive <= 44, qPrintable(QString::number(alive)));
   }
 
   void escapeClosesTheFormEvenWhilePlacing() {
