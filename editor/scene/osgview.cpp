@@ -2,6 +2,7 @@
 
 #include "sceneobject.h"
 
+#include <OpenThreads/Affinity>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
@@ -19,12 +20,28 @@
 #include <memory>
 #include <utility>
 
+#include <sched.h>
+
 #include <osg/Geometry>
 #include <osg/Viewport>
 
 namespace {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The processors the form's thread may run on as the first view is made, before any viewer has moved it.
+const OpenThreads::Affinity& startedOn() {
+  static const OpenThreads::Affinity processors = [] {
+    OpenThreads::Affinity allowed;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+      for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) allowed.add(cpu);
+    return allowed;
+  }();
+  return processors;
+}
 
 // Millimetres per inch over the dots per inch the focal length is measured against.
 constexpr double millimetresPerPixel = 25.4 / 96.0;
@@ -152,6 +169,10 @@ OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const
   // buffers are made separately for each view's GL context.
   viewer_ = new osgViewer::Viewer;
   viewer_->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+  // The viewer would pin the thread it is realized on, the form's, to the first processor, or without a
+  // choice of its own spread it over every one: that thread keeps the processors the editor was started on.
+  viewer_->setUseConfigureAffinity(false);
+  viewer_->setProcessorAffinity(startedOn());
   window_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, std::max(width(), 1), std::max(height(), 1));
   viewer_->setSceneData(scene_.get());
   viewer_->setKeyEventSetsDone(0);

@@ -123,6 +123,17 @@ std::string fileText(const QString& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// The processors the calling thread may run on, as /proc lists them ("0-3,6").
+QString processorsOfThisThread() {
+  QFile status(QStringLiteral("/proc/thread-self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return {};
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("Cpus_allowed_list:")) return QString::fromLatin1(line.mid(18).trimmed());
+  return {};
+}
+// Those of the form's thread as the program started, before any view was made.
+QString startedOn;
+
 std::vector<osg::Vec3> childPositions(SceneObject* container) {
   std::vector<osg::Vec3> positions;
   for (unsigned i = 0; i < container->getNumChildren(); ++i)
@@ -619,6 +630,14 @@ class FormTest : public QObject {
     form->board->place(kindTailer, 49, 49);
     const int alive = aliveAfterThreeSeconds();
     QVERIFY2(alive >= 36 && alive <= 44, qPrintable(QString::number(alive)));
+  }
+
+  // The views leave the form's thread on the processors the program was started on: the viewer would
+  // pin it to the first one, or spread it over every one. Run narrowed (taskset -c 1,2) it shows both.
+  void theFormKeepsTheProcessorsItWasStartedOn() {
+    waitSteps(2);  // both views realized and drawn
+    QVERIFY(!startedOn.isEmpty());
+    QCOMPARE(processorsOfThisThread(), startedOn);
   }
 
   void escapeClosesTheFormEvenWhilePlacing() {
@@ -1369,6 +1388,7 @@ class FormTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  startedOn = processorsOfThisThread();
   useViewSurfaceFormat();
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
