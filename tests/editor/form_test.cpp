@@ -524,6 +524,21 @@ class FormTest : public QObject {
     QVERIFY2(shown().startsWith(QStringLiteral("garden.snm* — ")), qPrintable(shown()));
   }
 
+  // The caption's number is the rate the views are drawn at: the palette turns while the board is still.
+  void theCaptionsRateCountsThePaletteWhileTheBoardIsStill() {
+    QTest::keyClick(form, Qt::Key_Space);  // the demo snake paused: nothing on the board moves
+    waitSteps(3);
+    // The counting starts again here, as at every tick of the caption's clock, and ends after five palette frames.
+    form->AsyncTimer1Timer();
+    const long long still = form->GLSceneViewer1->totalFrames();
+    waitSteps(5);
+    form->AsyncTimer1Timer();
+    QCOMPARE(form->GLSceneViewer1->totalFrames(), still);
+    bool ok = false;
+    const int rate = form->windowHandle()->title().section(QStringLiteral(" — "), 1).toInt(&ok);
+    QVERIFY2(ok && rate > 0, qPrintable(form->windowHandle()->title()));
+  }
+
   void placedBrickIsDrawnOnTheBoard() {
     const QPoint spot = boardSpot(10, 15);
     const QColor floorColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(spot);
