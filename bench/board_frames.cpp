@@ -102,11 +102,21 @@ int main(int argc, char** argv) {
   form.show();
   // Through the document: a note on the level would wait in a message box.
   if (!level.empty()) {
+    QElapsedTimer opening;
+    opening.start();
     const Result<> loaded = form.document->load(levelFile);
     if (!loaded) {
       std::fprintf(stderr, "board_frames: %s\n", loaded.error().toLocal8Bit().constData());
       return 1;
     }
+    const double loadMs = opening.nsecsElapsed() / 1e6;
+    // The first frame that shows it, as the editor would draw it next.
+    const long long before = form.GLSceneViewer1->totalFrames();
+    form.GLSceneViewer1->redraw();
+    while (form.GLSceneViewer1->totalFrames() == before && opening.elapsed() < 600000)
+      app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    std::printf("opened in %.0f ms, its first board frame drawn %.0f ms after the start of the opening\n", loadMs,
+                opening.nsecsElapsed() / 1e6);
   }
   BoardScene& scene = *form.scene;
 

@@ -466,7 +466,7 @@ void BoardScene::sync() {
     }
     proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
     // A batch draws it; the proxy is still met by a pick and owns the tailer's particle source.
-    proxy->setNodeMask(batched(e.kind) ? pickOnlyMask : ~0u);
+    proxy->setNodeMask(batched(e.kind) && laidOut_.contains(e.x, e.z) ? pickOnlyMask : ~0u);
     proxies_[e.id] = proxy;
     ids_[proxy] = e.id;
   }
