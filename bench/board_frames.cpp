@@ -8,7 +8,7 @@
 // Parts of the scene can be hidden from the board view, and the board's particles thinned to a share of
 // them after each step (as a slower emission would keep fewer alive), to see what they cost.
 // Usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]
-//   PART: particles snake ring tiles tailers bricks jumpers blocks openings
+//   PART: particles snake ring tiles tailers bricks jumpers blocks openings placed (the batches of them all)
 #include "Unit1.h"
 #include "boardscene.h"
 #include "scene/cadencer.h"
@@ -73,7 +73,7 @@ void thin(osgParticle::ParticleSystem* system, double share) {
 
 int usage() {
   std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
-             "  PART: particles snake ring tiles tailers bricks jumpers blocks openings\n",
+             "  PART: particles snake ring tiles tailers bricks jumpers blocks openings placed\n",
              stderr);
   return 2;
 }
@@ -102,18 +102,29 @@ int main(int argc, char** argv) {
   form.show();
   // Through the document: a note on the level would wait in a message box.
   if (!level.empty()) {
+    QElapsedTimer opening;
+    opening.start();
     const Result<> loaded = form.document->load(levelFile);
     if (!loaded) {
       std::fprintf(stderr, "board_frames: %s\n", loaded.error().toLocal8Bit().constData());
       return 1;
     }
+    const double loadMs = opening.nsecsElapsed() / 1e6;
+    // The first frame that shows it, as the editor would draw it next.
+    const long long before = form.GLSceneViewer1->totalFrames();
+    form.GLSceneViewer1->redraw();
+    while (form.GLSceneViewer1->totalFrames() == before && opening.elapsed() < 600000)
+      app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    std::printf("opened in %.0f ms, its first board frame drawn %.0f ms after the start of the opening\n", loadMs,
+                opening.nsecsElapsed() / 1e6);
   }
   BoardScene& scene = *form.scene;
 
   const std::map<std::string, osg::Node*> parts = {
       {"particles", scene.GLParticleFXRenderer2}, {"snake", scene.snake},     {"ring", scene.ring},
       {"tiles", scene.tiles},                     {"tailers", scene.tailers}, {"bricks", scene.bricks},
-      {"jumpers", scene.jumpers},                 {"blocks", scene.blocks},   {"openings", scene.openings}};
+      {"jumpers", scene.jumpers},                 {"blocks", scene.blocks},   {"openings", scene.openings},
+      {"placed", scene.batches().root()}};
   for (size_t at = 0; at < hide.size();) {
     const size_t comma = std::min(hide.find(',', at), hide.size());
     const auto part = parts.find(hide.substr(at, comma - at));
@@ -174,6 +185,8 @@ int main(int argc, char** argv) {
     frameMs.push_back(clock.nsecsElapsed() / 1e6);
   }
   const Figures step = figuresOf(stepMs), frame = figuresOf(frameMs);
+  const PlacedBatches::Drawn drawn = scene.batches().drawn();
+  std::printf("blocks of cells drawn: %d in detail, %d as a picture\n", drawn.detailed, drawn.pictured);
   std::printf("step:  median %.2f ms, mean %.2f ms\n", step.median, step.mean);
   std::printf("frame: median %.2f ms, mean %.2f ms over %d frames\n", frame.median, frame.mean, frames);
   return 0;

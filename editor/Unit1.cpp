@@ -255,9 +255,12 @@ void TForm1::followMinimised() {
 }
 
 void TForm1::AsyncTimer1Timer() {
-  fpsText_ = QString::number(static_cast<long long>(std::trunc(GLSceneViewer1->framesPerSecond())));
+  // The views draw apart (the board only on a change): the rate is that of the one drawn most.
+  const double rate = std::max(GLSceneViewer1->framesPerSecond(), GLSceneViewer2->framesPerSecond());
+  fpsText_ = QString::number(static_cast<long long>(std::trunc(rate)));
   updateCaption();
   GLSceneViewer1->resetPerformanceMonitor();
+  GLSceneViewer2->resetPerformanceMonitor();
 }
 
 void TForm1::updateCaption() {

@@ -5,6 +5,7 @@
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
+#include <osg/Texture2D>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,27 @@
 namespace {
 // As many tailers' worth of particles as the board shows at most.
 constexpr double boardParticleSources = 4;
+
+// The colour a material's picture averages to, in its own colour: what a cell of it looks like from afar.
+osg::Vec4 averageColour(const SceneMaterial* material) {
+  osg::Vec4 sum(0, 0, 0, 0);
+  const auto* texture = dynamic_cast<const osg::Texture2D*>(
+      material->stateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+  const osg::Image* picture = texture ? texture->getImage() : nullptr;
+  if (picture && picture->getPixelFormat() == GL_RGBA && picture->getDataType() == GL_UNSIGNED_BYTE) {
+    const size_t texels = static_cast<size_t>(picture->s()) * picture->t();
+    for (size_t i = 0; i < texels; ++i)
+      for (int c = 0; c < 3; ++c) sum[c] += picture->data()[i * 4 + c] / 255.0f;
+    if (texels > 0) sum /= static_cast<float>(texels);
+  } else {
+    sum = osg::Vec4(1, 1, 1, 0);
+  }
+  const osg::Vec4 own = material->ownDiffuse();
+  return {sum.x() * own.x(), sum.y() * own.y(), sum.z() * own.z(), 1};
+}
+
+// Kinds the batches draw: all but the jumper, whose arrow bounces and spins on its own.
+bool batched(int32_t kind) { return kind == kindBrick || kind == kindTailer || kind == kindBlock || kind == kindOpening; }
 }  // namespace
 
 // The library's materials the scene's parts draw with, in library order.
@@ -27,6 +49,23 @@ BoardScene::BoardScene(const Board& board) : board_(board) {
   buildDemoSnake(m);
   buildPalette(m);
   placeCameras();
+  lookBatches();
+}
+
+void BoardScene::lookBatches() {
+  // Each at the height its container stands at.
+  batches_.setLook(kindBrick, brick->shape(), 0.52f, averageColour(brick->material()));
+  batches_.setLook(kindTailer, tailer->shape(), 0.01f, averageColour(tailer->material()));
+  batches_.setLook(kindBlock, block->shape(), 0.47f, averageColour(block->material()));
+  batches_.setLook(kindOpening, opening->shape(), 0.015f, averageColour(opening->material()));
+}
+
+void BoardScene::showBatches() {
+  std::vector<BoardElement> shown;
+  shown.reserve(board_.elements().size());
+  for (const BoardElement& e : board_.elements())
+    if (!lifted_.count(e.id)) shown.push_back(e);
+  batches_.show(laidOut_, -(laidOut_.width - 1) / 2.0f, -(laidOut_.height - 1) / 2.0f, shown);
 }
 
 BoardScene::Materials BoardScene::addMaterials() {
@@ -81,6 +120,8 @@ void BoardScene::buildBoard(const Materials& m) {
   openings = new SceneObject("openings", false);
   for (SceneObject* container : {bricks, tailers, jumpers, blocks, openings}) floor->addChild(container);
   ring = makeObject("ring", m.border, new osg::Group, floor);
+  batches_.root()->setNodeMask(drawOnlyMask);
+  floor->addChild(batches_.root());
   marks = new SceneObject("marks", false);
   floor->addChild(marks);
   // A mark shows over whatever stands in its cell (a brick, an opening): drawn last, through everything.
@@ -287,6 +328,7 @@ SceneObject* BoardScene::createobject(int32_t kind) {
     particleSources_.emplace_back(proxy, GLPerlinPFXManager2, particleSources_.front().settings(), head);
   }
   container->addChild(proxy);
+  container->setNodeMask(~0u);
   return proxy;
 }
 
@@ -298,11 +340,28 @@ void BoardScene::step(double deltaTime, double newTime) {
   std::erase_if(particleSources_, [](const ParticleSource& source) { return !source.alive(); });
   stepParticles(GLPerlinPFXManager1, deltaTime);
   stepParticles(GLPerlinPFXManager2, deltaTime);
-  // Blended sprites cost the board view most: past a few tailers the board's share of them is held, each
-  // tailer emitting that much less often.
-  const double placed = static_cast<double>(particleSources_.size()) - 1;
+  // Blended sprites cost the board view most: only the tailers in view emit, and past a few of them the
+  // board's share is held, each emitting that much less often.
+  std::vector<char> seen(particleSources_.size(), 1);
+  if (boardView_ && viewWidth_ > 0 && viewHeight_ > 0) {
+    const osg::Matrix toClip = Camera.viewMatrix() * Camera.projectionMatrix(viewWidth_, viewHeight_);
+    const osg::Vec3 corner = tailers->absolutePosition();
+    const auto inView = [&](const osg::Vec3& p) {
+      const osg::Vec4 clip = osg::Vec4(p * Camera.sceneScale, 1) * toClip;
+      // A little beyond the edges: the particles rise and spread from their source.
+      return clip.w() > 0 && std::abs(clip.x()) <= 1.1 * clip.w() && std::abs(clip.y()) <= 1.1 * clip.w();
+    };
+    for (size_t i = 1; i < particleSources_.size(); ++i) {
+      const SceneObject* owner = particleSources_[i].owner();
+      // A source of anything but the board's tailers always emits.
+      const bool placedOne = owner && owner->getNumParents() > 0 && owner->getParent(0) == tailers;
+      seen[i] = !placedOne || inView(corner + owner->position()) || inView(corner + owner->position() + osg::Vec3(0, 3, 0));
+    }
+  }
+  const double placed = static_cast<double>(std::count(seen.begin() + 1, seen.end(), 1));
   const double rate = placed > boardParticleSources ? boardParticleSources / placed : 1.0;
-  for (size_t i = 0; i < particleSources_.size(); ++i) particleSources_[i].step(deltaTime, i == 0 ? 1.0 : rate);
+  for (size_t i = 0; i < particleSources_.size(); ++i)
+    if (seen[i]) particleSources_[i].step(deltaTime, i == 0 ? 1.0 : rate);
 }
 
 void BoardScene::animate(double deltaTime) {
@@ -416,11 +475,16 @@ void BoardScene::sync() {
       proxy = createobject(e.kind);
     }
     proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
+    // A batch draws it; the proxy is still met by a pick and owns the tailer's particle source.
+    proxy->setNodeMask(batched(e.kind) && laidOut_.contains(e.x, e.z) ? pickOnlyMask : ~0u);
     proxies_[e.id] = proxy;
     ids_[proxy] = e.id;
   }
   // The element in hand stays the last child of its container.
   if (inHand) containerOf(kindInHand)->addChild(inHand.get());
+  lifted_.clear();
+  for (SceneObject* container : {tailers, bricks, jumpers, blocks, openings}) cullWhereUndrawn(container);
+  showBatches();
   stale_ = true;
 }
 
@@ -447,6 +511,14 @@ SceneObject* BoardScene::proxyOf(int32_t id) const {
 
 void BoardScene::showAt(SceneObject* proxy, const CellCoords& cell) {
   proxy->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
+  // A placed element shown away from its cell (a drag) leaves its batch and is drawn by its proxy.
+  const auto placed = ids_.find(proxy);
+  if (placed == ids_.end() || proxy->getNodeMask() == ~0u) return;
+  proxy->setNodeMask(~0u);
+  for (osg::Group* container : proxy->getParents()) container->setNodeMask(~0u);
+  lifted_.insert(placed->second);
+  showBatches();
+  stale_ = true;
 }
 
 void BoardScene::showMarks(const std::vector<CellCoords>& cells) {
@@ -485,5 +557,16 @@ void BoardScene::drop(SceneObject* proxy) {
   const osg::ref_ptr<SceneObject> held = proxy;
   ids_.erase(proxy);
   const osg::Node::ParentList parents = proxy->getParents();
-  for (osg::Group* parent : parents) parent->removeChild(proxy);
+  for (osg::Group* parent : parents) {
+    parent->removeChild(proxy);
+    if (auto* container = dynamic_cast<SceneObject*>(parent)) cullWhereUndrawn(container);
+  }
+}
+
+void BoardScene::cullWhereUndrawn(SceneObject* container) {
+  // The board view need not visit a proxy at all when no proxy of its container is drawn; the element in
+  // hand, the last child, is looked at first.
+  bool drawn = false;
+  for (unsigned i = container->getNumChildren(); i-- > 0 && !drawn;) drawn = container->getChild(i)->getNodeMask() == ~0u;
+  container->setNodeMask(drawn ? ~0u : pickOnlyMask);
 }

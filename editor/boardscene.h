@@ -7,6 +7,7 @@
 #include "board.h"
 #include "demosnake.h"
 #include "placingtool.h"
+#include "scene/batches.h"
 #include "scene/materials.h"
 #include "scene/osgview.h"
 #include "scene/particles.h"
@@ -17,6 +18,7 @@
 #include <osgParticle/ParticleSystem>
 
 #include <map>
+#include <set>
 #include <utility>
 #include <optional>
 #include <vector>
@@ -89,6 +91,9 @@ class BoardScene : public PlacingTool::View {
   // The board view shows something that changed since it was last asked; clears the mark.
   bool takeStale() { return std::exchange(stale_, false); }
 
+  // The placed elements as the board view draws them.
+  const PlacedBatches& batches() const { return batches_; }
+
   // The placing tool's view.
   SceneObject* makeElement(int32_t kind) override { return createobject(kind); }
   SceneObject* proxyOf(int32_t id) const override;
@@ -158,8 +163,17 @@ class BoardScene : public PlacingTool::View {
   // The id of the placed element whose proxy lies on a picked path, 0 for none.
   int32_t elementOnPath(const osg::NodePath& path) const;
 
+  // What every batched kind looks like in the batches.
+  void lookBatches();
+  // The batches show the board's elements but those lifted off it.
+  void showBatches();
+  // A container the board view draws only while one of its proxies is drawn (in hand, dragged, a jumper).
+  void cullWhereUndrawn(SceneObject* container);
+
   const Board& board_;
   const PlacingTool* placing_ = nullptr;
+  PlacedBatches batches_;
+  std::set<int32_t> lifted_;  // placed elements a drag shows away from their cells: drawn by their proxies
   OsgView* boardView_ = nullptr;
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;

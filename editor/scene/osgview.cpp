@@ -2,6 +2,7 @@
 
 #include "sceneobject.h"
 
+#include <OpenThreads/Affinity>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
@@ -19,12 +20,28 @@
 #include <memory>
 #include <utility>
 
+#include <sched.h>
+
 #include <osg/Geometry>
 #include <osg/Viewport>
 
 namespace {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The processors the form's thread may run on as the first view is made, before any viewer has moved it.
+const OpenThreads::Affinity& startedOn() {
+  static const OpenThreads::Affinity processors = [] {
+    OpenThreads::Affinity allowed;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+      for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) allowed.add(cpu);
+    return allowed;
+  }();
+  return processors;
+}
 
 // Millimetres per inch over the dots per inch the focal length is measured against.
 constexpr double millimetresPerPixel = 25.4 / 96.0;
@@ -152,12 +169,16 @@ OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const
   // buffers are made separately for each view's GL context.
   viewer_ = new osgViewer::Viewer;
   viewer_->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+  // The viewer would pin the thread it is realized on, the form's, to the first processor, or without a
+  // choice of its own spread it over every one: that thread keeps the processors the editor was started on.
+  viewer_->setUseConfigureAffinity(false);
+  viewer_->setProcessorAffinity(startedOn());
   window_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, std::max(width(), 1), std::max(height(), 1));
   viewer_->setSceneData(scene_.get());
   viewer_->setKeyEventSetsDone(0);
   viewer_->setQuitEventSetsDone(false);
   osg::Camera* cam = viewer_->getCamera();
-  cam->setCullMask(cullMask_);
+  cam->setCullMask(cullMask_ | drawOnlyMask);
   cam->setClearColor(background_);
   cam->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   cam->setClearStencil(0);
@@ -251,7 +272,7 @@ std::vector<osg::NodePath> OsgView::pickAll(int x, int y) const {
   auto* picker =
       new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, (x + 0.5) * ratio, ph - (y + 0.5) * ratio);
   osgUtil::IntersectionVisitor visitor(picker);
-  visitor.setTraversalMask(cullMask_);
+  visitor.setTraversalMask(cullMask_ | pickOnlyMask);
   cam->addChild(scene_.get());
   cam->accept(visitor);
   cam->removeChildren(0, cam->getNumChildren());

@@ -30,6 +30,8 @@ class ParticleSource {
   ParticleSource(SceneObject* owner, osgParticle::ParticleSystem* system, const ParticleSourceSettings& settings,
                  double head = 0);
   bool alive() const { return owner_.valid(); }
+  // The scene object it emits from, none once that is gone.
+  const SceneObject* owner() const { return owner_.get(); }
   const ParticleSourceSettings& settings() const { return settings_; }
   // Emits for deltaTime seconds at `rate` times the settings' own pace.
   void step(double deltaTime, double rate = 1);

@@ -14,6 +14,9 @@ class SceneMaterial;
 // Node mask bits: each view culls with its own bit.
 inline constexpr unsigned boardViewMask = 1u;
 inline constexpr unsigned paletteViewMask = 2u;
+// Met by a pick but never drawn (a placed element a batch draws), and drawn but never picked (the batch).
+inline constexpr unsigned pickOnlyMask = 4u;
+inline constexpr unsigned drawOnlyMask = 8u;
 
 class SceneObject : public osg::MatrixTransform {
  public:

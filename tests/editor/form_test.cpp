@@ -1,5 +1,6 @@
 // The editor form driven through its real widgets and scene on an X display (Xvfb in the tests).
 #include "Unit1.h"
+#include "scene/cadencer.h"
 #include "scene/osgview.h"
 #include "boardscene.h"
 #include "elidedlabel.h"
@@ -124,6 +125,17 @@ std::string fileText(const QString& path) {
   const std::vector<uint8_t> bytes = fileBytes(path);
   return {bytes.begin(), bytes.end()};
 }
+
+// The processors the calling thread may run on, as /proc lists them ("0-3,6").
+QString processorsOfThisThread() {
+  QFile status(QStringLiteral("/proc/thread-self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return {};
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("Cpus_allowed_list:")) return QString::fromLatin1(line.mid(18).trimmed());
+  return {};
+}
+// Those of the form's thread as the program started, before any view was made.
+QString startedOn;
 
 std::vector<osg::Vec3> childPositions(SceneObject* container) {
   std::vector<osg::Vec3> positions;
@@ -515,6 +527,21 @@ class FormTest : public QObject {
     QVERIFY2(shown().startsWith(QStringLiteral("garden.snm* — ")), qPrintable(shown()));
   }
 
+  // The caption's number is the rate the views are drawn at: the palette turns while the board is still.
+  void theCaptionsRateCountsThePaletteWhileTheBoardIsStill() {
+    QTest::keyClick(form, Qt::Key_Space);  // the demo snake paused: nothing on the board moves
+    waitSteps(3);
+    // The counting starts again here, as at every tick of the caption's clock, and ends after five palette frames.
+    form->AsyncTimer1Timer();
+    const long long still = form->GLSceneViewer1->totalFrames();
+    waitSteps(5);
+    form->AsyncTimer1Timer();
+    QCOMPARE(form->GLSceneViewer1->totalFrames(), still);
+    bool ok = false;
+    const int rate = form->windowHandle()->title().section(QStringLiteral(" — "), 1).toInt(&ok);
+    QVERIFY2(ok && rate > 0, qPrintable(form->windowHandle()->title()));
+  }
+
   void placedBrickIsDrawnOnTheBoard() {
     const QPoint spot = boardSpot(10, 15);
     const QColor floorColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(spot);
@@ -525,6 +552,110 @@ class FormTest : public QObject {
     const QColor brickColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(top);
     QVERIFY2(floorColour.lightness() > 90, qPrintable(floorColour.name()));
     QVERIFY2(brickColour.lightness() < floorColour.lightness() - 30, qPrintable(brickColour.name()));
+  }
+
+  // What the centre of a board cell shows as the board view last drew it: "floor", "brick", "block",
+  // "opening", or the colour itself.
+  QString lookAt(int column, int row) {
+    const QColor c = form->GLSceneViewer1->grabFramebuffer().pixelColor(boardSpot(column, row));
+    if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return QStringLiteral("opening");
+    if (c.blue() > c.red() + 25) return QStringLiteral("block");
+    if (c.lightness() > 120 && c.red() > c.blue() + 15) return QStringLiteral("floor");
+    if (c.lightness() < 100 && std::abs(c.red() - c.blue()) < 25) return QStringLiteral("brick");
+    return c.name();
+  }
+
+  // Every change shows in its cell at once, and only there: an element placed, replaced, removed, undone,
+  // redone, dragged, next to others of its block of cells or across the edge between two blocks; both
+  // where the blocks draw their elements and where a small cell is drawn as a picture of the cells.
+  void eachChangeShowsInItsCellAtOnce() {
+    const auto placeAt = [&](int32_t kind, int x, int z) { QVERIFY(form->board->place(kind, x, z)); };
+    struct Shown {
+      int x, z;
+      const char* look;
+    };
+    struct Step {
+      const char* change;
+      std::function<void()> act;
+      std::vector<Shown> shows;
+    };
+    const auto check = [&](const std::vector<Step>& steps) {
+      for (const Step& step : steps) {
+        step.act();
+        for (const Shown& s : step.shows)
+          QTRY_VERIFY2_WITH_TIMEOUT(lookAt(s.x, s.z) == QLatin1String(s.look),
+                                    qPrintable(QStringLiteral("%1: %2, %3 shows %4, not %5")
+                                                   .arg(step.change).arg(s.x).arg(s.z).arg(lookAt(s.x, s.z), s.look)),
+                                    waitMs);
+      }
+    };
+    const auto undo = [&] { form->board->undoStack()->undo(); };
+    // A 20 x 20 level: its cells drawn whole, the first block of cells from the ring's column -1 to 14.
+    form->board->clear({20, 20, BoardFormat::level});
+    check({
+        {"nothing placed", [] {}, {{3, 4, "floor"}, {4, 4, "floor"}}},
+        {"a brick placed", [&] { placeAt(kindBrick, 3, 4); }, {{3, 4, "brick"}, {4, 4, "floor"}}},
+        {"a block beside it", [&] { placeAt(kindBlock, 4, 4); }, {{3, 4, "brick"}, {4, 4, "block"}}},
+        {"an opening in the ring", [&] { placeAt(kindOpening, 20, 4); }, {{20, 4, "opening"}, {4, 4, "block"}}},
+        {"the brick removed", [&] { form->board->remove(form->board->topAt(3, 4)->id); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"the removal undone", undo, {{3, 4, "brick"}, {4, 4, "block"}}},
+        {"and redone", [&] { form->board->undoStack()->redo(); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"a block over a brick", [&] { placeAt(kindBrick, 3, 4), placeAt(kindBlock, 3, 4); }, {{3, 4, "block"}}},
+        {"bricks either side of a block's edge", [&] { placeAt(kindBrick, 14, 9), placeAt(kindBrick, 15, 9); },
+         {{14, 9, "brick"}, {15, 9, "brick"}, {13, 9, "floor"}, {16, 9, "floor"}}},
+        {"both undone", [&] { undo(), undo(); }, {{14, 9, "floor"}, {15, 9, "floor"}}},
+        {"a block dragged", [&] {
+           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(4, 4));
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(5, 6));
+           QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 7));
+         }, {{6, 7, "block"}, {4, 4, "floor"}}},
+        {"and let go", [&] { QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(6, 7)); },
+         {{6, 7, "block"}, {4, 4, "floor"}}},
+    });
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(form->board->topAt(6, 7));
+    QCOMPARE(form->board->topAt(6, 7)->kind, kindBlock);
+    QVERIFY(form->scene->batches().drawn().detailed > 0);
+    QCOMPARE(form->scene->batches().drawn().pictured, 0);
+    // A 100 x 100 level: a cell covers a few pixels, the blocks draw the picture of their cells.
+    form->board->clear({100, 100, BoardFormat::level});
+    check({
+        {"a brick placed", [&] { placeAt(kindBrick, 10, 90); }, {{10, 90, "brick"}, {11, 90, "floor"}}},
+        {"a block and an opening", [&] { placeAt(kindBlock, 50, 50), placeAt(kindOpening, 100, 50); },
+         {{50, 50, "block"}, {100, 50, "opening"}, {10, 90, "brick"}}},
+        {"the brick replaced by a block", [&] { placeAt(kindBlock, 10, 90); }, {{10, 90, "block"}}},
+        {"and undone", undo, {{10, 90, "brick"}}},
+        {"the brick removed", [&] { form->board->remove(form->board->topAt(10, 90)->id); }, {{10, 90, "floor"}, {50, 50, "block"}}},
+    });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(form->scene->batches().drawn().detailed, 0);
+    QVERIFY(form->scene->batches().drawn().pictured > 0);
+  }
+
+  // The board's particles come from the tailers in view only, and those few keep their whole stream.
+  void onlyTheTailersInViewRaiseParticles() {
+    form->GLCadencer1->setEnabled(false);
+    form->board->clear({100, 100, BoardFormat::level});
+    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}}) form->board->place(kindTailer, x, z);
+    // Close to the board's middle, about ten cells across: every tailer lies far outside the view.
+    form->scene->Camera.adjustDistanceToTarget(0.1f);
+    const auto aliveAfterThreeSeconds = [&] {
+      for (int step = 0; step < 150; ++step) form->scene->step(0.02, step * 0.02);
+      const osgParticle::ParticleSystem* particles = form->scene->GLPerlinPFXManager2;
+      return particles->numParticles() - particles->numDeadParticles();
+    };
+    QCOMPARE(aliveAfterThreeSeconds(), 0);
+    form->board->place(kindTailer, 49, 49);
+    const int alive = aliveAfterThreeSeconds();
+    QVERIFY2(alive >= 36 && alive <= 44, qPrintable(QString::number(alive)));
+  }
+
+  // The views leave the form's thread on the processors the program was started on: the viewer would
+  // pin it to the first one, or spread it over every one. Run narrowed (taskset -c 1,2) it shows both.
+  void theFormKeepsTheProcessorsItWasStartedOn() {
+    waitSteps(2);  // both views realized and drawn
+    QVERIFY(!startedOn.isEmpty());
+    QCOMPARE(processorsOfThisThread(), startedOn);
   }
 
   void escapeClosesTheFormEvenWhilePlacing() {
@@ -1419,6 +1550,7 @@ class FormTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  startedOn = processorsOfThisThread();
   useViewSurfaceFormat();
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication app(argc, argv);
