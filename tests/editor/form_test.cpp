@@ -651,6 +651,44 @@ class FormTest : public QObject {
       QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
   }
 
+  // A left drag on no element holds the board under the mouse, the arrow keys move the view, and the view
+  // never leaves the board; a cell framed comes to the middle of the view, large.
+  void panWithADragOrTheArrowKeysAndFrameACell() {
+    answerNewBoard(100, 100);
+    form->NNew->trigger();
+    waitSteps(2);
+    const QPoint middle(form->GLSceneViewer1->width() / 2, form->GLSceneViewer1->height() / 2);
+    wheelAt(middle, 10);
+    const QPoint from = middle + QPoint(-60, 40), to = middle + QPoint(90, -50);
+    const std::optional<osg::Vec3> held = form->scene->floorPointAt(from.x(), from.y());
+    QVERIFY(held && !form->elementAt(from.x(), from.y()));
+    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->GLSceneViewer1, (from + to) / 2);
+    QTest::mouseMove(form->GLSceneViewer1, to);
+    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, to);
+    const std::optional<osg::Vec3> now = form->scene->floorPointAt(to.x(), to.y());
+    QVERIFY(now);
+    QVERIFY2((*now - *held).length() < 0.05f, qPrintable(QStringLiteral("%1 off").arg((*now - *held).length())));
+    QVERIFY(form->board->elements().empty());
+    // An arrow key moves the view that way: the cell in the middle lies farther right.
+    activate();
+    const std::optional<CellCoords> before = form->boardCellAt(middle.x(), middle.y());
+    QTest::keyClick(form, Qt::Key_Right);
+    const std::optional<CellCoords> after = form->boardCellAt(middle.x(), middle.y());
+    QVERIFY(before && after && after->x > before->x && after->z == before->z);
+    // Held at the board's edge however far the keys go.
+    for (int i = 0; i < 300; ++i) QTest::keyClick(form, Qt::Key_Left);
+    const osg::Vec3 target = form->scene->Camera.targetPosition();
+    QVERIFY2(std::abs(target.x() + 51) < 1e-3f, qPrintable(QString::number(target.x())));
+    QVERIFY(form->boardCellAt(middle.x(), middle.y()));
+    // Framed, a cell is in the middle of the view and large.
+    form->scene->frameCell(90, 10);
+    const QPoint spot = boardSpot(90, 10);
+    QVERIFY2((spot - middle).manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(spot.x()).arg(spot.y())));
+    QCOMPARE(form->boardCellAt(middle.x(), middle.y()), (std::optional<CellCoords>{CellCoords{90, 10}}));
+    QVERIFY(std::abs(boardSpot(91, 10).x() - spot.x()) > 30);
+  }
+
   // The corner cells of the largest boards are picked at both ends of the zoom: the whole board in view,
   // and zoomed in as far as it goes about each corner.
   void cornersArePickedAtTheSmallestAndLargestZoom() {
