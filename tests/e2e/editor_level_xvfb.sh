@@ -18,26 +18,13 @@ source_level=$here/../../data/levels/claustrophobia.lvl
 open_run "$4" 1280x1024
 # A loaded machine may take long to show a window; every wait below ends as soon as its state is there.
 WAIT_SECONDS=90
-mkdir -p "$shots/tmp" "$shots/home"
-chmod 700 "$shots/home"
-# The play folder and anything the desktop tools keep go into this run's own folders.
-export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home XDG_DATA_HOME=$shots/home \
-  XDG_STATE_HOME=$shots/home/state
-# The editor's English texts are the ones read below.
-export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
-# What the status bar shows, written by the probe Qt loads into the editor.
-export QT_PLUGIN_PATH=$probes QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS_FILE=$shots/status.txt
-# Each level the game begins, with its count of targets.
-levels=$shots/levels.txt
-export VORLIX_TRACE_LEVELS=$levels
+# Private folders, English texts, the status bar read through the probe, the levels the game begins traced.
+editor_folders "$probes"
 level=$shots/level/claustrophobia.lvl
 mkdir -p "$(dirname "$level")"
 cp "$source_level" "$level"
 "$levelcheck" --dump "$level" >"$shots/before.dump" || fail "the shipped level does not load"
 
-status() { cat "$shots/status.txt" 2>/dev/null; }
-# status_has REGEX: the status bar shows a line matching REGEX (extended).
-status_has() { status | grep -Eq "$1"; }
 
 step="the desktop entry opens the level"
 exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/{s/^Exec=//p}' "$desktop_file" | head -n 1)
@@ -140,12 +127,7 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/claustrophobia.lvl 2>/dev/null |
 shot play
 
 step="Escape ends the game and the editor is in front again"
-for _ in 1 2 3; do
-  focus "$game"
-  xdotool key Escape
-  wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
-done
-wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
+end_game "$game" || fail "the game window stayed: $(cat "$screens")"
 wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
 wait_until 20 focused "$win" || fail "the editor did not get the focus back"
 kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"

@@ -44,12 +44,7 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/"$name" 2>/dev/null | head -n 1)
 shot play
 
 step="Escape ends the game and the editor is in front again"
-for _ in 1 2 3; do
-  focus "$game"
-  xdotool key Escape
-  wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
-done
-wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
+end_game "$game" || fail "the game window stayed: $(cat "$screens")"
 wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
 kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
 
