@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QDialogButtonBox>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -742,6 +743,18 @@ class FormTest : public QObject {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(form->GLSceneViewer1, &leave);
     QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: —"));
+    form->GLCadencer1->setEnabled(true);
+  }
+
+  // The pointer comes onto the board where no move has been seen (already there as the window shows):
+  // the cell lit and named is the one under it, not the view's middle.
+  void thePointerComingInLightsItsOwnCell() {
+    form->GLCadencer1->setEnabled(false);
+    const QPoint at = boardSpot(3, 16);
+    QEnterEvent enter(QPointF(at), QPointF(form->GLSceneViewer1->mapTo(form, at)), QPointF(form->GLSceneViewer1->mapToGlobal(at)));
+    QApplication::sendEvent(form->GLSceneViewer1, &enter);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 3, 16"));
+    QCOMPARE(form->scene->cellCursor->position().z(), 16 - 9.5f);
     form->GLCadencer1->setEnabled(true);
   }
 
