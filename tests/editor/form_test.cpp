@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -738,7 +739,11 @@ class FormTest : public QObject {
     QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(13, 4));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 13, 4}}));
     // The status bar follows the pointer at once too, and shows no cell once it has left the board.
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(5, 16));
+    // The move goes straight to the view, as its window hands it over: nothing else comes between.
+    const QPoint spot = boardSpot(5, 16);
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(form->GLSceneViewer1->mapToGlobal(spot)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form->GLSceneViewer1, &move);
     QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 5, 16"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(form->GLSceneViewer1, &leave);
