@@ -36,8 +36,12 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -100,6 +104,7 @@ void TForm1::buildMenuAndViews() {
   MainMenu1 = menuBar();
   buildFileMenu();
   buildEditMenu();
+  buildViewMenu();
   buildViews();
   buildDialogs();
 }
@@ -115,7 +120,26 @@ void TForm1::buildFileMenu() {
   NExport = N1->addAction(tr("Export level..."), this, &TForm1::NExportClick);
   NPlay = N1->addAction(tr("Play"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
   N4 = N1->addSeparator();
-  N5 = N1->addAction(tr("Quit"), this, &TForm1::N5Click);
+  N5 = N1->addAction(tr("Quit"), QKeySequence::Quit, this, &TForm1::N5Click);
+}
+
+void TForm1::buildViewMenu() {
+  NView = MainMenu1->addMenu(tr("View"));
+  const auto zoomBy = [this](float factor) {
+    return [this, factor] {
+      scene->zoomAt(GLSceneViewer1->width() / 2, GLSceneViewer1->height() / 2, factor);
+      followPointer();
+    };
+  };
+  NZoomIn = NView->addAction(tr("Zoom in"), this, zoomBy(1 / keyZoomStep));
+  NZoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+  NZoomOut = NView->addAction(tr("Zoom out"), this, zoomBy(keyZoomStep));
+  NZoomOut->setShortcuts({QKeySequence::ZoomOut, QKeySequence(Qt::Key_Minus)});
+  NWholeBoard = NView->addAction(tr("Whole board"), this, [this] {
+    scene->frameBoard(GLSceneViewer1->width(), GLSceneViewer1->height());
+    followPointer();
+  });
+  NWholeBoard->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_0)});
 }
 
 void TForm1::buildEditMenu() {
@@ -215,15 +239,7 @@ void TForm1::FormCreate() {
   AsyncTimer2->start();
 }
 
-void TForm1::CheckControls() {
-  if (middleButtonDown) scene->Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
-  lastMouseX = mouseX;
-  lastMouseY = mouseY;
-}
-
-void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
-  CheckControls();
-  scene->animate(deltaTime);
+void TForm1::followPointer() {
   // The element in hand jumps to the last mouse position over the board even while the mouse is over
   // the palette; the cell under the mouse is looked up again as the camera may have moved.
   if (placing->placingKind() != 0) placing->follow(scene->boardCellAt(mouseX, mouseY));
@@ -237,6 +253,24 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
     scene->showCursor(mouseCell_);
     updateStatus();
   }
+}
+
+void TForm1::CheckControls() {
+  if (middleButtonDown) scene->Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
+  lastMouseX = mouseX;
+  lastMouseY = mouseY;
+}
+
+void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
+  CheckControls();
+  scene->animate(deltaTime);
+  // A pointer already over the board as the editor starts has sent no move: where it is counts.
+  if (!pointerSeen_) {
+    pointerSeen_ = true;
+    if (const QPoint at = GLSceneViewer1->mapFromGlobal(QCursor::pos()); !mouseOverBoard_ && GLSceneViewer1->rect().contains(at))
+      mouseX = at.x(), mouseY = at.y(), mouseOverBoard_ = true;
+  }
+  followPointer();
   if (scene->takeStale() || scene->moves(placing->carrying(), middleButtonDown)) GLSceneViewer1->redraw();
   GLSceneViewer2->redraw();
 }
@@ -304,7 +338,7 @@ void TForm1::showFindings() {
 
 void TForm1::chooseFinding(const std::optional<CellCoords>& cell) {
   scene->showChosenMark(cell);
-  if (cell) scene->centreOn(*cell);
+  if (cell) scene->frameCell(cell->x, cell->z);
 }
 
 void TForm1::AsyncTimer2Timer() { scene->snakeStep(); }
@@ -316,7 +350,10 @@ void TForm1::FormKeyPress(QChar key) {
     if (AsyncTimer2->isActive()) AsyncTimer2->stop();
     else AsyncTimer2->start();
   } else if (key == QChar(27)) {
-    close();
+    // Escape lets go of what the mouse holds; the window closes only through its close and Quit.
+    if (placing->dragged() != 0) placing->release(std::nullopt);
+    placing->cancel();
+    followPointer();
   }
 }
 
@@ -324,6 +361,18 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Left) leftArrowDown_ = true;
   if (event->key() == Qt::Key_Right) rightArrowDown_ = true;
   FormKeyDown(event->key());
+  // The arrow keys move the view a tenth of its size, the board coming the other way.
+  const int stepX = GLSceneViewer1->width() / 10, stepY = GLSceneViewer1->height() / 10;
+  const int cx = GLSceneViewer1->width() / 2, cy = GLSceneViewer1->height() / 2;
+  const std::optional<QPoint> pan = event->key() == Qt::Key_Left    ? std::optional<QPoint>(QPoint(-stepX, 0))
+                                    : event->key() == Qt::Key_Right ? std::optional<QPoint>(QPoint(stepX, 0))
+                                    : event->key() == Qt::Key_Up    ? std::optional<QPoint>(QPoint(0, -stepY))
+                                    : event->key() == Qt::Key_Down  ? std::optional<QPoint>(QPoint(0, stepY))
+                                                                    : std::nullopt;
+  if (pan) {
+    scene->panPixels(cx + pan->x(), cy + pan->y(), cx, cy);
+    followPointer();
+  }
   // Delete removes the element under the mouse.
   if (event->key() == Qt::Key_Delete && mouseCell_) placing->remove(elementAt(mouseX, mouseY));
   if (event->key() == Qt::Key_Escape) FormKeyPress(QChar(27));
@@ -422,7 +471,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (!board && watched != GLSceneViewer2) return QMainWindow::eventFilter(watched, event);
   const QEvent::Type type = event->type();
   if (type == QEvent::Enter || type == QEvent::Leave) {
-    if (board) mouseOverBoard_ = type == QEvent::Enter;
+    if (board) {
+      mouseOverBoard_ = type == QEvent::Enter;
+      // The pointer may come in where no move has been seen yet.
+      if (type == QEvent::Enter) {
+        const QPoint at = static_cast<QEnterEvent*>(event)->position().toPoint();
+        mouseX = at.x(), mouseY = at.y();
+      }
+      followPointer();
+    }
+  } else if (type == QEvent::Wheel && board) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint at = wheel->position().toPoint();
+    mouseX = at.x(), mouseY = at.y();
+    // A notch (120) zooms one step; finer wheels in proportion.
+    scene->zoomAt(at.x(), at.y(), std::pow(wheelZoomStep, wheel->angleDelta().y() / 120.0f));
+    followPointer();
+    wheel->accept();
+    return true;
   } else if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
@@ -458,6 +524,8 @@ std::optional<CellCoords> TForm1::pointedCellAt(int x, int y) const {
 }
 
 void TForm1::GLSceneViewer1Click() {
+  // Placed where the click is, not where the last step left it.
+  placing->follow(boardCellAt(mouseX, mouseY));
   placing->commit();
   // Let go inside the field, an opening stays in hand: say where it goes.
   if (placing->placingKind() == kindOpening)
@@ -474,9 +542,17 @@ void TForm1::GLSceneViewer1MouseDown(Qt::MouseButton button, int x, int y, Qt::K
   mouseY = y;
   // A right press deletes the element under the mouse; a left press on one picks it up for a drag;
   // while placing, a left press with Shift starts a stroke.
-  if (button == Qt::RightButton) placing->remove(elementAt(x, y));
-  else if (button == Qt::LeftButton && placing->placingKind() == 0) placing->press(elementAt(x, y));
-  else if (button == Qt::LeftButton) placing->placingPress(modifiers.testFlag(Qt::ShiftModifier), boardCellAt(x, y));
+  if (button == Qt::RightButton) {
+    placing->remove(elementAt(x, y));
+  } else if (button == Qt::LeftButton && placing->placingKind() == 0) {
+    placing->press(elementAt(x, y));
+    // A press on no element holds the board: the drag moves the view.
+    if (placing->dragged() == 0) grabbed_ = scene->floorPointAt(x, y);
+  } else if (button == Qt::LeftButton) {
+    // The element in hand goes where the press is, whether or not a step has moved it there yet.
+    placing->follow(boardCellAt(x, y));
+    placing->placingPress(modifiers.testFlag(Qt::ShiftModifier), boardCellAt(x, y));
+  }
 }
 
 void TForm1::GLSceneViewer1MouseMove(int x, int y) {
@@ -484,14 +560,16 @@ void TForm1::GLSceneViewer1MouseMove(int x, int y) {
   mouseY = y;
   scene->touched();
   mouseOverBoard_ = true;
+  if (grabbed_) scene->dragTo(*grabbed_, x, y);
   if (placing->dragged() != 0) placing->move(boardCellAt(x, y));
   if (placing->stroking()) placing->strokeTo(boardCellAt(x, y));
+  followPointer();
 }
 
 void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
   if (button == Qt::MiddleButton) middleButtonDown = false;
   if (button == Qt::LeftButton && placing->dragged() != 0) placing->release(boardCellAt(mouseX, mouseY));
-  if (button == Qt::LeftButton) placing->strokeEnd();
+  if (button == Qt::LeftButton) placing->strokeEnd(), grabbed_.reset();
 }
 
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
@@ -503,6 +581,8 @@ void TForm1::GLSceneViewer2MouseMove(int x, int y) {
 void TForm1::GLSceneViewer2Click() {
   const SceneObject* hovered = scene->hoveredObject;
   placing->paletteClick(hovered ? std::optional<int32_t>(hovered->tag()) : std::nullopt);
+  // The new element in hand shows at once where the mouse last was over the board.
+  followPointer();
 }
 
 void TForm1::N5Click() { close(); }
@@ -621,37 +701,75 @@ void TForm1::NNewClick() {
   if (maybeKeepWork()) newBoard();
 }
 
+namespace {
+// The New dialog: a width and a height, accepted only within the range the board takes, and said why
+// otherwise; a number typed is kept as typed, never cut to fit.
+class NewBoardDialog : public QDialog {
+ public:
+  explicit NewBoardDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("newBoardDialog"));
+    setWindowTitle(TForm1::tr("New board"));
+    auto* form = new QFormLayout(this);
+    const auto sizeBox = [&](const QString& label) {
+      auto* box = new QSpinBox(this);
+      box->setRange(0, std::numeric_limits<int>::max());
+      box->setValue(boardSize);
+      form->addRow(label, box);
+      return box;
+    };
+    width_ = sizeBox(TForm1::tr("Width (columns):"));
+    height_ = sizeBox(TForm1::tr("Height (rows):"));
+    auto* hint = new QLabel(TForm1::tr("Each way 1 to %1 cells. A 20 x 20 board can be saved as a map or a level; any other size as a level.")
+                                .arg(largestFieldSize),
+                            this);
+    hint->setWordWrap(true);
+    form->addRow(hint);
+    refusal_ = new QLabel(this);
+    refusal_->setObjectName(QStringLiteral("newBoardRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #c01818"));
+    refusal_->hide();
+    form->addRow(refusal_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(TForm1::tr("Create"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(TForm1::tr("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+  }
+  BoardShape shape() const { return {width_->value(), height_->value()}; }
+  void accept() override {
+    // What is typed but not yet taken by the box counts too.
+    width_->interpretText();
+    height_->interpretText();
+    const auto outside = [](int cells) { return cells < 1 || cells > largestFieldSize; };
+    if (!outside(width_->value()) && !outside(height_->value())) {
+      QDialog::accept();
+      return;
+    }
+    QSpinBox* wrong = outside(width_->value()) ? width_ : height_;
+    refusal_->setText(TForm1::tr("A board is 1 to %1 cells each way; %2 is outside that.").arg(largestFieldSize).arg(wrong->value()));
+    refusal_->show();
+    wrong->setFocus();
+    wrong->selectAll();
+  }
+
+ private:
+  QSpinBox* width_;
+  QSpinBox* height_;
+  QLabel* refusal_;
+};
+}  // namespace
+
 bool TForm1::newBoard() {
-  QDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("newBoardDialog"));
-  dialog.setWindowTitle(tr("New board"));
-  auto* form = new QFormLayout(&dialog);
-  const auto sizeBox = [&](const QString& label) {
-    auto* box = new QSpinBox(&dialog);
-    box->setRange(1, largestFieldSize);
-    box->setValue(boardSize);
-    form->addRow(label, box);
-    return box;
-  };
-  QSpinBox* width = sizeBox(tr("Width (columns):"));
-  QSpinBox* height = sizeBox(tr("Height (rows):"));
-  auto* hint = new QLabel(tr("A 20 x 20 board can be saved as a map or a level; any other size as a level."), &dialog);
-  hint->setWordWrap(true);
-  form->addRow(hint);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText(tr("Create"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
+  NewBoardDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted) return false;
-  BoardShape shape{width->value(), height->value()};
+  BoardShape shape = dialog.shape();
   if (shape.width != boardSize || shape.height != boardSize) shape.format = BoardFormat::level;
   document->clear(shape);
   updateCaption();
   return true;
 }
-
 
 bool TForm1::startIsWanted() {
   const QString note = document->startNote(placing->inHand());

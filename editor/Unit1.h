@@ -6,6 +6,8 @@
 #include "board.h"
 #include "mapdocument.h"
 
+#include <osg/Vec3>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -103,6 +105,10 @@ class TForm1 : public QMainWindow {
   QAction* NSaveAs;
   QAction* NExport;
   QAction* NPlay;
+  QMenu* NView;
+  QAction* NZoomIn;
+  QAction* NZoomOut;
+  QAction* NWholeBoard;
   QMenu* NEdit;
   QAction* NUndo;
   QAction* NRedo;
@@ -152,6 +158,9 @@ class TForm1 : public QMainWindow {
   void buildMenuAndViews();
   void buildFileMenu();
   void buildEditMenu();
+  void buildViewMenu();
+  // The element in hand, the lit cell and the status bar's cell follow the mouse (or the camera) now.
+  void followPointer();
   void buildViews();
   void buildDialogs();
   // Shows how a file operation went: why not (also on stderr), or its notes, headed by the file when
@@ -178,6 +187,10 @@ class TForm1 : public QMainWindow {
   bool boardPressed_ = false;    // left button went down over the board view
   bool palettePressed_ = false;  // left button went down over the palette view
   bool mouseOverBoard_ = false;
+  bool pointerSeen_ = false;                 // where the pointer was as the editor started is known
+  std::optional<osg::Vec3> grabbed_;         // the floor point a left drag on no element holds
+  static constexpr float wheelZoomStep = 0.85f;  // the camera's distance per wheel notch towards the board
+  static constexpr float keyZoomStep = 1.25f;
   std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
   QString lastFolder_;                       // where the file dialogs open next
   QString fpsText_;                          // the last frame rate shown in the caption

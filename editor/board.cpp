@@ -56,7 +56,20 @@ std::vector<MapRecord> Board::records() const {
   return records;
 }
 
+namespace {
+// The slot of a cell in a shape's index, which spans its ring whatever its format; -1 outside it.
+int64_t slotOf(const BoardShape& shape, int32_t x, int32_t z) {
+  if (x < -1 || z < -1 || x > shape.width || z > shape.height) return -1;
+  return static_cast<int64_t>(z + 1) * (shape.width + 2) + (x + 1);
+}
+}  // namespace
+
 std::optional<BoardElement> Board::topAt(int32_t x, int32_t z) const {
+  if (const int64_t slot = slotOf(shape_, x, z); slot >= 0 && static_cast<size_t>(slot) < top_.size()) {
+    const uint32_t top = top_[static_cast<size_t>(slot)];
+    return top != 0 ? std::optional<BoardElement>(elements_[top - 1]) : std::nullopt;
+  }
+  // A map's records may name cells off its board: those are searched.
   for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
     if (it->x == x && it->z == z) return *it;
   return std::nullopt;
@@ -151,5 +164,8 @@ void Board::push(std::vector<BoardElement> after, const QString& text, std::opti
 void Board::set(const std::vector<BoardElement>& elements, const std::optional<Owner>& owner) {
   elements_ = elements;
   if (owner) file_ = owner->file, shape_ = owner->shape;
+  top_.assign(static_cast<size_t>(shape_.width + 2) * static_cast<size_t>(shape_.height + 2), 0);
+  for (size_t i = 0; i < elements_.size(); ++i)
+    if (const int64_t slot = slotOf(shape_, elements_[i].x, elements_[i].z); slot >= 0) top_[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
   emit changed();
 }

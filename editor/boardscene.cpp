@@ -1,7 +1,6 @@
 #include "boardscene.h"
 
 #include "scene/looks.h"
-#include "scene/raycast.h"
 #include "scene/shapes.h"
 
 #include <osg/Billboard>
@@ -134,10 +133,11 @@ void BoardScene::buildBoard(const Materials& m) {
   chosenMark->getOrCreateStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
   chosenMark->getOrCreateStateSet()->setRenderBinDetails(19, "DepthSortedBin");
   chosenMark->setNodeMask(0);
-  cameraTarget = new SceneObject("cameraTarget", false);
-  Scene->addChild(cameraTarget);
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
+  // What the board camera looks at: a floor point that zoom and pan move.
+  lookAt = new SceneObject("lookAt", false);
+  floor->addChild(lookAt);
 }
 
 void BoardScene::buildDemoSnake(const Materials& m) {
@@ -196,29 +196,13 @@ void BoardScene::buildPalette(const Materials& m) {
 
 void BoardScene::placeCameras() {
   Camera.position = osg::Vec3(0, 4, 3);
-  Camera.target = cameraTarget;
+  Camera.target = lookAt;
   Camera.focalLength = 100;
   Camera.depthOfView = 100;
   maper.position = osg::Vec3(0, 2, 10);
   maper.target = paletteMiddle;
   maper.focalLength = 100;
   maper.depthOfView = 100;
-}
-
-void BoardScene::frameBoard(int w, int h) {
-  viewWidth_ = w, viewHeight_ = h;
-  // The whole board about its middle, wherever a finding's cell had brought the camera.
-  moveCameraTarget(floor->absolutePosition());
-  // The board's corners, its ring included, on the floor and at the height of the tallest element there.
-  const BoardShape& shape = board_.shape();
-  const float ringWidth = shape.ring() ? 1.0f : 0.0f;
-  const float halfX = shape.width / 2.0f + ringWidth, halfZ = shape.height / 2.0f + ringWidth, tallest = 1.6f;
-  std::vector<osg::Vec3> corners;
-  for (float x : {-halfX, halfX})
-    for (float z : {-halfZ, halfZ})
-      for (float y : {0.0f, tallest}) corners.push_back(tiles->absolutePosition() + osg::Vec3(x, y, z));
-  Camera.frame(corners, w, h, 6);
-  Camera.depthOfView = Camera.distanceToTarget() * 1.5f + 2 * std::max(halfX, halfZ) * 2;
 }
 
 void BoardScene::framePalette(int w, int h) {
@@ -410,41 +394,6 @@ void BoardScene::snakeStep() {
 
 void BoardScene::turnSnake(bool left, bool right) { demoSnake.turn(left, right); }
 
-std::optional<CellCoords> BoardScene::boardCellAt(int x, int y) const {
-  const osg::Vec3 direction = boardView_->screenToVector(x, boardView_->height() - y);
-  const BoardShape& shape = board_.shape();
-  const float ringWidth = shape.ring() ? 1.0f : 0.0f;
-  const std::optional<osg::Vec3> hit = hitRectangle(Camera.position, direction, tiles->absolutePosition(),
-                                                    shape.width / 2.0f + ringWidth, shape.height / 2.0f + ringWidth);
-  if (!hit) return std::nullopt;
-  // Every container has its first cell's centre at the same x and z.
-  const osg::Vec3 corner = bricks->absolutePosition();
-  return CellCoords{snapToBoard(hit->x() - corner.x(), shape.first(), shape.lastColumn()),
-                    snapToBoard(hit->z() - corner.z(), shape.first(), shape.lastRow())};
-}
-
-int32_t BoardScene::elementOnPath(const osg::NodePath& path) const {
-  for (const osg::Node* node : path)
-    if (const auto found = ids_.find(node); found != ids_.end()) return found->second;
-  return 0;
-}
-
-std::optional<BoardElement> BoardScene::elementAt(int x, int y, int32_t carried) const {
-  for (const osg::NodePath& path : boardView_->pickAll(x, y)) {
-    // The floor in front: nothing stands out here, the board cell decides.
-    if (std::find(path.begin(), path.end(), tiles) != path.end()) break;
-    const int32_t id = elementOnPath(path);
-    if (id != 0 && id != carried) return board_.byId(id);
-  }
-  const std::optional<CellCoords> cell = boardCellAt(x, y);
-  return cell ? board_.topAt(cell->x, cell->z) : std::nullopt;
-}
-
-std::optional<CellCoords> BoardScene::pointedCellAt(int x, int y, int32_t carried) const {
-  if (const std::optional<BoardElement> element = elementAt(x, y, carried)) return CellCoords{element->x, element->z};
-  return boardCellAt(x, y);
-}
-
 SceneObject* BoardScene::containerOf(int32_t kind) const {
   switch (kind) {
     case kindTailer: return tailers;
@@ -537,18 +486,6 @@ void BoardScene::showChosenMark(const std::optional<CellCoords>& cell) {
   // Beside the containers on the floor, whose first cell's centre it shares; just over the floor.
   const osg::Vec3 corner = bricks->position();
   if (cell) chosenMark->setPosition(osg::Vec3(corner.x() + cell->x, 0.025f, corner.z() + cell->z));
-  stale_ = true;
-}
-
-void BoardScene::centreOn(const CellCoords& cell) {
-  const osg::Vec3 corner = bricks->absolutePosition();
-  moveCameraTarget(osg::Vec3(corner.x() + cell.x, floor->absolutePosition().y(), corner.z() + cell.z));
-}
-
-void BoardScene::moveCameraTarget(const osg::Vec3& to) {
-  const osg::Vec3 by = to - Camera.targetPosition();
-  cameraTarget->setPosition(cameraTarget->position() + by);
-  Camera.position += by;
   stale_ = true;
 }
 

@@ -38,6 +38,18 @@ class BoardScene : public PlacingTool::View {
   // Brings the board camera, from its own viewing angle, to where every cell of the board (its border
   // ring included) and what stands on them show in a board view of w x h pixels.
   void frameBoard(int w, int h);
+  // Brings the board camera, from where it looks, towards (factor < 1) or away from what it shows,
+  // the floor point under the pixel (x, y) staying under it; held between a few cells filling the view
+  // and a little more than the whole board.
+  void zoomAt(int x, int y, float factor);
+  // Moves the view so the floor point under one pixel comes under another.
+  void panPixels(int fromX, int fromY, int toX, int toY);
+  // Moves the view so a floor point comes under the pixel (x, y): a drag holding the board.
+  void dragTo(const osg::Vec3& grabbed, int x, int y);
+  // Centres the view on a board cell, near enough to tell it among its neighbours.
+  void frameCell(int32_t column, int32_t row);
+  // The point of the board plane under a pixel of the board view (off the board too), none towards the sky.
+  std::optional<osg::Vec3> floorPointAt(int x, int y) const;
   // Brings the palette camera to where the whole column of elements shows in a view of w x h pixels.
   void framePalette(int w, int h);
   // Lays the tiles, the border ring and the containers out for the board's size, and frames it again.
@@ -46,9 +58,6 @@ class BoardScene : public PlacingTool::View {
   void showMarks(const std::vector<CellCoords>& cells);
   // Marks the cell of the finding chosen in the list above the others, or none.
   void showChosenMark(const std::optional<CellCoords>& cell);
-  // Brings a board cell to the middle of the board view: the camera's target moves onto it, the
-  // camera with it, its distance and angle kept.
-  void centreOn(const CellCoords& cell);
 
   // New placed element of a kind 1..5 at local (0, 0, 0) as the last child of its container; kind 1
   // also gets a particle source; none for any other kind.
@@ -59,9 +68,9 @@ class BoardScene : public PlacingTool::View {
 
   // The board cell under a pixel of the board view, if the mouse ray meets the board there.
   std::optional<CellCoords> boardCellAt(int x, int y) const;
-  // The placed element a pixel of the board view shows: the first whose shape the mouse ray meets in
-  // front of the floor (the demo snake, the cell cursor and the element `carried` are looked through),
-  // else the one on top in the board cell there.
+  // The placed element a pixel of the board view shows: the first whose box (its kind's shape about its
+  // cell) the mouse ray meets in front of the floor, the element `carried` looked through, else the one
+  // on top in the board cell there.
   std::optional<BoardElement> elementAt(int x, int y, int32_t carried) const;
   // Where the element a pixel shows stands, else the board cell under it.
   std::optional<CellCoords> pointedCellAt(int x, int y, int32_t carried) const;
@@ -119,8 +128,8 @@ class BoardScene : public PlacingTool::View {
   SceneObject* ring;     // the level's border cells around the tiles
   SceneObject* marks;    // the cells the level checks name
   SceneObject* chosenMark;  // the cell of the finding chosen in the list
-  SceneObject* cameraTarget;  // what the board camera looks at: the board's middle, or a cell centred on
   SceneObject* cellCursor;  // the highlight of the cell under the mouse
+  SceneObject* lookAt;      // the floor point the board camera looks at
   SceneObject* snake_part;
   SceneObject* snake_hd;
   SceneObject* snake_sh;
@@ -158,10 +167,13 @@ class BoardScene : public PlacingTool::View {
   void tagPalette();
 
   SceneObject* containerOf(int32_t kind) const;
-  // Moves the board camera's target to a point of the scene, the camera with it.
-  void moveCameraTarget(const osg::Vec3& to);
-  // The id of the placed element whose proxy lies on a picked path, 0 for none.
-  int32_t elementOnPath(const osg::NodePath& path) const;
+  // The board camera's view: the ray through a pixel's centre, the board's half size with its ring, the
+  // depth of view for what it looks at, the farthest it goes, and moving what it looks at over the board.
+  osg::Vec3 boardRay(int x, int y) const;
+  osg::Vec2 boardHalfExtent() const;
+  void seeAll();
+  float farthestDistance() const;
+  void moveView(const osg::Vec3& by);
 
   // What every batched kind looks like in the batches.
   void lookBatches();
@@ -182,5 +194,6 @@ class BoardScene : public PlacingTool::View {
   osg::ref_ptr<osg::Group> markShape_;       // what every mark of a finding draws
   BoardShape laidOut_{0, 0};                 // the shape the tiles were last laid for
   int viewWidth_ = 0, viewHeight_ = 0;       // the board view's size at the last framing
+  float framedDistance_ = 0;                 // the board camera's distance at the last framing
   bool stale_ = true;
 };

@@ -613,10 +613,6 @@ Save the map under another name?</source>
         <translation>Высота (строк):</translation>
     </message>
     <message>
-        <source>A 20 x 20 board can be saved as a map or a level; any other size as a level.</source>
-        <translation>Доску 20 x 20 можно сохранить как карту или как уровень, доску другого размера — как уровень.</translation>
-    </message>
-    <message>
         <source>Create</source>
         <translation>Создать</translation>
     </message>
@@ -705,6 +701,30 @@ The file has changed on disk since: saving will ask before replacing it.</source
     <message>
         <source>A map never saved</source>
         <translation>Карта, ещё не сохранённая</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Крупнее</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Мельче</translation>
+    </message>
+    <message>
+        <source>Whole board</source>
+        <translation>Вся доска</translation>
+    </message>
+    <message>
+        <source>Each way 1 to %1 cells. A 20 x 20 board can be saved as a map or a level; any other size as a level.</source>
+        <translation>В каждую сторону от 1 до %1 клеток. Доску 20 x 20 можно сохранить как карту или как уровень, доску другого размера — как уровень.</translation>
+    </message>
+    <message>
+        <source>A board is 1 to %1 cells each way; %2 is outside that.</source>
+        <translation>Доска — от 1 до %1 клеток в каждую сторону; %2 сюда не входит.</translation>
     </message>
 </context>
 </TS>

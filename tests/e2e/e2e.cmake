@@ -65,6 +65,12 @@ if(VORLIX_EDITOR)
     COMMAND ${E2E_SCRIPTS}/editor_level_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>
             ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-level)
   set_tests_properties(editor_xvfb_level PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  # The largest level the game takes: opened, its first frame timed, zoomed with the wheel, a brick placed under
+  # the pointer, saved and played.
+  add_test(NAME editor_xvfb_large_level
+    COMMAND ${E2E_SCRIPTS}/editor_large_level_xvfb.sh $<TARGET_FILE:plotwick> ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins
+            ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-large-level)
+  set_tests_properties(editor_xvfb_large_level PROPERTIES LABELS "e2e;editor" TIMEOUT 600)
   # F5 on a level whose file name is no UTF-8 plays that very file.
   add_test(NAME editor_xvfb_play_name
     COMMAND ${E2E_SCRIPTS}/editor_play_name_xvfb.sh $<TARGET_FILE:plotwick> $<TARGET_FILE:vorlix-levelcheck>

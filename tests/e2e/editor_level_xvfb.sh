@@ -18,22 +18,13 @@ source_level=$here/../../data/levels/claustrophobia.lvl
 open_run "$4" 1280x1024
 # A loaded machine may take long to show a window; every wait below ends as soon as its state is there.
 WAIT_SECONDS=90
-private_home
-# The editor's English texts are the ones read below.
-export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
-# What the status bar shows, written by the probe Qt loads into the editor.
-export QT_PLUGIN_PATH=$probes QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS_FILE=$shots/status.txt
-# Each level the game begins, with its count of targets.
-levels=$shots/levels.txt
-export VORLIX_TRACE_LEVELS=$levels
+# Private folders, English texts, the status bar read through the probe, the levels the game begins traced.
+editor_folders "$probes"
 level=$shots/level/claustrophobia.lvl
 mkdir -p "$(dirname "$level")"
 cp "$source_level" "$level"
 "$levelcheck" --dump "$level" >"$shots/before.dump" || fail "the shipped level does not load"
 
-status() { cat "$shots/status.txt" 2>/dev/null; }
-# status_has REGEX: the status bar shows a line matching REGEX (extended).
-status_has() { status | grep -Eq "$1"; }
 
 step="the desktop entry opens the level"
 exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/{s/^Exec=//p}' "$desktop_file" | head -n 1)
@@ -136,8 +127,10 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/claustrophobia.lvl 2>/dev/null |
 shot play
 
 step="Escape ends the game and the editor is in front again"
-end_game_by_escape "$game"
+end_game "$game" || fail "the game window stayed: $(cat "$screens")"
+wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
 wait_until 20 focused "$win" || fail "the editor did not get the focus back"
+kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
 
 step="the editor closes without a question: the level is saved"
 wmctrl -i -c "$win"

@@ -26,8 +26,6 @@ copies=$XDG_STATE_HOME/plotwick
 export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
 export QT_PLUGIN_PATH=$probes QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS_FILE=$shots/status.txt
 
-status() { cat "$shots/status.txt" 2>/dev/null; }
-status_has() { status | grep -Eq "$1"; }
 copy_names() { (cd "$copies" 2>/dev/null && ls -- *.recovery 2>/dev/null); }
 copy_count() { copy_names | wc -l; }
 copies_are() { [ "$(copy_count)" = "$1" ]; }

@@ -38,16 +38,48 @@ private_home() {
   export TMPDIR=$shots/tmp HOME=$shots/home XDG_RUNTIME_DIR=$shots/home XDG_CONFIG_HOME=$shots/home \
     XDG_DATA_HOME=$shots/home XDG_STATE_HOME=$shots/home/state
 }
-# end_game_by_escape GAME_WINDOW: Escape (again, should the first be lost) until the game's window goes, then
-# its play folder; the editor ($pid) lives on.
-end_game_by_escape() {
-  local game=$1
+# editor_folders PROBES: the play folder and anything the desktop tools keep go into this run's own folders;
+# the editor speaks English; what its status bar shows is written to $shots/status.txt by the probe Qt loads
+# from PROBES; each level the game begins, with its count of targets, goes to $levels.
+editor_folders() {
+  private_home
+  export LANG=C.UTF-8 LC_ALL= LC_MESSAGES=
+  export QT_PLUGIN_PATH=$1 QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS_FILE=$shots/status.txt
+  levels=$shots/levels.txt
+  export VORLIX_TRACE_LEVELS=$levels
+}
+status() { cat "$shots/status.txt" 2>/dev/null; }
+# status_has REGEX: the status bar shows a line matching REGEX (extended).
+status_has() { status | grep -Eq "$1"; }
+
+# end_game WINDOW: Escape at the game until its window goes (a key may land before the game takes keys).
+end_game() {
+  local _
   for _ in 1 2 3; do
-    focus "$game"
+    focus "$1"
     xdotool key Escape
-    wait_until 10 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" && break
+    wait_until 10 bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" && break
   done
-  wait_until 20 bash -c "! xwininfo -id $game 2>/dev/null | grep -q IsViewable" || fail "the game window stayed: $(cat "$screens")"
-  wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
-  kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
+  wait_until 20 bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable"
+}
+
+# Yellow pixels in the palette, whose top-left is at ($px, $py): the element under the mouse turns yellow.
+yellow() {
+  shot palette >/dev/null
+  convert "$shots/palette.png" -crop "128x300+$px+$py" +repage -fx 'b<0.06 && r>0.2 && g>0.2 ? 1 : 0' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# take_from_palette: the top element of the palette (the brick), found by its hover colour, is clicked.
+take_from_palette() {
+  local y
+  lit() { [ "$(yellow)" -ge 100 ]; }
+  for y in 80 70 90 60 100 110 50; do
+    xdotool mousemove $((px + 64)) $((py + y))
+    xdotool mousemove $((px + 65)) $((py + y))
+    if wait_until 3 lit; then
+      xdotool click 1
+      return 0
+    fi
+  done
+  return 1
 }

@@ -45,13 +45,6 @@ wait_for_titled() {
   return 1
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the editor ended on its own"; }
-# Yellow pixels in the palette: the element under the mouse turns yellow.
-yellow() {
-  shot palette >/dev/null
-  convert "$shots/palette.png" -crop "128x300+$px+$py" +repage -fx 'b<0.06 && r>0.2 && g>0.2 ? 1 : 0' \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
 if [ "$way" = play ] || [ "$way" = hup ]; then
   # A walled garden: a row of bricks across the middle with a gap, and the start below it.
   map="$shots/garden.snm"
@@ -84,15 +77,7 @@ wait_until 30 bash -c "xdotool getwindowname $win | grep -q ' — [0-9]'" || fai
 # place_brick: the brick from the palette (found by its hover colour), left in the board's middle.
 place_brick() {
   step="the brick in the palette lights up under the mouse"
-  local y found=
-  lit() { [ "$(yellow)" -ge 100 ]; }
-  for y in 80 70 90 60 100 110 50; do
-    xdotool mousemove $((px + 64)) $((py + y))
-    xdotool mousemove $((px + 65)) $((py + y))
-    if wait_until 3 lit; then found=$y; break; fi
-  done
-  [ -n "$found" ] || fail "no palette element lit up"
-  xdotool click 1
+  take_from_palette || fail "no palette element lit up"
   step="the brick follows the mouse onto the board and stays there on a click"
   shot board-before
   xdotool mousemove "$board_x" "$board_y"

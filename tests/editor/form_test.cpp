@@ -10,16 +10,20 @@
 #include "levelmap.h"
 #include "placingtool.h"
 #include "recovery.h"
+#include "scene/cadencer.h"
 #include "world.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,9 +31,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -156,10 +162,18 @@ class FormTest : public QObject {
   QPoint paletteSpot(SceneObject* object, const osg::Vec3& offset = {}) {
     return form->GLSceneViewer2->project(object->absolutePosition() + offset).toPoint();
   }
-  // Pixel of a board cell's centre on the floor.
+  // The pixel that shows a board cell's centre on the floor.
   QPoint boardSpot(int column, int row) {
     const BoardShape& shape = form->board->shape();
-    return form->GLSceneViewer1->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f)).toPoint();
+    const QPointF at = form->GLSceneViewer1->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f));
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
+  }
+  // Turns the mouse wheel over a pixel of the board view, notches away from the user (positive) or
+  // towards.
+  void wheelAt(const QPoint& at, int notches) {
+    QWheelEvent wheel(QPointF(at), QPointF(form->GLSceneViewer1->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->GLSceneViewer1, &wheel);
   }
   // Moves the mouse over the palette until `object` is the hovered one (things there move).
   bool hover(SceneObject* object, const osg::Vec3& offset = {}) {
@@ -182,6 +196,45 @@ class FormTest : public QObject {
   void waitSteps(int frames) {
     const long long target = form->GLSceneViewer2->totalFrames() + frames;
     QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer2->totalFrames() >= target, waitMs);
+  }
+  // The corners of a board cell as the board view draws them, around its floor.
+  std::array<QPointF, 4> cellOnScreen(const CellCoords& cell) {
+    const BoardShape& shape = form->board->shape();
+    const float x = cell.x - (shape.width - 1) / 2.0f, z = cell.z - (shape.height - 1) / 2.0f;
+    const auto at = [&](float dx, float dz) { return form->GLSceneViewer1->project(osg::Vec3(x + dx, 0, z + dz)); };
+    return {at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f)};
+  }
+  QSizeF cellSize(const CellCoords& cell) {
+    const std::array<QPointF, 4> c = cellOnScreen(cell);
+    return {c[1].x() - c[0].x(), c[3].y() - c[0].y()};
+  }
+  // The pixel's centre lies in the cell as drawn: the pixel shows that cell; with none, the pixel
+  // shows no cell of the board, its ring included.
+  bool shows(const QPoint& pixel, const std::optional<CellCoords>& cell) {
+    if (!cell) {
+      const BoardShape& shape = form->board->shape();
+      const std::array<QPointF, 4> first = cellOnScreen({-1, -1}), last = cellOnScreen({shape.width, shape.height});
+      const std::array<QPointF, 4> whole{first[0], cellOnScreen({shape.width, -1})[1], last[2], cellOnScreen({-1, shape.height})[3]};
+      return !inside(pixel, whole);
+    }
+    return inside(pixel, cellOnScreen(*cell));
+  }
+  bool inside(const QPoint& pixel, const std::array<QPointF, 4>& c) {
+    const QPointF p(pixel.x() + 0.5, pixel.y() + 0.5);
+    int side = 0;
+    for (int i = 0; i < 4; ++i) {
+      const QPointF a = c[i], b = c[(i + 1) % 4];
+      const double cross = (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+      const int sign = cross > 1e-9 ? 1 : cross < -1e-9 ? -1 : 0;
+      if (sign != 0 && side != 0 && sign != side) return false;
+      if (sign != 0) side = sign;
+    }
+    return true;
+  }
+  // The window gets the keyboard, as a click on it gives it: its keys are the window's shortcuts.
+  void activate() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
   }
   // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
   void place(SceneObject* master, int column, int row) {
@@ -658,11 +711,233 @@ class FormTest : public QObject {
     QCOMPARE(processorsOfThisThread(), startedOn);
   }
 
-  void escapeClosesTheFormEvenWhilePlacing() {
-    clickPalette(form->scene->brick);
+  // Escape lets go of what is in hand and never closes the window, with nothing in hand either.
+  void escapeDropsTheElementInHandAndTheWindowStays() {
+    place(form->scene->brick, 3, 3);
+    clickPalette(form->scene->tailer);
+    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(inHand->position(), osg::Vec3(6, 0, 6), waitMs);
     QTest::keyClick(form, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
-    QVERIFY(!form->AsyncTimer1->isActive());
+    QCOMPARE(form->placing->placingKind(), 0);
+    QVERIFY(!inHand.valid());
+    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 3, 3}}));
+    QTest::keyClick(form, Qt::Key_Escape);
+    waitSteps(3);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->AsyncTimer1->isActive());
+    // A click on the board afterwards places nothing.
+    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(6, 6));
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 3, 3}}));
+  }
+
+  // The wheel zooms about the point under the mouse: the floor point there, and so its cell, stays
+  // under it, nearer or farther, until a limit holds the camera; a click there places on that cell.
+  void zoomKeepsTheCellUnderTheMouse() {
+    activate();
+    answerNewBoard(100, 100);
+    form->NNew->trigger();
+    waitSteps(2);
+    SceneCamera& camera = form->scene->Camera;
+    const QSize view = form->GLSceneViewer1->size();
+    const QPoint spots[] = {{view.width() / 2, view.height() / 2}, {view.width() / 5, view.height() / 3}, {view.width() * 4 / 5, view.height() * 3 / 4}};
+    for (const QPoint& spot : spots) {
+      for (const int notches : {3, 1, -2, 6}) {
+        const std::optional<osg::Vec3> before = form->scene->floorPointAt(spot.x(), spot.y());
+        const std::optional<CellCoords> cell = form->boardCellAt(spot.x(), spot.y());
+        QVERIFY(before && cell);
+        const float distance = camera.distanceToTarget();
+        wheelAt(spot, notches);
+        QVERIFY2(notches > 0 ? camera.distanceToTarget() < distance : camera.distanceToTarget() > distance, "the wheel did not zoom");
+        const std::optional<osg::Vec3> after = form->scene->floorPointAt(spot.x(), spot.y());
+        QVERIFY(after);
+        QVERIFY2((*after - *before).length() < 1e-3f * std::max(1.0f, distance),
+                 qPrintable(QStringLiteral("moved by %1").arg((*after - *before).length())));
+        QCOMPARE(form->boardCellAt(spot.x(), spot.y()), cell);
+      }
+    }
+    // Held at the nearest and the farthest: the board stays in view.
+    const QPoint middle = spots[0];
+    wheelAt(middle, 60);
+    const float nearest = camera.distanceToTarget();
+    wheelAt(middle, 5);
+    QCOMPARE(camera.distanceToTarget(), nearest);
+    QVERIFY(form->boardCellAt(middle.x(), middle.y()));
+    wheelAt(middle, -80);
+    const float farthest = camera.distanceToTarget();
+    wheelAt(middle, -5);
+    QCOMPARE(camera.distanceToTarget(), farthest);
+    QVERIFY(farthest > nearest * 10);
+    for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{100, 100}})
+      QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+    // Zoomed in on one cell, the one a click there places on is the one drawn there.
+    wheelAt(boardSpot(30, 70), 12);
+    place(form->scene->brick, 30, 70);
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 30, 70}}));
+    // The keys zoom about the middle of the view and frame the whole board again.
+    const float zoomed = camera.distanceToTarget();
+    activate();
+    QTest::keyClick(form, Qt::Key_Minus);
+    QVERIFY(camera.distanceToTarget() > zoomed);
+    QTest::keyClick(form, Qt::Key_Plus);
+    QVERIFY(std::abs(camera.distanceToTarget() - zoomed) < 1e-3f * zoomed);
+    QTest::keyClick(form, Qt::Key_Home);
+    for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{100, -1}, CellCoords{-1, 100}, CellCoords{100, 100}})
+      QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+  }
+
+  // A left drag on no element holds the board under the mouse, the arrow keys move the view, and the view
+  // never leaves the board; a cell framed comes to the middle of the view, large.
+  void panWithADragOrTheArrowKeysAndFrameACell() {
+    answerNewBoard(100, 100);
+    form->NNew->trigger();
+    waitSteps(2);
+    const QPoint middle(form->GLSceneViewer1->width() / 2, form->GLSceneViewer1->height() / 2);
+    wheelAt(middle, 10);
+    const QPoint from = middle + QPoint(-60, 40), to = middle + QPoint(90, -50);
+    const std::optional<osg::Vec3> held = form->scene->floorPointAt(from.x(), from.y());
+    QVERIFY(held && !form->elementAt(from.x(), from.y()));
+    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->GLSceneViewer1, (from + to) / 2);
+    QTest::mouseMove(form->GLSceneViewer1, to);
+    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, to);
+    const std::optional<osg::Vec3> now = form->scene->floorPointAt(to.x(), to.y());
+    QVERIFY(now);
+    QVERIFY2((*now - *held).length() < 0.05f, qPrintable(QStringLiteral("%1 off").arg((*now - *held).length())));
+    QVERIFY(form->board->elements().empty());
+    // An arrow key moves the view that way: the cell in the middle lies farther right.
+    activate();
+    const std::optional<CellCoords> before = form->boardCellAt(middle.x(), middle.y());
+    QTest::keyClick(form, Qt::Key_Right);
+    const std::optional<CellCoords> after = form->boardCellAt(middle.x(), middle.y());
+    QVERIFY(before && after && after->x > before->x && after->z == before->z);
+    // Held at the board's edge however far the keys go.
+    for (int i = 0; i < 300; ++i) QTest::keyClick(form, Qt::Key_Left);
+    const osg::Vec3 target = form->scene->Camera.targetPosition();
+    QVERIFY2(std::abs(target.x() + 51) < 1e-3f, qPrintable(QString::number(target.x())));
+    QVERIFY(form->boardCellAt(middle.x(), middle.y()));
+    // Framed, a cell is in the middle of the view and large.
+    form->scene->frameCell(90, 10);
+    const QPoint spot = boardSpot(90, 10);
+    QVERIFY2((spot - middle).manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(spot.x()).arg(spot.y())));
+    QCOMPARE(form->boardCellAt(middle.x(), middle.y()), (std::optional<CellCoords>{CellCoords{90, 10}}));
+    QVERIFY(std::abs(boardSpot(91, 10).x() - spot.x()) > 30);
+  }
+
+  // The corner cells of the largest boards are picked at both ends of the zoom: the whole board in view,
+  // and zoomed in as far as it goes about each corner.
+  void cornersArePickedAtTheSmallestAndLargestZoom() {
+    activate();
+    for (const int side : {100, 499}) {
+      answerNewBoard(side, side);
+      form->NNew->trigger();
+      QCOMPARE(form->board->shape(), (BoardShape{side, side, BoardFormat::level}));
+      const QPoint middle(form->GLSceneViewer1->width() / 2, form->GLSceneViewer1->height() / 2);
+      for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{side, -1}, CellCoords{-1, side}, CellCoords{side, side}}) {
+        const QString where = QStringLiteral("%1 x %1, corner %2, %3").arg(side).arg(corner.x).arg(corner.z);
+        activate();
+        QTest::keyClick(form, Qt::Key_Home);
+        wheelAt(middle, -20);  // as far out as it goes
+        const QPoint far = boardSpot(corner.x, corner.z);
+        QVERIFY2(form->GLSceneViewer1->rect().contains(far), qPrintable(where));
+        // Cells a pixel or less across: each pixel about the corner picks the cell drawn at its centre,
+        // the corner itself where one pixel shows it.
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint at = far + QPoint(dx, dy);
+            const std::optional<CellCoords> picked = form->boardCellAt(at.x(), at.y());
+            QVERIFY2(shows(at, picked), qPrintable(where));
+          }
+        if (cellSize(corner).width() >= 1.5 && cellSize(corner).height() >= 1.5)
+          QVERIFY2(form->boardCellAt(far.x(), far.y()) == std::optional<CellCoords>(corner), qPrintable(where));
+        // In as far as it goes, a notch at a time over the corner as it grows.
+        for (int i = 0; i < 40; ++i) wheelAt(boardSpot(corner.x, corner.z), 2);
+        const QPoint near = boardSpot(corner.x, corner.z);
+        QVERIFY2(form->GLSceneViewer1->rect().contains(near), qPrintable(where));
+        QVERIFY2(form->boardCellAt(near.x(), near.y()) == std::optional<CellCoords>(corner), qPrintable(where));
+        // Near enough that its neighbours lie well apart on the screen.
+        const QPoint next = boardSpot(corner.x == -1 ? 0 : side - 1, corner.z);
+        QVERIFY2(std::abs(next.x() - near.x()) > 40, qPrintable(where));
+        pointAt(corner.x, corner.z);
+      }
+    }
+  }
+
+  // Taken from the palette and clicked on the board before the clock has stepped, the element lands
+  // where the click is.
+  void aClickRightAfterTakingAnElementPlacesItUnderThePointer() {
+    clickPalette(form->scene->brick);
+    form->GLCadencer1->setEnabled(false);  // no step moves the element in hand
+    QTest::mouseMove(form->GLSceneViewer1, boardSpot(13, 4));
+    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(13, 4));
+    QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 13, 4}}));
+    // The status bar follows the pointer at once too, and shows no cell once it has left the board.
+    // The move goes straight to the view, as its window hands it over: nothing else comes between.
+    const QPoint spot = boardSpot(5, 16);
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(form->GLSceneViewer1->mapToGlobal(spot)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form->GLSceneViewer1, &move);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 5, 16"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form->GLSceneViewer1, &leave);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: —"));
+    form->GLCadencer1->setEnabled(true);
+  }
+
+  // The pointer comes onto the board where no move has been seen (already there as the window shows):
+  // the cell lit and named is the one under it, not the view's middle.
+  void thePointerComingInLightsItsOwnCell() {
+    form->GLCadencer1->setEnabled(false);
+    const QPoint at = boardSpot(3, 16);
+    QEnterEvent enter(QPointF(at), QPointF(form->GLSceneViewer1->mapTo(form, at)), QPointF(form->GLSceneViewer1->mapToGlobal(at)));
+    QApplication::sendEvent(form->GLSceneViewer1, &enter);
+    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 3, 16"));
+    QCOMPARE(form->scene->cellCursor->position().z(), 16 - 9.5f);
+    form->GLCadencer1->setEnabled(true);
+  }
+
+  // New says the range a board takes and refuses a size outside it, saying why, the number kept as
+  // typed; within it, the board is made.
+  void newRefusesASizeOutsideItsRange() {
+    struct Case {
+      const char* width;
+      const char* height;
+      const char* told;  // the number the refusal names
+    };
+    const Case refused[] = {{"500", "20", "500"}, {"20", "0", "0"}, {"100000", "30", "100000"}};
+    bool handled = false;
+    whenDialogShows<QDialog>(
+        [&](QDialog* dialog) {
+          handled = true;
+          const QList<QSpinBox*> sizes = dialog->findChildren<QSpinBox*>();
+          auto* refusal = dialog->findChild<QLabel*>(QStringLiteral("newBoardRefusal"));
+          auto* buttons = dialog->findChild<QDialogButtonBox*>();
+          QVERIFY(sizes.size() == 2 && refusal && buttons);
+          bool rangeShown = false;
+          for (QLabel* label : dialog->findChildren<QLabel*>()) rangeShown = rangeShown || label->text().contains(QStringLiteral("1 до 499"));
+          QVERIFY2(rangeShown, "the dialog does not say the range");
+          const auto type = [&](QSpinBox* box, const char* text) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(text));
+          };
+          for (const Case& c : refused) {
+            type(sizes[0], c.width);
+            type(sizes[1], c.height);
+            QCOMPARE(sizes[0]->text(), QString::fromLatin1(c.width));
+            buttons->button(QDialogButtonBox::Ok)->click();
+            QVERIFY2(dialog->isVisible(), c.told);
+            QVERIFY2(refusal->isVisible() && refusal->text().contains(QString::fromLatin1(c.told)), qPrintable(refusal->text()));
+          }
+          type(sizes[0], "499");
+          type(sizes[1], "1");
+          buttons->button(QDialogButtonBox::Ok)->click();
+          QVERIFY(!dialog->isVisible());
+        },
+        QStringLiteral("newBoardDialog"));
+    form->NNew->trigger();
+    QVERIFY(handled);
+    QCOMPARE(form->board->shape(), (BoardShape{499, 1, BoardFormat::level}));
   }
 
   // The board's elements as (kind, column, row), in the model's order.
@@ -868,7 +1143,7 @@ class FormTest : public QObject {
     QCOMPARE(form->scene->marks->getNumChildren(), 2u);
     QVERIFY(form->scene->chosenMark->getNodeMask() == 0);
 
-    // A click on the second: its cell marked above the rest and in the middle of the view, as far away as before.
+    // A click on the second: its cell marked above the rest and in the middle of the view, no farther than before.
     QTRY_VERIFY_WITH_TIMEOUT(!rows->visualItemRect(rows->topLevelItem(1)).isEmpty(), waitMs);
     waitSteps(2);
     const float distance = form->scene->Camera.distanceToTarget();
@@ -880,7 +1155,7 @@ class FormTest : public QObject {
       const QPointF cellAt = form->GLSceneViewer1->project(osg::Vec3(cell.x - 6.5f, 0, cell.z - 4.5f));
       QVERIFY2(QLineF(cellAt, middle).length() < 3,
                qPrintable(QStringLiteral("%1, %2 shows at %3, %4").arg(cell.x).arg(cell.z).arg(cellAt.x()).arg(cellAt.y())));
-      QVERIFY(std::abs(form->scene->Camera.distanceToTarget() - distance) < 1e-3f * distance);
+      QVERIFY(form->scene->Camera.distanceToTarget() <= distance * (1 + 1e-3f));
     };
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(1)).center());
     chosenShows({14, 2});
@@ -1148,11 +1423,12 @@ class FormTest : public QObject {
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
+    activate();
     const QString map = temp->filePath("other.snm"), level = temp->filePath("other.lvl");
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}}, level).ok());
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
-        {"Escape", [&] { QTest::keyClick(form, Qt::Key_Escape); }},
+        {"Ctrl+Q", [&] { QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier); }},
         {"close button", [&] { form->close(); }},
         {"Выход", [&] { form->N5->trigger(); }},
         {"load", [&] { form->N3->trigger(); }},
@@ -1180,9 +1456,10 @@ class FormTest : public QObject {
   }
 
   void closingWithUnsavedWorkDiscardedEnds() {
+    activate();
     form->board->place(kindBrick, 1, 1);
     answer(QMessageBox::Discard);
-    QTest::keyClick(form, Qt::Key_Escape);
+    QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }
 
