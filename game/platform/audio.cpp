@@ -197,14 +197,16 @@ Mix_Music* loadTrack(const std::string& bytes, const std::string& source) {
 }
 
 // The rest of the track as written in source, from seconds on, played from a copy cut there; from its
-// start when the file cannot be cut.
+// start when the file cannot be cut or the copy not decoded.
 void resumeTrack(const std::string& source, double seconds) {
   std::string& rest = trackBytes.emplace_back();
-  if (!cutMidi(source, seconds, rest)) seconds = 0;
-  if (Mix_Music* music = loadTrack(seconds > 0 ? rest : source, source)) {
-    startTrack(music, seconds);
+  Mix_Music* music = cutMidi(source, seconds, rest) ? loadTrack(rest, source) : nullptr;
+  if (!music) {
+    trackBytes.pop_back();
+    seconds = 0;
+    music = loadTrack(source, source);
   }
-  if (seconds == 0) trackBytes.pop_back();
+  if (music) startTrack(music, seconds);
 }
 
 void playMidiNow(const std::string& path);
