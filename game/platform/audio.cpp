@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "datafile.h"
+#include "midicut.h"
 #include "services.h"
 
 namespace {
@@ -41,7 +42,12 @@ Uint32 nextTry = 0;           // tick of the next look
 Uint32 retryWait = 0;         // the wait before that one
 Mix_Music* playingTrack = nullptr;  // the track last started, and what it was doing when the device went
 Mix_Music* trackToResume = nullptr;
-double resumeSeconds = -1;    // where it was; -1 when its decoder cannot tell (the MIDI synthesiser)
+double resumeSeconds = 0;     // where it was in the track as written
+// Where the playing track is in its file: the MIDI synthesiser cannot tell, so the mixer's own output is
+// counted (exact on a slow device, where the clock would run ahead) from where the track started.
+std::atomic<uint64_t> framesMixed{0};
+uint64_t trackStartFrame = 0;
+double trackStartSeconds = 0;  // the time into the file the playing copy begins at
 std::string trackToStart;     // a track asked for while the device was lost
 // The driver the device first opened on. Looked for again on it alone: a desktop's sound server that restarts
 // must find its card free, not taken by the game through ALSA in the meantime.
@@ -113,6 +119,12 @@ class AlsaErrorsHeld {
 }  // namespace
 
 namespace {
+constexpr int mixRate = 44100, mixChannels = 2;
+
+void SDLCALL countMixed(void*, Uint8*, int length) {
+  framesMixed += static_cast<uint64_t>(length) / (2 * mixChannels);
+}
+
 int SDLCALL noticeRemoval(void*, SDL_Event* event) {
   if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture) deviceRemoved = true;
   return 0;
@@ -126,13 +138,14 @@ bool openDevice(std::string& why) {
   if (!firstDriver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, firstDriver.c_str());
   const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  if (!started || Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+  if (!started || Mix_OpenAudioDevice(mixRate, AUDIO_S16SYS, mixChannels, 1024, nullptr, 0) != 0) {
     why = SDL_GetError();
     if (!alsaLastError.empty()) why += "; ALSA: " + alsaLastError;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   Mix_AllocateChannels(1);
+  Mix_SetPostMix(countMixed, nullptr);
   // The synthesiser runs at full gain by default and the track would clip; half keeps it under the effects.
   Mix_VolumeMusic(MIX_MAX_VOLUME / 2);
   Mix_Init(MIX_INIT_MID);
@@ -157,43 +170,53 @@ void closeDevice() {
 // The device is gone: the mixer lets go of it, keeping its effects and tracks, and what the track was doing.
 void loseDevice() {
   trackToResume = playingTrack && Mix_PlayingMusic() ? playingTrack : nullptr;
-  resumeSeconds = trackToResume ? Mix_GetMusicPosition(trackToResume) : -1;
+  resumeSeconds = trackStartSeconds + static_cast<double>(framesMixed - trackStartFrame) / mixRate;
   closeDevice();
   deviceLost = true;
   retryWait = firstRetryMilliseconds;
   nextTry = SDL_GetTicks() + retryWait;
 }
 
-bool startTrack(Mix_Music* music) {
+bool startTrack(Mix_Music* music, double fromSeconds = 0) {
+  trackStartFrame = framesMixed;
   if (Mix_PlayMusic(music, 1) != 0) return false;
   playingTrack = music;
+  trackStartSeconds = fromSeconds;
   return true;
 }
 
-// A track decoded afresh from its bytes; null when the decoder refuses them.
-Mix_Music* loadTrack(const std::string& bytes) {
+// A track decoded from bytes (kept while it plays), whose file as written is source; null when the decoder
+// refuses them.
+Mix_Music* loadTrack(const std::string& bytes, const std::string& source) {
   SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   Mix_Music* music = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
   if (!music) return nullptr;
   tracks.emplace_back(music);
-  trackSource[music] = &bytes;
+  trackSource[music] = &source;
   return music;
+}
+
+// The rest of the track as written in source, from seconds on, played from a copy cut there; from its
+// start when the file cannot be cut or the copy not decoded.
+void resumeTrack(const std::string& source, double seconds) {
+  std::string& rest = trackBytes.emplace_back();
+  Mix_Music* music = cutMidi(source, seconds, rest) ? loadTrack(rest, source) : nullptr;
+  if (!music) {
+    trackBytes.pop_back();
+    seconds = 0;
+    music = loadTrack(source, source);
+  }
+  if (music) startTrack(music, seconds);
 }
 
 void playMidiNow(const std::string& path);
 
-// The device is back, and the track with it: from where it stopped where its decoder can seek; the MIDI
-// synthesiser cannot, and a halted one played on sounds its old notes and then the track again late, so
-// the track starts over, decoded afresh.
+// The device is back, and the rest of the track with it. The MIDI synthesiser can neither seek nor play a
+// halted track on (it sounds its old notes, then the track again late), so a copy that starts where the
+// track stopped is decoded afresh.
 void resumeSound() {
   deviceLost = false;
-  if (Mix_Music* music = std::exchange(trackToResume, nullptr)) {
-    if (resumeSeconds >= 0) {
-      if (startTrack(music)) Mix_SetMusicPosition(resumeSeconds);
-    } else if (Mix_Music* again = loadTrack(*trackSource[music])) {
-      startTrack(again);
-    }
-  }
+  if (Mix_Music* music = std::exchange(trackToResume, nullptr)) resumeTrack(*trackSource[music], resumeSeconds);
   if (!trackToStart.empty()) playMidiNow(std::exchange(trackToStart, std::string()));
 }
 }  // namespace
@@ -270,7 +293,7 @@ namespace {
 bool playMidiLoaded(const std::string& path) {
   std::string& bytes = trackBytes.emplace_back();
   // No MIDI decoder or no sound font: the load fails and the game goes on without music.
-  Mix_Music* music = readFileText(path, bytes) == 0 ? loadTrack(bytes) : nullptr;
+  Mix_Music* music = readFileText(path, bytes) == 0 ? loadTrack(bytes, bytes) : nullptr;
   if (!music) {
     trackBytes.pop_back();
     return false;

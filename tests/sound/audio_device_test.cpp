@@ -108,9 +108,15 @@ class AudioDeviceTest : public ::testing::Test {
       SDL_Delay(20);
     }
     closeAudio();
-    std::ifstream in(outputFile, std::ios::binary);
+    std::vector<int16_t> left = leftChannel(outputFile);
+    EXPECT_GE(left.size() * 4, wanted) << "the device wrote too little";
+    return left;
+  }
+
+  // The left channel of what the disk driver wrote to path.
+  static std::vector<int16_t> leftChannel(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GE(bytes.size(), wanted) << "the device wrote too little";
     std::vector<int16_t> left(bytes.size() / 4);
     for (size_t i = 0; i < left.size(); ++i) std::memcpy(&left[i], &bytes[i * 4], 2);
     return left;
@@ -254,24 +260,30 @@ TEST_F(DeviceLostTest, EffectsPlayAgainOnTheDeviceFoundAgain) {
   expectEffect(record(900), "progress");
 }
 
-// The MIDI synthesiser cannot seek: a track cut off half way comes back whole, once, on the device found again.
-TEST_F(DeviceLostTest, TheTrackComesBackOnce) {
+// A track cut off half way goes on from where it stopped, once, on the device found again.
+TEST_F(DeviceLostTest, TheRestOfTheTrackComesBackOnce) {
   ASSERT_NO_FATAL_FAILURE(startTestTrack());
-  // Half of the three-second track, as written by the first device.
+  // More than half of the three-second track, as written by the first device (silent for a moment first).
   const std::string first = outputFile;
   for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 10000;) {
     std::error_code error;
-    if (fs::file_size(first, error) >= static_cast<uintmax_t>(rate) * 3 / 2 * 4 && !error) break;
+    if (fs::file_size(first, error) >= static_cast<uintmax_t>(rate) * 7 / 4 * 4 && !error) break;
     SDL_Delay(5);
   }
   loseAndFindAgain();
   EXPECT_TRUE(Mix_PlayingMusic()) << "the track did not come back";
+  // The first device is closed: all it played of the track is in its file.
+  const std::vector<int16_t> before = leftChannel(first);
+  const long heard = static_cast<long>(before.size()) - firstLoud(before);
+  ASSERT_GE(firstLoud(before), 0) << "the track made no sound on the first device";
+  ASSERT_GE(heard, rate * 3 / 2);
   std::vector<int16_t> again = record(6000);
   long start = firstLoud(again), end = lastLoud(again);
   ASSERT_GE(start, 0) << "the track made no sound on the device found again";
   EXPECT_LT(start, rate / 2) << "the track came back late";
-  EXPECT_GT(end - start, rate * 3 / 2) << "the track stopped early";
-  EXPECT_LT(end - start, rate * 3) << "the track went on past its end";
+  // The whole track sounds for less than three seconds, at least half of which was heard before.
+  EXPECT_LT(heard + (end - start), rate * 3) << "the track started over rather than going on";
+  EXPECT_LT(end - start, rate * 3 / 2) << "the track went on past its end";
 }
 
 TEST_F(AudioDeviceTest, NoMusicOpened) {
