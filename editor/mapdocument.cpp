@@ -147,11 +147,15 @@ void MapDocument::takeFindings(const CheckResult& check, const QString& path) {
 
 void MapDocument::setFindings(QStringList findings, std::vector<std::optional<CellCoords>> cells) {
   findings_ = std::move(findings);
-  findingCells_.clear();
-  for (const std::optional<CellCoords>& cell : cells)
-    if (cell) findingCells_.push_back(*cell);
   cellOfEach_ = std::move(cells);
   emit findingsChanged();
+}
+
+std::vector<CellCoords> MapDocument::findingCells() const {
+  std::vector<CellCoords> cells;
+  for (const std::optional<CellCoords>& cell : cellOfEach_)
+    if (cell) cells.push_back(*cell);
+  return cells;
 }
 
 Result<> MapDocument::exportLevel(const QString& path, const InHand& inHand) {

@@ -75,7 +75,7 @@ class MapDocument : public QObject {
   // The level checker's findings of the last level saved or exported, with their cells where they have
   // one; emptied when the board changes.
   const QStringList& findings() const { return findings_; }
-  const std::vector<CellCoords>& findingCells() const { return findingCells_; }
+  std::vector<CellCoords> findingCells() const;
   // The cell of each finding, in the findings' order: none for one about the whole file or several cells.
   const std::vector<std::optional<CellCoords>>& cellOfEachFinding() const { return cellOfEach_; }
   // The file the findings are of.
@@ -113,7 +113,6 @@ class MapDocument : public QObject {
 
   Board board_;
   QStringList findings_;
-  std::vector<CellCoords> findingCells_;
   std::vector<std::optional<CellCoords>> cellOfEach_;
   QString findingsFile_;
   // Each file loaded or saved (its absolute path): the contentDigest of the bytes it then held.

@@ -41,9 +41,7 @@ played=$(ls -d "$TMPDIR"/plotwick-play-*/levels/"$name" 2>/dev/null | head -n 1)
 shot play
 
 step="Escape ends the game and the editor is in front again"
-end_game "$game" || fail "the game window stayed: $(cat "$screens")"
-wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
-kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
+game_gone "$game"
 
 step="the editor closes without a question"
 wmctrl -i -c "$win"

@@ -63,6 +63,13 @@ end_game() {
   wait_until 20 bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable"
 }
 
+# game_gone GAME_WINDOW: Escape ends the game, its play folder goes, and the editor ($pid) lives on.
+game_gone() {
+  end_game "$1" || fail "the game window stayed: $(cat "$screens")"
+  wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
+  kill -0 "$pid" 2>/dev/null || fail "the editor ended with the game"
+}
+
 # Yellow pixels in the palette, whose top-left is at ($px, $py): the element under the mouse turns yellow.
 yellow() {
   shot palette >/dev/null
