@@ -123,7 +123,9 @@ step="F5 plays the saved level in the game"
 focus "$win"
 xdotool key F5
 game=$(wait_for_window_named '^Vorlix$') || { shot no-game; fail "no game window"; }
-wait_screen game 120 || fail "play did not show"
+# The snake sets off among walls and may lose its lives before a loaded machine looks: play having been the
+# game's first screen is what counts, not that it still shows.
+wait_until 120 grep -qx "game start" "$screens" || fail "play did not show: $(cat "$screens")"
 case "$(cat "$levels")" in
   */levels/large.lvl\ *) ;;
   *) fail "the game played: $(cat "$levels")" ;;

@@ -52,10 +52,13 @@ status() { cat "$shots/status.txt" 2>/dev/null; }
 # status_has REGEX: the status bar shows a line matching REGEX (extended).
 status_has() { status | grep -Eq "$1"; }
 
-# end_game WINDOW: Escape at the game until its window goes (a key may land before the game takes keys).
+# end_game WINDOW: Escape at the game until its window goes (a key may land before the game takes keys), or
+# nothing where it went already.
 end_game() {
   local _
   for _ in 1 2 3; do
+    # A game that ended by itself (its lives lost) has no window to take the key.
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || break
     focus "$1"
     xdotool key Escape
     wait_until 10 bash -c "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" && break
