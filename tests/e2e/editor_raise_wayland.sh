@@ -34,14 +34,6 @@ export QT_PLUGIN_PATH=$probes QT_QPA_GENERIC_PLUGINS=statusprobe PLOTWICK_STATUS
 export QT_QPA_PLATFORM=wayland SDL_VIDEODRIVER=wayland
 level=$shots/level/test.lvl
 cp "$here/../../data/levels/intro.lvl" "$level"
-# The game runs under the editor's shell, which removes its play folder after it.
-game_of_editor() {
-  local shells game
-  shells=$(pgrep -d, -P "$pid" -x sh)
-  game=$(pgrep -P "$pid${shells:+,$shells}" -x vorlix | head -n 1)
-  [ -n "$game" ] && echo "$game"
-}
-no_game() { ! game_of_editor >/dev/null; }
 
 step="the editor opens the level"
 "$editor" "$level" 2>"$shots/editor-stderr.txt" &
@@ -49,12 +41,7 @@ pid=$!
 wait_until 60 status_has 'Field: ' || { weston_shot "$shots/no-editor.png"; fail "the editor shows no status bar: $(status)"; }
 
 step="F5 plays the level"
-for _ in 1 2 3 4 5 6; do
-  xdotool key F5
-  wait_until 10 grep -q '^game ' "$screens" && break
-  kill -0 "$pid" 2>/dev/null || fail "the editor ended"
-done
-wait_until 60 grep -q '^game ' "$screens" || { weston_shot "$shots/no-play.png"; fail "play did not show"; }
+play_with_f5
 game=$(game_of_editor) || fail "no game process under the editor"
 
 if [ "$way" = mutter ]; then

@@ -75,3 +75,24 @@ open_wayland_run() {
   start_bare_x "$((${2%x*} + 32))x$((${2#*x} + 32))"
   start_weston "$2" "$shots/weston.log" || exit 1
 }
+
+# The game an editor ($pid) started: it runs under the editor's shell, which removes its play folder after it.
+game_of_editor() {
+  local shells game
+  shells=$(pgrep -d, -P "$pid" -x sh)
+  game=$(pgrep -P "$pid${shells:+,$shells}" -x vorlix | head -n 1)
+  [ -n "$game" ] && echo "$game"
+}
+no_game() { ! game_of_editor >/dev/null; }
+
+# play_with_f5: F5 at the editor ($pid) until play shows; a compositor gives a new window the keyboard a
+# moment after it maps, so a key may land before the editor takes keys, and F5 again only says the game plays.
+play_with_f5() {
+  local _
+  for _ in 1 2 3 4 5 6; do
+    xdotool key F5
+    wait_until 10 grep -q '^game ' "$screens" && break
+    kill -0 "$pid" 2>/dev/null || fail "the editor ended"
+  done
+  wait_screen game || { weston_shot "$shots/no-play.png"; fail "play did not show"; }
+}
