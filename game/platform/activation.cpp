@@ -65,23 +65,23 @@ class ActivationQueue {
   ActivationQueue(const ActivationQueue&) = delete;
   ActivationQueue& operator=(const ActivationQueue&) = delete;
 
+  using Clock = std::chrono::steady_clock;
+
   // The globals are known once the compositor has answered a sync sent after the registry request.
-  bool bind(int waitMilliseconds) {
+  bool bind(Clock::time_point deadline) {
     if (!registry_) return false;
     bool synced = false;
     wl_callback* sync = wl_display_sync(wrapper_);
     if (!sync) return false;
     wl_callback_add_listener(sync, &syncListener, &synced);
-    const bool answered = waitFor(synced, waitMilliseconds);
+    const bool answered = waitFor(synced, deadline);
     wl_callback_destroy(sync);
     return answered && activation_;
   }
 
   // Dispatches this queue alone until flag is set, the connection fails or the time is up. Safe beside
   // another thread that reads the same connection: the reads are prepared and cancelled as libwayland asks.
-  bool waitFor(const bool& flag, int waitMilliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  bool waitFor(const bool& flag, Clock::time_point deadline) {
     while (!flag) {
       if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return false;
       if (flag) break;
@@ -141,8 +141,9 @@ constexpr xdg_activation_token_v1_listener tokenListener{tokenDone};
 std::string requestActivationToken(wl_display* display, wl_surface* surface, wl_seat* seat, uint32_t serial,
                                    int waitMilliseconds) {
   if (!display || wl_display_get_error(display) != 0) return {};
+  const auto deadline = ActivationQueue::Clock::now() + std::chrono::milliseconds(waitMilliseconds);
   ActivationQueue queue(display);
-  if (!queue.bind(waitMilliseconds)) return {};
+  if (!queue.bind(deadline)) return {};
   xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(queue.activation());
   if (!request) return {};
   TokenAnswer answer;
@@ -150,7 +151,7 @@ std::string requestActivationToken(wl_display* display, wl_surface* surface, wl_
   if (seat && serial != 0) xdg_activation_token_v1_set_serial(request, serial, seat);
   if (surface) xdg_activation_token_v1_set_surface(request, surface);
   xdg_activation_token_v1_commit(request);
-  const bool answered = queue.waitFor(answer.done, waitMilliseconds);
+  const bool answered = queue.waitFor(answer.done, deadline);
   xdg_activation_token_v1_destroy(request);
   if (!answered || answer.token.empty() || answer.token.size() > maxActivationToken) return {};
   return answer.token;
@@ -161,7 +162,7 @@ bool activateSurface(wl_display* display, wl_surface* surface, const std::string
   // A compositor answers the registry in milliseconds; a second covers a loaded machine.
   constexpr int bindWaitMilliseconds = 1000;
   ActivationQueue queue(display);
-  if (!queue.bind(bindWaitMilliseconds)) return false;
+  if (!queue.bind(ActivationQueue::Clock::now() + std::chrono::milliseconds(bindWaitMilliseconds))) return false;
   xdg_activation_v1_activate(queue.activation(), token.c_str(), surface);
   return wl_display_flush(display) >= 0 || errno == EAGAIN;
 }
