@@ -2,11 +2,12 @@
 # The editor and the game it starts, both native Wayland clients: the editor's second F5, while the game
 # plays, brings the game to the front where the compositor offers activation, and does no harm where not.
 # Usage: editor_raise_wayland.sh PLOTWICK PROBES SHOTDIR WAY
-#   mutter: GNOME's mutter nested in Xvfb, which offers xdg_activation_v1. F5 plays; P pauses the game; a click
-#           on the editor's caption takes the keyboard back; F5 there (the editor says the game already plays)
-#           and then P unpauses the game: the key went to the game, so F5 gave it the keyboard.
-#   weston: weston 10, which offers no activation. F5 plays; weston's window switcher gives the editor the
-#           keyboard; F5 there tells the game already plays, and the editor and the game both play on.
+#   mutter: GNOME's mutter nested in Xvfb, which offers xdg_activation_v1. F5 plays; P pauses the game; the
+#           compositor's window switch (Alt+Tab) gives the editor the keyboard back; F5 there (the editor says
+#           the game already plays) and then P unpauses the game: the key went to the game, so F5 gave it the
+#           keyboard.
+#   weston: weston 10, which offers no activation. F5 plays; weston's window switch (Super+Tab) gives the
+#           editor the keyboard; F5 there tells the game already plays, and the editor and the game both play on.
 set -u
 editor=$(realpath "$1")
 probes=$(realpath "$2")
@@ -14,14 +15,16 @@ way=$4
 here=$(dirname "$(realpath "$0")")
 source "$here/wayland_session.sh"
 source "$here/editor_session.sh"
-# Room beside the game's 1024 x 768 window for a part of the editor's.
+# Room for the editor beside the game's 1024 x 768 window, so both show in the screenshots.
 size=1600x1000
 open_shots "$3"
 start_bare_x "$((${size%x*} + 32))x$((${size#*x} + 32))"
 if [ "$way" = mutter ]; then
   start_mutter "$size" "$shots/mutter.log" || exit 1
+  switch=alt+Tab
 else
   start_weston "$size" "$shots/weston.log" || exit 1
+  switch=super+Tab
 fi
 WAIT_SECONDS=90
 mkdir -p "$shots/tmp" "$shots/home" "$shots/level"
@@ -55,10 +58,10 @@ fi
 
 step="the editor takes the keyboard back, and F5 there says the game plays"
 weston_shot "$shots/game-in-front.png"
-[ "$way" = weston ] && xdotool key super+Tab
+# With two windows the switch goes to the other one; the compositor takes the keys in order, so the F5s
+# after it land on the editor.
+xdotool key "$switch"
 for _ in $(seq 10); do
-  # mutter centres the editor, and the game's window, at the top left, leaves the right of its caption free.
-  [ "$way" = mutter ] && xdotool mousemove 1100 118 click 1
   xdotool key F5
   wait_until 5 status_has 'already playing' && break
 done
@@ -75,14 +78,14 @@ if [ "$way" = mutter ]; then
   weston_shot "$shots/raised.png"
 else
   step="the game still takes keys once it has the keyboard again"
-  xdotool key super+Tab
+  xdotool key "$switch"
 fi
 
 step="Escape ends the game, the editor plays on"
 for _ in 1 2 3; do
   xdotool key Escape
   wait_until 10 no_game && break
-  [ "$way" = weston ] && xdotool key super+Tab
+  [ "$way" = weston ] && xdotool key "$switch"
 done
 wait_until 20 no_game || fail "the game lives on: $(cat "$screens")"
 wait_until 30 bash -c "! ls -d '$TMPDIR'/plotwick-play-* >/dev/null 2>&1" || fail "the play folder is left behind"
