@@ -2,8 +2,8 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include "activation.h"
@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -36,36 +35,6 @@ std::vector<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t windo
   return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
-// Qt 6.4 has no public interface to its Wayland connection: its platform plugin's native interface hands
-// out the connection, the seat, the last input serial and a window's surface. Its two functions are found by
-// their exported names in the plugin's library, only when that library is already loaded and the native
-// interface is its own, so another Qt or platform gets null rather than a call into the unknown.
-struct WaylandNative {
-  using ForIntegration = void* (*)(void* self, const QByteArray& resource);
-  using ForWindow = void* (*)(void* self, const QByteArray& resource, QWindow* window);
-  void* self = nullptr;
-  ForIntegration forIntegration = nullptr;
-  ForWindow forWindow = nullptr;
-
-  static WaylandNative find() {
-    WaylandNative found;
-    if (!qGuiApp || !onWayland()) return found;
-    auto* native = reinterpret_cast<QObject*>(qGuiApp->platformNativeInterface());
-    // Its class has no meta-object of its own: the type's mangled name tells it.
-    if (!native || std::strcmp(typeid(*native).name(), "N15QtWaylandClient23QWaylandNativeInterfaceE") != 0) return found;
-    void* library = dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library) return found;
-    found.forIntegration = reinterpret_cast<ForIntegration>(
-        dlsym(library, "_ZN15QtWaylandClient23QWaylandNativeInterface28nativeResourceForIntegrationERK10QByteArray"));
-    found.forWindow = reinterpret_cast<ForWindow>(
-        dlsym(library, "_ZN15QtWaylandClient23QWaylandNativeInterface23nativeResourceForWindowERK10QByteArrayP7QWindow"));
-    // The library stays loaded with the plugin; this handle only counts one more use of it.
-    dlclose(library);
-    if (found.forIntegration && found.forWindow) found.self = native;
-    return found;
-  }
-};
-
 }  // namespace
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -73,12 +42,15 @@ bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 QByteArray activationTokenFor(QWindow* window) {
   // The compositor answers in milliseconds; a second covers a loaded machine without freezing the editor.
   constexpr int answerWaitMilliseconds = 1000;
-  const WaylandNative native = WaylandNative::find();
-  if (!native.self || !window || !window->handle()) return {};
-  auto* display = static_cast<wl_display*>(native.forIntegration(native.self, QByteArrayLiteral("wl_display")));
-  auto* seat = static_cast<wl_seat*>(native.forIntegration(native.self, QByteArrayLiteral("wl_seat")));
-  const auto serial = static_cast<uint32_t>(reinterpret_cast<quintptr>(native.forIntegration(native.self, QByteArrayLiteral("serial"))));
-  auto* surface = static_cast<wl_surface*>(native.forWindow(native.self, QByteArrayLiteral("surface"), window));
+  // Qt 6.4 has no public interface to its Wayland connection; its platform interface hands out the
+  // connection, the seat, the last input serial (the F5 press) and a window's surface by name.
+  QPlatformNativeInterface* native = qGuiApp && onWayland() ? qGuiApp->platformNativeInterface() : nullptr;
+  if (!native || !window || !window->handle()) return {};
+  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
+  auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")));
+  const auto serial =
+      static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration(QByteArrayLiteral("serial"))));
+  auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow(QByteArrayLiteral("surface"), window));
   if (!display || !surface) return {};
   return QByteArray::fromStdString(requestActivationToken(display, surface, seat, serial, answerWaitMilliseconds));
 }
