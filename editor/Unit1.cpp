@@ -786,13 +786,17 @@ void TForm1::NExportClick() {
 bool TForm1::play() {
   // One game at a time: a second F5 shows the one that plays.
   if (game_ && game_->running()) {
-    bringWindowOfProcessToFront(game_->gameProcessId());
+    // On Wayland only the compositor hands the keyboard over, for a token this key press earns the editor.
+    if (!game_->sendActivationToken(activationTokenFor(windowHandle())))
+      bringWindowOfProcessToFront(game_->gameProcessId());
     statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is already playing this level")
                                                                          : tr("The game is already playing this map"),
                              5000);
     return true;
   }
-  const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand());
+  GameRaising raising;
+  if (onWayland()) raising = {true, activationTokenFor(windowHandle())};
+  const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand(), raising);
   if (!start) {
     const bool found = start.failureKind() != FailureKind::notFound;
     tellPlainly(this, QMessageBox::Warning, found ? tr("Cannot start the game") : tr("Game not found"), start.error());

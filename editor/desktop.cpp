@@ -1,8 +1,12 @@
 #include "desktop.h"
 
 #include <QGuiApplication>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
+
+#include "activation.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,24 @@ std::vector<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t windo
 }
 
 }  // namespace
+
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+QByteArray activationTokenFor(QWindow* window) {
+  // The compositor answers in milliseconds; a second covers a loaded machine without freezing the editor.
+  constexpr int answerWaitMilliseconds = 1000;
+  // Qt 6.4 has no public interface to its Wayland connection; its platform interface hands out the
+  // connection, the seat, the last input serial (the F5 press) and a window's surface by name.
+  QPlatformNativeInterface* native = qGuiApp && onWayland() ? qGuiApp->platformNativeInterface() : nullptr;
+  if (!native || !window || !window->handle()) return {};
+  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
+  auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")));
+  const auto serial =
+      static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration(QByteArrayLiteral("serial"))));
+  auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow(QByteArrayLiteral("surface"), window));
+  if (!display || !surface) return {};
+  return QByteArray::fromStdString(requestActivationToken(display, surface, seat, serial, answerWaitMilliseconds));
+}
 
 bool bringWindowOfProcessToFront(qint64 pid) {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -215,14 +215,15 @@ QString MapDocument::playName() const {
   return board_.shape().format == BoardFormat::level && isLevelFileName(name) ? name : QStringLiteral("intro.lvl");
 }
 
-Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const InHand& inHand) const {
+Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const InHand& inHand,
+                                   const GameRaising& raising) const {
   const Result<GameLocation> game = findGame(editorFolder);
   if (!game) return game.failure();
   const std::string text = *levelText(inHand);
   QStringList failures;
   for (const QString& parent : playFolderParents()) {
     const Result<QString> folder = preparePlayFolder(*game, text, playName(), parent);
-    if (folder) return GameRun::start(*game, *folder, playName(), owner);
+    if (folder) return GameRun::start(*game, *folder, playName(), owner, raising);
     failures << folder.error();
   }
   return Failure{failures.join(QChar('\n'))};

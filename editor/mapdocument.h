@@ -90,7 +90,8 @@ class MapDocument : public QObject {
   QString playName() const;
   // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
   // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
-  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt) const;
+  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt,
+                        const GameRaising& raising = {}) const;
 
   // The command line's export: any file the editor opens, a map or a level, read as load reads it and
   // written to `levelPath` as a level, as save writes one, then checked; never over the file it is read

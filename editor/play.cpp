@@ -100,7 +100,8 @@ QString shellEscaped(const QString& path) {
 
 GameRun::GameRun(QObject* parent) : QObject(parent), process_(new QProcess(this)) {}
 
-Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent) {
+Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent,
+                                const GameRaising& raising) {
   auto* run = new GameRun(parent);
   QProcess* process = run->process_;
   // The shell waits for the game, removes the folder, then ends with the game's status. A hangup, an
@@ -115,14 +116,22 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
                                         "bytes() { printf '%bx' \"$1\"; }; "
                                         "folder=$(bytes \"$1\"); folder=${folder%x}; game=$(bytes \"$2\"); game=${game%x}; "
                                         "name=$(bytes \"$3\"); name=${name%x}; "
-                                        "cd \"$folder\" && \"$game\" --play-level \"levels/$name\"; "
+                                        "cd \"$folder\" && \"$game\" --play-level \"levels/$name\" ${4:+\"$4\"}; "
                                         "status=$?; rm -rf -- \"$folder\"; exit $status"),
-                         QStringLiteral("plotwick-play"), shellEscaped(folder), shellEscaped(game.program), shellEscaped(name)});
+                         QStringLiteral("plotwick-play"), shellEscaped(folder), shellEscaped(game.program), shellEscaped(name),
+                         raising.tokensOnInput ? QStringLiteral("--activation-on-stdin") : QString()});
+  // The editor's own start token, if it had one, was for the editor's window, never the game's.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+  if (!raising.startToken.isEmpty())
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(raising.startToken));
+  process->setProcessEnvironment(environment);
   // No working folder for QProcess, which would pass it in the locale's encoding too: the shell goes there.
-  // No pipes to the editor: the game's output goes where the editor's does, and it never stops on a
-  // pipe the editor no longer reads.
+  // No pipes from the game: its output goes where the editor's does, and it never stops on a pipe the
+  // editor no longer reads. Its input is the null device, or the pipe the editor sends tokens on.
   process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setStandardInputFile(QProcess::nullDevice());
+  if (!raising.tokensOnInput) process->setStandardInputFile(QProcess::nullDevice());
+  run->tokensOnInput_ = raising.tokensOnInput;
   connect(process, &QProcess::finished, run, [run, folder](int exitCode, QProcess::ExitStatus status) {
     // A shell ended by a signal itself has that signal's number as its code, and left the folder.
     const bool killed = status == QProcess::CrashExit;
@@ -138,6 +147,13 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
     return Failure{why};
   }
   return run;
+}
+
+bool GameRun::sendActivationToken(const QByteArray& token) {
+  if (!tokensOnInput_ || !running() || token.isEmpty()) return false;
+  for (const char c : token)
+    if (c <= ' ' || c > '~') return false;
+  return process_->write(token + '\n') == token.size() + 1;
 }
 
 bool GameRun::running() const { return process_->state() != QProcess::NotRunning; }

@@ -33,13 +33,20 @@ Result<QString> preparePlayFolder(const GameLocation& game, const std::string& l
 
 class QProcess;
 
+// How the game is brought to the front where only the compositor may do it (Wayland, by activation tokens).
+struct GameRaising {
+  bool tokensOnInput = false;  // the game takes tokens on its standard input, one a line (sendActivationToken)
+  QByteArray startToken;       // the token the game's window first shows with; none when empty
+};
+
 // The game started on a board. A shell runs it in its folder and removes the folder when it ends, even
 // after the editor has gone; while the editor runs, this tells how the game ended.
 class GameRun : public QObject {
   Q_OBJECT
  public:
   // Starts the game in `folder` on its levels/`name`; when it cannot start, the folder is removed.
-  static Result<GameRun*> start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent);
+  static Result<GameRun*> start(const GameLocation& game, const QString& folder, const QString& name, QObject* parent,
+                                const GameRaising& raising = {});
   // A game still running goes on by itself: it is never ended with the editor.
   ~GameRun() override;
 
@@ -47,6 +54,10 @@ class GameRun : public QObject {
   bool running() const;
   // The game's own process, 0 when it is not running (yet).
   qint64 gameProcessId() const;
+
+  // Hands the running game a token to bring its window to the front with. False (nothing sent) when the
+  // game takes no tokens, has ended, or the token is empty or not one line of printable ASCII.
+  bool sendActivationToken(const QByteArray& token);
 
   // What to tell the user of the shell's exit code: 0, a signal (128 + its number) or another code.
   static QString describeEnd(int shellExitCode);
@@ -58,4 +69,5 @@ class GameRun : public QObject {
  private:
   explicit GameRun(QObject* parent);
   QProcess* process_;
+  bool tokensOnInput_ = false;
 };

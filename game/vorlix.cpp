@@ -27,7 +27,7 @@ int fail(const std::string& what) {
   return 1;
 }
 
-const char* const usage = "usage: vorlix [--help | --version | --play-level FILE.lvl]";
+const char* const usage = "usage: vorlix [--help | --version | --play-level FILE.lvl [--activation-on-stdin]]";
 
 // A path as given on the command line, made absolute: the game works in its data folder.
 std::string fromStartFolder(const std::string& path) {
@@ -40,21 +40,26 @@ std::string fromStartFolder(const std::string& path) {
 }
 
 // --help and --version answer and end the program; --play-level FILE names a level to play alone
-// (levelFile); anything else on the command line is refused. Returns the exit code, or -1 when the game
+// (levelFile), and --activation-on-stdin after it has the game take activation tokens on standard input
+// (tokensOnInput); anything else on the command line is refused. Returns the exit code, or -1 when the game
 // is to start.
-int commandLine(int argc, char** argv, std::string& levelFile) {
+int commandLine(int argc, char** argv, std::string& levelFile, bool& tokensOnInput) {
   if (argc <= 1) return -1;
   const std::string option = argv[1];
   if (argc == 2 && option == "--help") {
     std::printf(
         "%s\nStarts the game's launcher, then the game. With --play-level, plays that level file at once\n"
         "in a window at the launcher's first settings, and ends when the level does or on Escape.\n"
+        "With --activation-on-stdin as well, each line on standard input is a Wayland activation token that\n"
+        "brings the game's window to the front, as a level editor that started the game sends them.\n"
         "See vorlix(6).\n",
         usage);
     return 0;
   }
-  if (argc == 3 && option == "--play-level" && argv[2][0] != '\0') {
+  const bool withTokens = argc == 4 && std::strcmp(argv[3], "--activation-on-stdin") == 0;
+  if ((argc == 3 || withTokens) && option == "--play-level" && argv[2][0] != '\0') {
     levelFile = fromStartFolder(argv[2]);
+    tokensOnInput = withTokens;
     return -1;
   }
   if (option == "--play-level") {
@@ -119,7 +124,9 @@ class ScreenTrace {
 
 int main(int argc, char** argv) {
   std::string levelFile;
-  if (const int code = commandLine(argc, argv, levelFile); code >= 0) return code;
+  bool tokensOnInput = false;
+  if (const int code = commandLine(argc, argv, levelFile, tokensOnInput); code >= 0) return code;
+  takeActivationTokens(tokensOnInput);
   // Otherwise a start from another folder would find no textures and no font rules, and draw symbols for text.
   enterDataFolder(programFolder());
   // Before SDL and its threads: the keeper is a copy of this process.

@@ -4,6 +4,7 @@
 #include "audio.h"
 #include "ending.h"
 #include "launcher.h"
+#include "layer.h"
 #include "messages.h"
 #include "platform.h"
 
@@ -86,6 +87,7 @@ bool messageOf(const SDL_Event& event, WindowMessage& message) {
 
 void drainMessages(WindowProcedure procedure) {
   keepAudio();
+  applyActivationTokens();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) endIfDisplayLost();

@@ -18,6 +18,13 @@ constexpr size_t pictureFileLimit = size_t{8} << 20;
 // so a bad picture is treated as an absent one.
 SDL_Surface* loadPicture(const std::string& path);
 
+// Brings the game window to the front with a Wayland activation token. True once the token is spent: asked
+// with, or of no use here (no game window, not a Wayland one); false while the window is still hidden.
+bool activateGameWindow(const std::string& token);
+// Takes the activation tokens that have come in and brings the game window to the front with the newest;
+// drainMessages' part.
+void applyActivationTokens();
+
 // Installs the display-mode, release and swap services of the window file.
 void installWindowServices(Services& target);
 // Restores the display mode and releases the window and context; the exit handler's part of the window.

@@ -25,6 +25,12 @@ bool startPlatform(std::string& error);
 // The services alone (tick, shell, display modes, release, swap), for a process that started SDL itself.
 void installPlatformServices();
 
+// Takes the activation token the game was started with (XDG_ACTIVATION_TOKEN, removed from the environment
+// so that no program the game starts reuses it) for the window's first showing; with fromInput, tokens the
+// program that started the game writes on standard input, one a line, bring the window to the front as they
+// come. Call before startPlatform, while the game has no other thread.
+void takeActivationTokens(bool fromInput);
+
 // Creates the hidden borderless OpenGL window at (0, 0), width x height, with depth 24 (16 when refused),
 // and gives it the icon from "vorlix.bmp" when present.
 bool createGameWindow(int32_t width, int32_t height, std::string& error);

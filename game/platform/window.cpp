@@ -1,10 +1,12 @@
 // The game window, its OpenGL context, the buffer swap and the display modes.
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "activation.h"
 #include "ending.h"
 #include "fullscreen.h"
 #include "keeper.h"
@@ -325,6 +327,16 @@ void showGameWindow() {
   }
   SDL_RaiseWindow(gameWindow);
   SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool activateGameWindow(const std::string& token) {
+  if (!gameWindow) return true;
+  if (SDL_GetWindowFlags(gameWindow) & SDL_WINDOW_HIDDEN) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(gameWindow, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    activateSurface(info.info.wl.display, info.info.wl.surface, token);
+  return true;
 }
 
 void useGameContext() {

@@ -83,6 +83,14 @@ if(VORLIX_EDITOR)
               ${way})
     set_tests_properties(editor_wayland_${way} PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
   endforeach()
+  # Both programs native Wayland clients: the second F5 brings the game to the front under mutter, which offers
+  # activation, and does no harm under weston, which does not.
+  foreach(way mutter weston)
+    add_test(NAME editor_raise_wayland_${way}
+      COMMAND ${E2E_SCRIPTS}/editor_raise_wayland.sh $<TARGET_FILE:plotwick> ${CMAKE_CURRENT_BINARY_DIR}/e2e-plugins
+              ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots/editor-raise-${way} ${way})
+    set_tests_properties(editor_raise_wayland_${way} PROPERTIES LABELS "e2e;editor" TIMEOUT 300)
+  endforeach()
   # Unsaved work kept through SIGKILL, a crash, SIGTERM, SIGHUP, SIGINT and a lost display, given back at
   # the next start and saved.
   foreach(way kill segv term hup int display)

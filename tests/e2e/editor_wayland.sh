@@ -22,8 +22,6 @@ level=$shots/level/test.lvl
 mkdir -p "$shots/level"
 cp "$here/../../data/levels/intro.lvl" "$level"
 [ "$way" = native ] && export SDL_VIDEODRIVER=wayland
-game_of_editor() { pgrep -P "$pid" -x vorlix; }
-no_game() { ! game_of_editor >/dev/null; }
 
 step="the editor opens the level through Xwayland"
 DISPLAY=$xwayland QT_QPA_PLATFORM=xcb "$editor" "$level" 2>"$shots/editor-stderr.txt" &
@@ -31,13 +29,7 @@ pid=$!
 win=$(DISPLAY=$xwayland wait_for_window "$pid" '^test') || { weston_shot "$shots/no-window.png"; fail "no editor window"; }
 
 step="F5 plays the level"
-# weston gives a new window the keyboard a moment after it maps; F5 again only brings the game to the front.
-for _ in 1 2 3 4 5 6; do
-  xdotool key F5
-  wait_until 10 grep -q '^game ' "$screens" && break
-  kill -0 "$pid" 2>/dev/null || fail "the editor ended"
-done
-wait_screen game || { weston_shot "$shots/no-play.png"; fail "play did not show"; }
+play_with_f5
 [ "$(head -n 1 "$screens")" = "game start" ] || fail "play was not the game's first screen: $(cat "$screens")"
 weston_shot "$shots/play.png"
 on_xwayland=$(DISPLAY=$xwayland xdotool search --all --onlyvisible --name '^Vorlix$' 2>/dev/null | head -n 1)

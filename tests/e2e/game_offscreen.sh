@@ -77,6 +77,9 @@ level.lvl|2|-|unknown option "level.lvl"
 --play-level a.lvl b.lvl|2|-|^usage: vorlix
 /nonexistent/x.lvl --play-level|2|-|unknown arguments
 --play-level /nonexistent/x.lvl|2|-|^vorlix: /nonexistent/x.lvl: cannot be read: No such file or directory (I/O error 2)
+--play-level /nonexistent/x.lvl --activation-on-stdin|2|-|^vorlix: /nonexistent/x.lvl: cannot be read
+--play-level a.lvl --activation-on-stdin b|2|-|^usage: vorlix
+--activation-on-stdin --play-level a.lvl|2|-|unknown arguments
 EOF
     ;;
   nosound)

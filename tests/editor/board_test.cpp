@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -624,6 +625,61 @@ TEST(Play, TheGameGetsEveryNameAsItsBytesAre) {
   qunsetenv("ARGS_FILE");
   ::unlink(args.constData());
   ::unlink(program.constData());
+}
+
+TEST(Play, TokensReachAGameThatTakesThemAndNoOther) {
+  int argc = 1;
+  char name[] = "board_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  QTemporaryDir temp;
+  // The game tells its last argument and its start token, then the first line on its input.
+  const QString program = temp.filePath("game"), said = temp.filePath("said");
+  writeText(program, "#!/bin/sh\nprintf '%s|%s\\n' \"$3\" \"${XDG_ACTIVATION_TOKEN-unset}\" >\"$SAID\"\n"
+                     "IFS= read -r line; printf '%s' \"$line\" >>\"$SAID\"\n");
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("SAID", said.toLocal8Bit());
+  // The editor's own start token is never handed on.
+  qputenv("XDG_ACTIVATION_TOKEN", "the-editors-own");
+  const struct {
+    const char* what;
+    GameRaising raising;
+    QByteArray sent;
+    bool taken;
+    std::string heard;
+  } cases[] = {
+      {"tokens on input", {true, "start-1"}, "raise-2", true, "--activation-on-stdin|start-1\nraise-2"},
+      {"tokens on input, no start token", {true, {}}, "raise-3", true, "--activation-on-stdin|unset\nraise-3"},
+      {"a token that is not one line", {true, {}}, "two\nlines", false, "--activation-on-stdin|unset\n"},
+      {"a token with a space", {true, {}}, "a b", false, "--activation-on-stdin|unset\n"},
+      {"no tokens: the null device", {}, "raise-4", false, "|unset\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString folder = temp.filePath(QStringLiteral("play%1").arg(n++));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Result<GameRun*> started = GameRun::start({program, temp.path()}, folder, "intro.lvl", &app, c.raising);
+    ASSERT_TRUE(started) << started.error().toStdString();
+    GameRun* run = *started;
+    EXPECT_EQ(run->sendActivationToken(c.sent), c.taken) << c.what;
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(run, &GameRun::ended, [&] {
+      ended = true;
+      loop.quit();
+    });
+    // After a refused token the game still waits for a line: its input ends as the pipe closes.
+    if (!c.taken && c.raising.tokensOnInput) run->findChild<QProcess*>()->closeWriteChannel();
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(ended) << c.what;
+    std::ifstream file(said.toStdString(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), c.heard) << c.what;
+    EXPECT_FALSE(run->sendActivationToken("late")) << c.what << ": the game has ended";
+    delete run;
+  }
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  qunsetenv("SAID");
 }
 
 TEST(Play, TheEditorHearsHowTheGameEnded) {
