@@ -132,8 +132,6 @@ int main(int argc, char** argv) {
     part->second->setNodeMask(0);
     at = comma + 1;
   }
-  // The board view's still picture is drawn again without what was hidden.
-  scene.stillChanged();
 
   // After the form's own step, which is connected first.
   QObject::connect(form.GLCadencer1, &Cadencer::progress, &form, [&] { thin(scene.GLPerlinPFXManager2, share); });
@@ -164,7 +162,6 @@ int main(int argc, char** argv) {
   std::vector<double> stepMs, frameMs;
   double t = form.GLCadencer1->currentTime();
   QElapsedTimer clock;
-  const long long stillBefore = view.stillFrames();
   for (int i = 0; i < frames; ++i) {
     clock.start();
     t += 0.05;
@@ -191,7 +188,6 @@ int main(int argc, char** argv) {
   const PlacedBatches::Drawn drawn = scene.batches().drawn();
   std::printf("blocks of cells drawn: %d in detail, %d as a picture\n", drawn.detailed, drawn.pictured);
   std::printf("step:  median %.2f ms, mean %.2f ms\n", step.median, step.mean);
-  std::printf("frame: median %.2f ms, mean %.2f ms over %d frames, the still layer drawn in %lld of them\n", frame.median,
-              frame.mean, frames, view.stillFrames() - stillBefore);
+  std::printf("frame: median %.2f ms, mean %.2f ms over %d frames\n", frame.median, frame.mean, frames);
   return 0;
 }

@@ -51,15 +51,10 @@ BoardScene::BoardScene(const Board& board) : board_(board) {
   lookBatches();
 }
 
-void BoardScene::setBoardView(OsgView* view) {
-  boardView_ = view;
-  if (view) view->keepStillLayer([this] { return stillVersion_; });
-}
-
 void BoardScene::lookBatches() {
-  // Each at the height its container stands at; the tailer's clouds scroll, so its batches move.
+  // Each at the height its container stands at.
   batches_.setLook(kindBrick, brick->shape(), 0.52f, averageColour(brick->material()));
-  batches_.setLook(kindTailer, tailer->shape(), 0.01f, averageColour(tailer->material()), Layer::moving);
+  batches_.setLook(kindTailer, tailer->shape(), 0.01f, averageColour(tailer->material()));
   batches_.setLook(kindBlock, block->shape(), 0.47f, averageColour(block->material()));
   batches_.setLook(kindOpening, opening->shape(), 0.015f, averageColour(opening->material()));
 }
@@ -70,7 +65,6 @@ void BoardScene::showBatches() {
   for (const BoardElement& e : board_.elements())
     if (!lifted_.count(e.id)) shown.push_back(e);
   batches_.show(laidOut_, -(laidOut_.width - 1) / 2.0f, -(laidOut_.height - 1) / 2.0f, shown);
-  ++stillVersion_;
 }
 
 BoardScene::Materials BoardScene::addMaterials() {
@@ -125,10 +119,6 @@ void BoardScene::buildBoard(const Materials& m) {
   openings = new SceneObject("openings", false);
   for (SceneObject* container : {bricks, tailers, jumpers, blocks, openings}) floor->addChild(container);
   ring = makeObject("ring", m.border, new osg::Group, floor);
-  // The board view keeps the tiles, the ring and the batches (but the tailers') as a picture while they
-  // stand still; the proxies drawn (in hand, dragged, jumpers), the marks and the cursor move over it.
-  for (SceneObject* still : {tiles, ring}) drawInLayer(still, Layer::still);
-  for (SceneObject* moving : {bricks, tailers, jumpers, blocks, openings}) drawInLayer(moving, Layer::moving);
   batches_.root()->setNodeMask(drawOnlyMask);
   floor->addChild(batches_.root());
   marks = new SceneObject("marks", false);
@@ -145,7 +135,6 @@ void BoardScene::buildBoard(const Materials& m) {
   chosenMark->setNodeMask(0);
   cellCursor = makeObject("cellCursor", m.highlight, geodeOf(makePlane(1, 1, 1, 1, m.highlight)), floor, {}, false);
   cellCursor->setNodeMask(0);
-  for (SceneObject* moving : {marks, chosenMark, cellCursor}) drawInLayer(moving, Layer::moving);
   // What the board camera looks at: a floor point that zoom and pan move.
   lookAt = new SceneObject("lookAt", false);
   floor->addChild(lookAt);
@@ -166,7 +155,6 @@ void BoardScene::buildDemoSnake(const Materials& m) {
   Scene->addChild(snake_part);
   snake = new SceneObject("snake", false);
   Scene->addChild(snake);
-  drawInLayer(snake, Layer::moving);
 }
 
 void BoardScene::buildPalette(const Materials& m) {
@@ -176,7 +164,6 @@ void BoardScene::buildPalette(const Materials& m) {
   // masks stand for "drawn with the board" and "drawn with the palette".
   GLParticleFXRenderer2 = geodeOf(GLPerlinPFXManager2);
   GLParticleFXRenderer2->setNodeMask(boardViewMask);
-  drawInLayer(GLParticleFXRenderer2, Layer::moving);
   GLScene1->addChild(GLParticleFXRenderer2);
 
   // Palette part, drawn only in the palette view.
@@ -241,7 +228,6 @@ void BoardScene::fitShape() {
   placeContainers();
   if (viewWidth_ > 0 && viewHeight_ > 0) frameBoard(viewWidth_, viewHeight_);
   stale_ = true;
-  ++stillVersion_;
 }
 
 void BoardScene::layTiles() {
@@ -458,7 +444,6 @@ bool BoardScene::hoverPalette(SceneObject* picked) {
   if (SceneMaterial* m = picked ? picked->material() : nullptr) m->setDiffuse(osg::Vec4(1, 1, 0, 1));
   hoveredObject = picked;
   stale_ = true;  // the board's elements share the palette's materials
-  ++stillVersion_;
   return true;
 }
 

@@ -33,13 +33,8 @@ class BoardScene : public PlacingTool::View {
   // Sets the scene up as the form starts: the board's tiles, the coiled demo snake, the board camera's
   // distance, the containers over the board and the palette's kinds.
   void prepare();
-  // The view the board is drawn in, for what its pixels show; it keeps the tiles, the ring and the placed
-  // elements that stand still as a picture of their own while none of them changes.
-  void setBoardView(OsgView* view);
-  // Counts the changes of what the board view keeps as its still picture.
-  unsigned long long stillVersion() const { return stillVersion_; }
-  // Part of the still picture changed behind the scene's back (a part hidden): it is drawn again.
-  void stillChanged() { stale_ = true, ++stillVersion_; }
+  // The view the board is drawn in, for what its pixels show.
+  void setBoardView(OsgView* view) { boardView_ = view; }
   // Brings the board camera, from its own viewing angle, to where every cell of the board (its border
   // ring included) and what stands on them show in a board view of w x h pixels.
   void frameBoard(int w, int h);
@@ -201,5 +196,4 @@ class BoardScene : public PlacingTool::View {
   int viewWidth_ = 0, viewHeight_ = 0;       // the board view's size at the last framing
   float framedDistance_ = 0;                 // the board camera's distance at the last framing
   bool stale_ = true;
-  unsigned long long stillVersion_ = 0;
 };

@@ -134,9 +134,9 @@ PlacedBatches::PlacedBatches() : root_(new osg::MatrixTransform), picture_(new o
 
 PlacedBatches::~PlacedBatches() = default;
 
-void PlacedBatches::setLook(int32_t kind, osg::Group* shape, float height, const osg::Vec4& colour, Layer layer) {
+void PlacedBatches::setLook(int32_t kind, osg::Group* shape, float height, const osg::Vec4& colour) {
   if (kind < 0 || static_cast<size_t>(kind) >= looks_.size()) return;
-  looks_[static_cast<size_t>(kind)] = {shape, height, colour, layer};
+  looks_[static_cast<size_t>(kind)] = {shape, height, colour};
 }
 
 void PlacedBatches::layOut(const BoardShape& shape) {
@@ -179,7 +179,6 @@ void PlacedBatches::layOut(const BoardShape& shape) {
       auto* geode = new osg::Geode;
       geode->setStateSet(pictureState_.get());
       geode->addDrawable(quad);
-      drawInLayer(geode, Layer::still);
       // The tallest element (a jumper's arrow) reaches about two units up.
       const osg::BoundingBox box(left, 0, near, right, 2.2f, far);
       auto* block = new Block(*this, blocks_.size(), osg::BoundingSphere(box), geode);
@@ -230,10 +229,7 @@ osg::Node* PlacedBatches::buildDetail(const std::vector<Entry>& entries) const {
     for (const Entry& e : entries)
       if (static_cast<size_t>(e.kind) == kind) places.emplace_back(static_cast<float>(e.x), looks_[kind].height, static_cast<float>(e.z));
     if (places.empty()) continue;
-    if (osg::Node* batch = merged(*looks_[kind].shape, places)) {
-      drawInLayer(batch, looks_[kind].layer);
-      group->addChild(batch);
-    }
+    if (osg::Node* batch = merged(*looks_[kind].shape, places)) group->addChild(batch);
   }
   return group;
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "levelboard.h"
-#include "osgview.h"
 
 #include <osg/Group>
 #include <osg/Image>
@@ -32,9 +31,8 @@ class PlacedBatches {
   // The node to add to the scene, under the board's floor.
   osg::MatrixTransform* root() const { return root_.get(); }
   // What an element of a kind looks like: its shape, at the height its container stands at, and the one
-  // colour the picture of the cells gives it, and the layer its detail is drawn with (the picture of the
-  // cells is still). Kinds without a look are not drawn here.
-  void setLook(int32_t kind, osg::Group* shape, float height, const osg::Vec4& colour, Layer layer = Layer::still);
+  // colour the picture of the cells gives it. Kinds without a look are not drawn here.
+  void setLook(int32_t kind, osg::Group* shape, float height, const osg::Vec4& colour);
   // Shows `elements` (those whose kind has a look) on a board of `shape` whose first cell's centre lies
   // at (cornerX, 0, cornerZ) under the floor. Only the blocks whose elements changed are built again.
   void show(const BoardShape& shape, float cornerX, float cornerZ, const std::vector<BoardElement>& elements);
@@ -57,7 +55,6 @@ class PlacedBatches {
     osg::ref_ptr<osg::Group> shape;
     float height = 0;
     osg::Vec4 colour;
-    Layer layer = Layer::still;
   };
   void layOut(const BoardShape& shape);
   osg::Node* buildDetail(const std::vector<Entry>& entries) const;

@@ -10,8 +10,6 @@
 #include <QDateTime>
 #include <QEnterEvent>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QOpenGLWindow>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -53,23 +51,7 @@ osg::Matrix windowMatrix(int w, int h) {
   return viewport->computeWindowMatrix();
 }
 
-// Skips its node in the pass of the other layer.
-class LayerCull : public osg::NodeCallback {
- public:
-  explicit LayerCull(unsigned skippedIn) : skippedIn_(skippedIn) {}
-  void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
-    if ((nv->getTraversalMask() & skippedIn_) == 0) traverse(node, nv);
-  }
-
- private:
-  unsigned skippedIn_;
-};
-
 }  // namespace
-
-void drawInLayer(osg::Node* node, Layer layer) {
-  node->addCullCallback(new LayerCull(layer == Layer::still ? movingPassMask : stillPassMask));
-}
 
 // The native window a view draws into. It never takes the keyboard focus, so the form's shortcuts keep
 // working after a click on a view; its pointer events are handed to the view as if they were its own.
@@ -209,7 +191,6 @@ OsgView::~OsgView() {
   // Release the view's GL objects while its context still exists.
   if (surface_->context()) {
     surface_->makeCurrent();
-    releaseStillLayer();
     viewer_->setSceneData(nullptr);
     viewer_ = nullptr;
     surface_->doneCurrent();
@@ -267,100 +248,12 @@ void OsgView::paintGL(unsigned framebuffer) {
   // The surface may draw into a framebuffer object of its own; OSG must bind that one.
   window_->setDefaultFboId(framebuffer);
   const osg::Viewport* vp = viewer_->getCamera()->getViewport();
-  const int w = vp ? static_cast<int>(vp->width()) : width(), h = vp ? static_cast<int>(vp->height()) : height();
-  applyCamera(viewer_->getCamera(), w, h);
+  applyCamera(viewer_->getCamera(), vp ? static_cast<int>(vp->width()) : width(),
+              vp ? static_cast<int>(vp->height()) : height());
   viewer_->advance();
-  if (!stillVersion_ || still_.broken || !paintLayers(framebuffer, w, h)) viewer_->renderingTraversals();
+  viewer_->renderingTraversals();
   ++frames_;
   ++totalFrames_;
-}
-
-void OsgView::keepStillLayer(std::function<unsigned long long()> stillVersion) {
-  stillVersion_ = std::move(stillVersion);
-  still_.drawn = false;
-}
-
-bool OsgView::paintLayers(unsigned framebuffer, int w, int h) {
-  QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
-  if (still_.framebuffer == 0) {
-    // The copy goes back whole only into a single-sampled framebuffer of the same depth and stencil.
-    GLint samples = 0, depthBits = 0, stencilBits = 0;
-    gl->glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    gl->glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    gl->glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-    if (samples != 0 || depthBits != 24 || stencilBits != 8) return !(still_.broken = true);
-    gl->glGenFramebuffers(1, &still_.framebuffer);
-    gl->glGenRenderbuffers(1, &still_.colour);
-    gl->glGenRenderbuffers(1, &still_.depth);
-    still_.w = still_.h = 0;
-  }
-  if (still_.w != w || still_.h != h) {
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, still_.colour);
-    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, still_.depth);
-    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, still_.framebuffer);
-    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, still_.colour);
-    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, still_.depth);
-    const bool complete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    if (!complete) {
-      releaseStillLayer();
-      return !(still_.broken = true);
-    }
-    still_.w = w, still_.h = h, still_.drawn = false;
-  }
-  osg::Camera* cam = viewer_->getCamera();
-  const unsigned long long version = stillVersion_();
-  const bool redraw = !still_.drawn || still_.version != version || still_.view != cam->getViewMatrix() ||
-                      still_.projection != cam->getProjectionMatrix();
-  // Drawn in the view's own framebuffer and kept from there, so the copy is the very pixels the view's
-  // format gives (llvmpipe rounds some texturing differently for other formats).
-  const auto copy = [&](unsigned from, unsigned to) {
-    while (gl->glGetError() != GL_NO_ERROR) {
-    }
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    const bool copied = gl->glGetError() == GL_NO_ERROR;
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    return copied;
-  };
-  if (redraw) {
-    cam->setCullMask(cullMask_ | drawOnlyMask | stillPassMask);
-    viewer_->renderingTraversals();
-    cam->setCullMask(cullMask_ | drawOnlyMask);
-    still_.drawn = copy(framebuffer, still_.framebuffer);
-    still_.version = version, still_.view = cam->getViewMatrix(), still_.projection = cam->getProjectionMatrix();
-    ++stillFrames_;
-  } else {
-    still_.drawn = copy(still_.framebuffer, framebuffer);
-  }
-  if (!still_.drawn) {
-    releaseStillLayer();
-    return !(still_.broken = true);
-  }
-  // What moves, over the still layer: tested against its depth; the stencil, which nothing still uses,
-  // cleared rather than copied.
-  const GLbitfield clear = cam->getClearMask();
-  cam->setClearMask(clear & GL_STENCIL_BUFFER_BIT);
-  cam->setCullMask(cullMask_ | drawOnlyMask | movingPassMask);
-  viewer_->renderingTraversals();
-  cam->setClearMask(clear);
-  cam->setCullMask(cullMask_ | drawOnlyMask);
-  return true;
-}
-
-void OsgView::releaseStillLayer() {
-  if (still_.framebuffer == 0) return;
-  QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
-  gl->glDeleteFramebuffers(1, &still_.framebuffer);
-  gl->glDeleteRenderbuffers(1, &still_.colour);
-  gl->glDeleteRenderbuffers(1, &still_.depth);
-  still_.framebuffer = still_.colour = still_.depth = 0;
-  still_.w = still_.h = 0;
-  still_.drawn = false;
 }
 
 std::optional<osg::NodePath> OsgView::pick(int x, int y) const {

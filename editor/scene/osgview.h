@@ -46,11 +46,6 @@ struct SceneCamera {
   osg::Matrix projectionMatrix(int w, int h) const;
 };
 
-// The two layers of a view that keeps what stands still: a node put in one is drawn only with that layer; a
-// node in neither (a group above both) is visited with both.
-enum class Layer { still, moving };
-void drawInLayer(osg::Node* node, Layer layer);
-
 // A picture of a window as the screen shows it: its widgets with the last frame of each view on top.
 QImage grabWithViews(QWidget* window);
 
@@ -84,13 +79,6 @@ class OsgView : public QWidget {
   // Told the view's new size in pixels before the first frame and whenever it changes, before drawing.
   std::function<void(int w, int h)> resized;
 
-  // Draws the still layer once into a framebuffer of its own, and again only when `stillVersion` changes,
-  // the camera moves or the view's size changes; each frame copies it (colour and depth) back and
-  // draws the moving layer over it. Empty: every frame draws the whole scene.
-  void keepStillLayer(std::function<unsigned long long()> stillVersion);
-  // Times the still layer was drawn since the view was made.
-  long long stillFrames() const { return stillFrames_; }
-
   // Asks for a frame; frames asked for before the next one is drawn are drawn once.
   void redraw();
   // The last frame drawn, as the screen shows it.
@@ -106,10 +94,6 @@ class OsgView : public QWidget {
   void paintGL(unsigned framebuffer);
 
   void applyCamera(osg::Camera* camera, int w, int h) const;
-  // The frame drawn as the still layer's copy and the moving layer over it; false when this GL cannot
-  // keep the copy, drawing nothing.
-  bool paintLayers(unsigned framebuffer, int w, int h);
-  void releaseStillLayer();
 
   osg::ref_ptr<osg::Node> scene_;
   unsigned cullMask_;
@@ -121,14 +105,4 @@ class OsgView : public QWidget {
   int frames_ = 0;
   long long totalFrames_ = 0;
   qint64 countingSince_ = 0;
-  std::function<unsigned long long()> stillVersion_;
-  // The still layer's framebuffer and what it was drawn for; `broken` once this GL refused it.
-  struct StillLayer {
-    unsigned framebuffer = 0, colour = 0, depth = 0;
-    int w = 0, h = 0;
-    bool drawn = false, broken = false;
-    unsigned long long version = 0;
-    osg::Matrix view, projection;
-  } still_;
-  long long stillFrames_ = 0;
 };

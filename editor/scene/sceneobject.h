@@ -17,10 +17,6 @@ inline constexpr unsigned paletteViewMask = 2u;
 // Met by a pick but never drawn (a placed element a batch draws), and drawn but never picked (the batch).
 inline constexpr unsigned pickOnlyMask = 4u;
 inline constexpr unsigned drawOnlyMask = 8u;
-// Added to the board view's mask while it draws what stands still into its own framebuffer, and while it
-// draws what moves over the copy of it.
-inline constexpr unsigned stillPassMask = 16u;
-inline constexpr unsigned movingPassMask = 32u;
 
 class SceneObject : public osg::MatrixTransform {
  public:

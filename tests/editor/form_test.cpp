@@ -37,7 +37,6 @@
 
 #include <array>
 #include <functional>
-#include <tuple>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -684,87 +683,6 @@ class FormTest : public QObject {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(form->scene->batches().drawn().detailed, 0);
     QVERIFY(form->scene->batches().drawn().pictured > 0);
-  }
-
-  // The board view keeps what stands still as a picture of its own and draws what moves over it: every
-  // frame is the one the whole scene drawn at once gives, after any change of the board, the camera, the
-  // view's size, the look of an element or of what moves; and a change of only what moves (the cursor, the
-  // element in hand, the marks) leaves the kept picture as it is. Drawn afresh, the still picture is the
-  // whole scene's pixel for pixel; copied back, its depth may lie one step of 2^24 farther (llvmpipe's blit
-  // into the upside-down window rounds), which only a moving line lying on the floor can tell: a few pixels,
-  // besides colours a step apart where a sprite blends over it.
-  void theKeptStillPictureDrawsTheWholeScenesFrame() {
-    form->board->clear({24, 20, BoardFormat::level});
-    for (const auto& [kind, x, z] : {std::tuple{kindBrick, 3, 4}, {kindBlock, 4, 4}, {kindTailer, 6, 9}, {kindJumper, 8, 3},
-                                     {kindOpening, 24, 5}, {kindBrick, 17, 12}, {kindTailer, 18, 12}})
-      QVERIFY(form->board->place(kind, x, z));
-    clickPalette(form->scene->block);  // an element in hand, over the board
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 10));
-    waitSteps(10);  // the tailers' particles risen
-    form->GLCadencer1->setEnabled(false);  // nothing moves by itself from here on
-    OsgView* view = form->GLSceneViewer1;
-    // The next frame drawn, or a null picture when none comes.
-    const auto frame = [&] {
-      const long long drawn = view->totalFrames();
-      view->redraw();
-      return QTest::qWaitFor([&] { return view->totalFrames() > drawn; }, waitMs) ? view->grabFramebuffer() : QImage();
-    };
-    struct Change {
-      const char* what;
-      std::function<bool()> act;  // false when what it waits for never came
-      bool stillChanges;
-    };
-    const std::vector<Change> changes{
-        {"as it starts", [] { return true; }, false},
-        {"a brick placed", [&] { return form->board->place(kindBrick, 12, 14).has_value(); }, true},
-        {"the element in hand moved", [&] {
-           QTest::mouseMove(form->GLSceneViewer1, boardSpot(5, 12));
-           return QTest::qWaitFor([&] { return form->placing->elementInHand()->position() == osg::Vec3(5, 0, 12); }, waitMs);
-         }, false},
-        {"the cursor and two marks", [&] {
-           form->scene->showCursor(CellCoords{2, 2});
-           form->scene->showMarks({{3, 4}, {6, 9}});
-           form->scene->showChosenMark(CellCoords{3, 4});
-           return true;
-         }, false},
-        {"the palette's brick hovered, the placed bricks yellow", [&] { return form->scene->hoverPalette(form->scene->brick); }, true},
-        {"zoomed in", [&] { return wheelAt(boardSpot(4, 4), 3), true; }, true},
-        {"orbited", [&] { return form->scene->Camera.moveAroundTarget(20, 30), true; }, true},
-        {"the view resized", [&] {
-           const QSize was = view->size();
-           form->resize(form->width() - 60, form->height() - 40);
-           // Drawn at the new size: the board framed for it.
-           return QTest::qWaitFor([&] { return view->size() != was && frame().size() == view->size() * view->devicePixelRatioF(); }, waitMs);
-         }, true},
-        {"the brick removed", [&] { return form->board->remove(form->board->topAt(12, 14)->id); }, true},
-    };
-    const int fewPixels = 8;
-    for (const Change& change : changes) {
-      const long long stillBefore = view->stillFrames();
-      QVERIFY2(change.act(), change.what);
-      const long long stillBeforeFrame = view->stillFrames();
-      const QImage kept = frame();
-      QVERIFY2(!kept.isNull(), change.what);
-      const bool drawnAfresh = view->stillFrames() > stillBefore, drawnInFrame = view->stillFrames() > stillBeforeFrame;
-      QVERIFY2(drawnAfresh == change.stillChanges,
-               qPrintable(QStringLiteral("%1: the still picture %2").arg(change.what, drawnAfresh ? "drawn again" : "kept")));
-      view->keepStillLayer({});
-      const QImage whole = frame();
-      form->scene->setBoardView(view);
-      QVERIFY2(kept.size() == whole.size(), change.what);
-      int differing = 0, beyondAStep = 0;
-      for (int y = 0; y < kept.height(); ++y)
-        for (int x = 0; x < kept.width(); ++x) {
-          const QRgb a = kept.pixel(x, y), b = whole.pixel(x, y);
-          differing += a != b;
-          beyondAStep += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 1;
-        }
-      QVERIFY2(drawnInFrame ? differing == 0 : beyondAStep <= fewPixels,
-               qPrintable(QStringLiteral("%1: %2 pixels differ, %3 by more than a step").arg(change.what).arg(differing).arg(beyondAStep)));
-      // What the next change is measured against: the still picture as it stands now.
-      QVERIFY(!frame().isNull());
-    }
-    form->GLCadencer1->setEnabled(true);
   }
 
   // The board's particles come from the tailers in view only, and those few keep their whole stream.
