@@ -6,6 +6,7 @@
 #   parts:  the same two figures (the share measured inside board_frames) with one part of the scene hidden
 #           at a time or the particles thinned, to show what costs what.
 # Usage: bench/editor-board.sh BUILD [SECONDS] [FRAMES]   (BUILD: a build folder with plotwick and board_frames)
+# BOARD_PARTS=no leaves the parts out, for repeated runs of the first two figures.
 # Figures are printed, never judged: it fails only when it cannot measure.
 set -u
 build=$(realpath "$1")
@@ -41,18 +42,20 @@ echo "$empty"
 echo "$loaded"
 awk -v e="$(field "$empty" frame 3)" -v l="$(field "$loaded" frame 3)" -v em="$(field "$empty" frame 6)" \
   -v lm="$(field "$loaded" frame 6)" \
-  'BEGIN { printf "ratio 44 x 30 / empty: median %.2f, mean %.2f (aim: within 1.5)\n", l / e, lm / em }'
+  'BEGIN { printf "ratio 44 x 30 / empty: median %.2f, mean %.2f (aim: within 1.3)\n", l / e, lm / em }'
 
 echo "== share of one processor, the editor untouched with the 44 x 30 level, over $seconds s"
 "$editor" "$level" 2>"$home/stderr.txt" &
 pid=$!
 wid=$(wait_for_window "$pid" 'field, the') || fail "no editor window"
 sleep 3  # past the start: textures made, particles risen
-echo "editor: $(share "$seconds") % (aim: under 25)"
+echo "editor: $(share "$seconds") % (aim: under 15)"
 kill "$pid"
 wait "$pid" 2>/dev/null
 pid=
 [ -s "$home/stderr.txt" ] && { echo "its stderr:"; cat "$home/stderr.txt"; }
+
+[ "${BOARD_PARTS:-yes}" = no ] && exit 0
 
 echo "== parts: the 44 x 30 level with one part hidden or the particles thinned (frame median ms; live share and"
 echo "   board frames per second), the empty board last"
