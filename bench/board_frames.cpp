@@ -71,6 +71,15 @@ void thin(osgParticle::ParticleSystem* system, double share) {
   stepParticles(system, 0);
 }
 
+// The first node of that name under `root`, or none.
+osg::Node* nodeNamed(osg::Node* root, const std::string& name) {
+  if (root->getName() == name) return root;
+  if (osg::Group* group = root->asGroup())
+    for (unsigned i = 0; i < group->getNumChildren(); ++i)
+      if (osg::Node* found = nodeNamed(group->getChild(i), name)) return found;
+  return nullptr;
+}
+
 int usage() {
   std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
              "  PART: particles snake ring tiles tailers bricks jumpers blocks openings placed\n",
@@ -104,41 +113,43 @@ int main(int argc, char** argv) {
   if (!level.empty()) {
     QElapsedTimer opening;
     opening.start();
-    const Result<> loaded = form.document->load(levelFile);
+    const Result<> loaded = form.mapDocument().load(levelFile);
     if (!loaded) {
       std::fprintf(stderr, "board_frames: %s\n", loaded.error().toLocal8Bit().constData());
       return 1;
     }
     const double loadMs = opening.nsecsElapsed() / 1e6;
     // The first frame that shows it, as the editor would draw it next.
-    const long long before = form.GLSceneViewer1->totalFrames();
-    form.GLSceneViewer1->redraw();
-    while (form.GLSceneViewer1->totalFrames() == before && opening.elapsed() < 600000)
+    const long long before = form.boardView()->totalFrames();
+    form.boardView()->redraw();
+    while (form.boardView()->totalFrames() == before && opening.elapsed() < 600000)
       app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     std::printf("opened in %.0f ms, its first board frame drawn %.0f ms after the start of the opening\n", loadMs,
                 opening.nsecsElapsed() / 1e6);
   }
-  BoardScene& scene = *form.scene;
+  BoardScene& scene = form.boardScene();
 
-  const std::map<std::string, osg::Node*> parts = {
-      {"particles", scene.GLParticleFXRenderer2}, {"snake", scene.snake},     {"ring", scene.ring},
-      {"tiles", scene.tiles},                     {"tailers", scene.tailers}, {"bricks", scene.bricks},
-      {"jumpers", scene.jumpers},                 {"blocks", scene.blocks},   {"openings", scene.openings},
-      {"placed", scene.batches().root()}};
+  // The parts by the names the scene gives them; the batches of every placed element have none.
+  const std::map<std::string, std::string> parts = {
+      {"particles", "boardParticles"}, {"snake", "snake"},     {"ring", "ring"},     {"tiles", "tiles"},
+      {"tailers", "tailers"},          {"bricks", "bricks"},   {"jumpers", "jumpers"}, {"blocks", "blocks"},
+      {"openings", "openings"},        {"placed", ""}};
   for (size_t at = 0; at < hide.size();) {
     const size_t comma = std::min(hide.find(',', at), hide.size());
     const auto part = parts.find(hide.substr(at, comma - at));
     if (part == parts.end()) return usage();
-    part->second->setNodeMask(0);
+    osg::Node* node = part->second.empty() ? scene.batches().root() : nodeNamed(scene.root(), part->second);
+    if (!node) return usage();
+    node->setNodeMask(0);
     at = comma + 1;
   }
 
   // After the form's own step, which is connected first.
-  QObject::connect(form.GLCadencer1, &Cadencer::progress, &form, [&] { thin(scene.GLPerlinPFXManager2, share); });
+  QObject::connect(form.clock(), &Cadencer::progress, &form, [&] { thin(&scene.boardParticles(), share); });
   runFor(warmUpMs);
-  OsgView& view = *form.GLSceneViewer1;
+  OsgView& view = *form.boardView();
   const auto particles = [&] {
-    return scene.GLPerlinPFXManager2->numParticles() - scene.GLPerlinPFXManager2->numDeadParticles();
+    return scene.boardParticles().numParticles() - scene.boardParticles().numDeadParticles();
   };
   std::printf("board %s, view %dx%d, %d particles on the board\n", level.empty() ? "empty" : level.c_str(),
               view.width(), view.height(), particles());
@@ -157,17 +168,17 @@ int main(int argc, char** argv) {
   }
 
   // The clock stopped: nothing but the frames asked for here is drawn.
-  form.GLCadencer1->setEnabled(false);
-  form.AsyncTimer2->stop();
+  form.clock()->setEnabled(false);
+  form.FormKeyPress(QChar(' '));  // the demo snake paused, as Space pauses it
   std::vector<double> stepMs, frameMs;
-  double t = form.GLCadencer1->currentTime();
+  double t = form.clock()->currentTime();
   QElapsedTimer clock;
   for (int i = 0; i < frames; ++i) {
     clock.start();
     t += 0.05;
     scene.step(0.05, t);
     scene.animate(0.05);
-    thin(scene.GLPerlinPFXManager2, share);
+    thin(&scene.boardParticles(), share);
     stepMs.push_back(clock.nsecsElapsed() / 1e6);
     clock.start();
     const long long before = view.totalFrames();

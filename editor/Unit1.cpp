@@ -77,9 +77,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     GLCadencer1Progress(dt, t);
   });
   AsyncTimer1 = new QTimer(this);
+  AsyncTimer1->setObjectName(QStringLiteral("captionTimer"));
   AsyncTimer1->setInterval(1000);
   connect(AsyncTimer1, &QTimer::timeout, this, &TForm1::AsyncTimer1Timer);
   AsyncTimer2 = new QTimer(this);
+  AsyncTimer2->setObjectName(QStringLiteral("demoSnakeTimer"));
   AsyncTimer2->setInterval(50);
   connect(AsyncTimer2, &QTimer::timeout, this, &TForm1::AsyncTimer2Timer);
   FormCreate();
@@ -107,6 +109,15 @@ void TForm1::buildMenuAndViews() {
   buildViewMenu();
   buildViews();
   buildDialogs();
+  // Names that stay whatever the language: what drives the form finds its parts by them.
+  const std::pair<QObject*, const char*> named[] = {
+      {N1, "fileMenu"},          {NNew, "newBoard"},       {N3, "load"},           {N2, "save"},
+      {NSaveAs, "saveAs"},       {NExport, "exportLevel"}, {NPlay, "play"},        {N5, "quit"},
+      {NEdit, "editMenu"},       {NUndo, "undo"},          {NRedo, "redo"},        {NView, "viewMenu"},
+      {NZoomIn, "zoomIn"},       {NZoomOut, "zoomOut"},    {NWholeBoard, "wholeBoard"},
+      {StatusCell, "statusCell"}, {StatusCounts, "statusCounts"}, {Findings, "findings"},
+      {GLSceneViewer1, "boardView"}, {GLSceneViewer2, "paletteView"}};
+  for (const auto& [part, name] : named) part->setObjectName(QLatin1String(name));
 }
 
 void TForm1::buildFileMenu() {
@@ -185,11 +196,11 @@ void TForm1::buildViews() {
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(10);
-  GLSceneViewer2 = new OsgView(scene->GLScene1.get(), paletteViewMask, &scene->maper, osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1),
+  GLSceneViewer2 = new OsgView(scene->root(), paletteViewMask, &scene->paletteCamera(), osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1),
                                central);
   GLSceneViewer2->setFixedWidth(128);
   GLSceneViewer2->setMinimumHeight(200);
-  GLSceneViewer1 = new OsgView(scene->GLScene1.get(), boardViewMask, &scene->Camera, osg::Vec4(0, 0, 0, 1), central);
+  GLSceneViewer1 = new OsgView(scene->root(), boardViewMask, &scene->boardCamera(), osg::Vec4(0, 0, 0, 1), central);
   GLSceneViewer1->setMinimumSize(200, 200);
   GLSceneViewer1->resize(647, 585);
   GLSceneViewer2->resize(128, 585);
@@ -256,7 +267,7 @@ void TForm1::followPointer() {
 }
 
 void TForm1::CheckControls() {
-  if (middleButtonDown) scene->Camera.moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
+  if (middleButtonDown) scene->boardCamera().moveAroundTarget(lastMouseY - mouseY, lastMouseX - mouseX);
   lastMouseX = mouseX;
   lastMouseY = mouseY;
 }
@@ -575,12 +586,11 @@ void TForm1::GLSceneViewer1MouseUp(Qt::MouseButton button) {
 void TForm1::GLSceneViewer2MouseMove(int x, int y) {
   const std::optional<osg::NodePath> path = GLSceneViewer2->pick(x, y);
   if (scene->hoverPalette(path ? drawableObjectOn(*path) : nullptr))
-    GLSceneViewer2->setCursor(scene->hoveredObject ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    GLSceneViewer2->setCursor(scene->hoveredKind() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TForm1::GLSceneViewer2Click() {
-  const SceneObject* hovered = scene->hoveredObject;
-  placing->paletteClick(hovered ? std::optional<int32_t>(hovered->tag()) : std::nullopt);
+  placing->paletteClick(scene->hoveredKind());
   // The new element in hand shows at once where the mouse last was over the board.
   followPointer();
 }

@@ -78,54 +78,17 @@ class TForm1 : public QMainWindow {
   // cell under it.
   std::optional<CellCoords> pointedCellAt(int x, int y) const;
 
-  // The map being edited, and its board; the file it belongs to is the board's own, as it follows undo
-  // and redo.
-  MapDocument* document;
-  Board* board;
-  // The scene both views draw, with its named objects.
-  std::unique_ptr<BoardScene> scene;
-  // The element in hand and the drag of a placed element.
-  std::unique_ptr<PlacingTool> placing;
-
-  // Last mouse position over the board view, pixels from its top-left.
-  int32_t mouseX = 0, mouseY = 0;
-  // Mouse position at the previous camera step or the last button press.
-  int32_t lastMouseX = 0, lastMouseY = 0;
-  // The middle button is held over the board view.
-  bool middleButtonDown = false;
-
-  // Menu, views and timers, named as the form names them.
-  QMenuBar* MainMenu1;
-  QMenu* N1;
-  QAction* N3;
-  QAction* N2;
-  QAction* N4;
-  QAction* N5;
-  QAction* NNew;
-  QAction* NSaveAs;
-  QAction* NExport;
-  QAction* NPlay;
-  QMenu* NView;
-  QAction* NZoomIn;
-  QAction* NZoomOut;
-  QAction* NWholeBoard;
-  QMenu* NEdit;
-  QAction* NUndo;
-  QAction* NRedo;
-  QLabel* StatusCell;
-  QLabel* StatusCounts;
-  // The status bar's message, elided at a word to the room it has, the whole on hover.
-  ElidedLabel* StatusMessage;
-  // Every finding of the last level check, each with its cell.
-  FindingsList* Findings;
-  OsgView* GLSceneViewer1;
-  OsgView* GLSceneViewer2;
-  Cadencer* GLCadencer1;
-  QTimer* AsyncTimer1;
-  QTimer* AsyncTimer2;
-  QFileDialog* SaveDialog1;
-  QFileDialog* OpenDialog1;
-  QFileDialog* ExportDialog;
+  // What the form works with, for whoever drives it as the user does (the tests, the benchmarks): the map
+  // being edited (its board is the document's), the element in hand, the scene both views draw, the
+  // board view, the palette view and the clock that steps the scene. The menu items, the status bar's
+  // labels, the findings list and the timers carry object names ("load", "statusCell", "findings",
+  // "demoSnakeTimer", ...) and are found by them.
+  MapDocument& mapDocument() const { return *document; }
+  PlacingTool& placingTool() const { return *placing; }
+  BoardScene& boardScene() const { return *scene; }
+  OsgView* boardView() const { return GLSceneViewer1; }
+  OsgView* paletteView() const { return GLSceneViewer2; }
+  Cadencer* clock() const { return GLCadencer1; }
 
  public slots:
   void FormCreate();
@@ -181,6 +144,55 @@ class TForm1 : public QMainWindow {
   void followMinimised();
   // Asks before going on with a board without exactly one start; true to go on.
   bool startIsWanted();
+
+  // The map being edited, and its board; the file it belongs to is the board's own, as it follows undo
+  // and redo.
+  MapDocument* document;
+  Board* board;
+  // The scene both views draw, with its named objects.
+  std::unique_ptr<BoardScene> scene;
+  // The element in hand and the drag of a placed element.
+  std::unique_ptr<PlacingTool> placing;
+
+  // Last mouse position over the board view, pixels from its top-left.
+  int32_t mouseX = 0, mouseY = 0;
+  // Mouse position at the previous camera step or the last button press.
+  int32_t lastMouseX = 0, lastMouseY = 0;
+  // The middle button is held over the board view.
+  bool middleButtonDown = false;
+
+  // Menu, views and timers, named as the form names them.
+  QMenuBar* MainMenu1;
+  QMenu* N1;
+  QAction* N3;
+  QAction* N2;
+  QAction* N4;
+  QAction* N5;
+  QAction* NNew;
+  QAction* NSaveAs;
+  QAction* NExport;
+  QAction* NPlay;
+  QMenu* NView;
+  QAction* NZoomIn;
+  QAction* NZoomOut;
+  QAction* NWholeBoard;
+  QMenu* NEdit;
+  QAction* NUndo;
+  QAction* NRedo;
+  QLabel* StatusCell;
+  QLabel* StatusCounts;
+  // The status bar's message, elided at a word to the room it has, the whole on hover.
+  ElidedLabel* StatusMessage;
+  // Every finding of the last level check, each with its cell.
+  FindingsList* Findings;
+  OsgView* GLSceneViewer1;
+  OsgView* GLSceneViewer2;
+  Cadencer* GLCadencer1;
+  QTimer* AsyncTimer1;
+  QTimer* AsyncTimer2;
+  QFileDialog* SaveDialog1;
+  QFileDialog* OpenDialog1;
+  QFileDialog* ExportDialog;
 
   bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
   bool rightArrowDown_ = false;

@@ -163,6 +163,7 @@ void BoardScene::buildPalette(const Materials& m) {
   // Particles are kept in world coordinates, so their drawers sit under no transform; the view
   // masks stand for "drawn with the board" and "drawn with the palette".
   GLParticleFXRenderer2 = geodeOf(GLPerlinPFXManager2);
+  GLParticleFXRenderer2->setName("boardParticles");
   GLParticleFXRenderer2->setNodeMask(boardViewMask);
   GLScene1->addChild(GLParticleFXRenderer2);
 
@@ -258,7 +259,7 @@ void BoardScene::coilDemoSnake() {
     segment->setShape(snake_part->shape());
     snake->addChild(segment);
   }
-  demoSnake.start();
+  demoSnake_.start();
 }
 
 void BoardScene::distanceBoardCamera() {
@@ -271,7 +272,7 @@ void BoardScene::placeContainers() {
   // Every container has its first cell's centre at the same x and z: half a cell in from the corner.
   const float x = -(laidOut_.width - 1) / 2.0f, z = -(laidOut_.height - 1) / 2.0f;
   // The demo snake crawls the field's first 20 x 20 cells; a smaller field has no room for it.
-  demoSnake.snakeOffset = osg::Vec2(x, z);
+  demoSnake_.snakeOffset = osg::Vec2(x, z);
   snake->setNodeMask(laidOut_.width >= boardSize && laidOut_.height >= boardSize ? ~0u : 0u);
   tailers->setPosition(osg::Vec3(x, 0.01f, z));
   jumpers->setPosition(osg::Vec3(x, 1.1f, z));
@@ -358,8 +359,8 @@ void BoardScene::animate(double deltaTime) {
 void BoardScene::snakeProgress() {
   for (unsigned i = 0; i < 10 && i < snake->getNumChildren(); ++i) {
     auto* segment = static_cast<SceneObject*>(snake->getChild(i));
-    const CellCoords cell = cellCoords(demoSnake.snakeCells[i]);
-    const osg::Vec2& offset = demoSnake.snakeOffset;
+    const CellCoords cell = cellCoords(demoSnake_.snakeCells[i]);
+    const osg::Vec2& offset = demoSnake_.snakeOffset;
     segment->setPosition(osg::Vec3(cell.x + offset.x(), 0, cell.z + offset.y()));
     const float s = 1.0f / (10.0f / (10 - static_cast<float>(i))) + 0.2f;
     segment->setScale(osg::Vec3(s, s, s));
@@ -388,11 +389,11 @@ void BoardScene::showCursor(const std::optional<CellCoords>& cell) {
 }
 
 void BoardScene::snakeStep() {
-  demoSnake.step();
+  demoSnake_.step();
   stale_ = true;
 }
 
-void BoardScene::turnSnake(bool left, bool right) { demoSnake.turn(left, right); }
+void BoardScene::turnSnake(bool left, bool right) { demoSnake_.turn(left, right); }
 
 SceneObject* BoardScene::containerOf(int32_t kind) const {
   switch (kind) {
@@ -506,4 +507,59 @@ void BoardScene::cullWhereUndrawn(SceneObject* container) {
   bool drawn = false;
   for (unsigned i = container->getNumChildren(); i-- > 0 && !drawn;) drawn = container->getChild(i)->getNodeMask() == ~0u;
   container->setNodeMask(drawn ? ~0u : pickOnlyMask);
+}
+
+osg::Vec3 BoardScene::paletteSpot(PalettePart part) const {
+  switch (part) {
+    case PalettePart::tailer: return tailer->absolutePosition();
+    case PalettePart::brick: return brick->absolutePosition();
+    case PalettePart::jumperArrow: return jumper_ar->absolutePosition();
+    case PalettePart::jumperShadow: return jumper_sh->absolutePosition();
+    case PalettePart::block: return block->absolutePosition();
+    case PalettePart::opening: return opening->absolutePosition();
+  }
+  return {};
+}
+
+std::optional<BoardScene::PalettePart> BoardScene::hoveredPart() const {
+  const std::pair<const SceneObject*, PalettePart> parts[] = {
+      {tailer, PalettePart::tailer},       {brick, PalettePart::brick}, {jumper_ar, PalettePart::jumperArrow},
+      {jumper_sh, PalettePart::jumperShadow}, {block, PalettePart::block}, {opening, PalettePart::opening}};
+  for (const auto& [object, part] : parts)
+    if (hoveredObject == object) return part;
+  return std::nullopt;
+}
+
+std::optional<int32_t> BoardScene::hoveredKind() const {
+  return hoveredObject ? std::optional<int32_t>(hoveredObject->tag()) : std::nullopt;
+}
+
+std::vector<const SceneObject*> BoardScene::proxiesOf(int32_t kind) const {
+  std::vector<const SceneObject*> shown;
+  if (const SceneObject* container = containerOf(kind))
+    for (unsigned i = 0; i < container->getNumChildren(); ++i)
+      shown.push_back(static_cast<const SceneObject*>(container->getChild(i)));
+  return shown;
+}
+
+std::vector<osg::Vec3> BoardScene::marksShown() const {
+  std::vector<osg::Vec3> cells;
+  for (unsigned i = 0; i < marks->getNumChildren(); ++i)
+    cells.push_back(static_cast<const SceneObject*>(marks->getChild(i))->position());
+  return cells;
+}
+
+std::optional<osg::Vec3> BoardScene::cursorShown() const {
+  return cellCursor->getNodeMask() != 0 ? std::optional<osg::Vec3>(cellCursor->absolutePosition()) : std::nullopt;
+}
+
+std::optional<osg::Vec3> BoardScene::chosenMarkShown() const {
+  return chosenMark->getNodeMask() != 0 ? std::optional<osg::Vec3>(chosenMark->absolutePosition()) : std::nullopt;
+}
+
+std::vector<const SceneObject*> BoardScene::demoSnakeShown() const {
+  std::vector<const SceneObject*> segments;
+  for (unsigned i = 0; i < snake->getNumChildren(); ++i)
+    segments.push_back(static_cast<const SceneObject*>(snake->getChild(i)));
+  return segments;
 }

@@ -77,7 +77,7 @@ class BoardScene : public PlacingTool::View {
   // Highlights a board cell, or none.
   void showCursor(const std::optional<CellCoords>& cell);
   // Colours the palette object under the mouse yellow, giving the last one its own colour back; it
-  // becomes hoveredObject. False when it was already the one.
+  // becomes the hovered one. False when it was already the one.
   bool hoverPalette(SceneObject* picked);
 
   // One clock step: the jumper bounces and spins, the demo snake is drawn where it is, particles age
@@ -111,6 +111,69 @@ class BoardScene : public PlacingTool::View {
   void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy, ids_[proxy] = id; }
   void resync() override { sync(); }
   void touched() override { stale_ = true; }
+
+  // The scene both views draw, the board view's camera and the palette view's.
+  osg::Node* root() const { return GLScene1.get(); }
+  SceneCamera& boardCamera() { return Camera; }
+  SceneCamera& paletteCamera() { return maper; }
+
+  // What the scene shows, for pointing at it and telling what is drawn where.
+  // The parts of the palette the mouse picks: an element of each kind, the jumper's arrow and its
+  // shadow apart, as they are coloured apart.
+  enum class PalettePart { tailer, brick, jumperArrow, jumperShadow, block, opening };
+  // Where a part of the palette stands now (it turns and bounces), in world units.
+  osg::Vec3 paletteSpot(PalettePart part) const;
+  // The palette part under the mouse when it last moved there, or none; and the kind it takes up.
+  std::optional<PalettePart> hoveredPart() const;
+  std::optional<int32_t> hoveredKind() const;
+  // The named materials the scene draws with, which hover colours, and the one the demo snake's
+  // shadows draw with.
+  const MaterialLibrary& materials() const { return GLMaterialLibrary2; }
+  const SceneMaterial* demoSnakeShadow() const { return snake_sh->material(); }
+  // The proxies of the elements of a kind on the board: the placed ones, then the element in hand.
+  std::vector<const SceneObject*> proxiesOf(int32_t kind) const;
+  // The cells the level checks' marks stand on, as (column, 0, row).
+  std::vector<osg::Vec3> marksShown() const;
+  // Where the highlight of the cell under the mouse, and the frame of the chosen finding, are drawn (world
+  // units); none while hidden.
+  std::optional<osg::Vec3> cursorShown() const;
+  std::optional<osg::Vec3> chosenMarkShown() const;
+  // The demo snake, and its ten segments as drawn, head first.
+  DemoSnake& demoSnake() { return demoSnake_; }
+  std::vector<const SceneObject*> demoSnakeShown() const;
+  // The particles the board view draws: the placed tailers'.
+  osgParticle::ParticleSystem& boardParticles() const { return *GLPerlinPFXManager2; }
+
+ private:
+  // The scene as it is built, part by part.
+  struct Materials;
+  Materials addMaterials();
+  void buildBoard(const Materials& m);
+  void buildDemoSnake(const Materials& m);
+  void buildPalette(const Materials& m);
+  void placeCameras();
+  // The scene as the form starts, part by part.
+  void layTiles();
+  void coilDemoSnake();
+  void distanceBoardCamera();
+  void placeContainers();
+  void tagPalette();
+
+  SceneObject* containerOf(int32_t kind) const;
+  // The board camera's view: the ray through a pixel's centre, the board's half size with its ring, the
+  // depth of view for what it looks at, the farthest it goes, and moving what it looks at over the board.
+  osg::Vec3 boardRay(int x, int y) const;
+  osg::Vec2 boardHalfExtent() const;
+  void seeAll();
+  float farthestDistance() const;
+  void moveView(const osg::Vec3& by);
+
+  // What every batched kind looks like in the batches.
+  void lookBatches();
+  // The batches show the board's elements but those lifted off it.
+  void showBatches();
+  // A container the board view draws only while one of its proxies is drawn (in hand, dragged, a jumper).
+  void cullWhereUndrawn(SceneObject* container);
 
   // The scene and its named objects.
   osg::ref_ptr<osg::Group> GLScene1;
@@ -149,38 +212,8 @@ class BoardScene : public PlacingTool::View {
   osg::Geode* GLParticleFXRenderer2;
   // The palette object under the mouse when it last moved there, or none.
   SceneObject* hoveredObject = nullptr;
-  DemoSnake demoSnake;
+  DemoSnake demoSnake_;
 
- private:
-  // The scene as it is built, part by part.
-  struct Materials;
-  Materials addMaterials();
-  void buildBoard(const Materials& m);
-  void buildDemoSnake(const Materials& m);
-  void buildPalette(const Materials& m);
-  void placeCameras();
-  // The scene as the form starts, part by part.
-  void layTiles();
-  void coilDemoSnake();
-  void distanceBoardCamera();
-  void placeContainers();
-  void tagPalette();
-
-  SceneObject* containerOf(int32_t kind) const;
-  // The board camera's view: the ray through a pixel's centre, the board's half size with its ring, the
-  // depth of view for what it looks at, the farthest it goes, and moving what it looks at over the board.
-  osg::Vec3 boardRay(int x, int y) const;
-  osg::Vec2 boardHalfExtent() const;
-  void seeAll();
-  float farthestDistance() const;
-  void moveView(const osg::Vec3& by);
-
-  // What every batched kind looks like in the batches.
-  void lookBatches();
-  // The batches show the board's elements but those lifted off it.
-  void showBatches();
-  // A container the board view draws only while one of its proxies is drawn (in hand, dragged, a jumper).
-  void cullWhereUndrawn(SceneObject* container);
 
   const Board& board_;
   const PlacingTool* placing_ = nullptr;

@@ -44,9 +44,9 @@ void placeSampleBoard(TForm1& form) {
   } sample[] = {{kindBrick, 4, 5},   {kindBrick, 5, 5},   {kindBrick, 6, 5},   {kindBrick, 6, 6},
                 {kindBrick, 12, 14}, {kindBrick, 13, 14}, {kindTailer, 9, 9},  {kindTailer, 15, 4},
                 {kindTailer, 3, 15}, {kindJumper, 10, 3}, {kindJumper, 16, 11}, {kindJumper, 7, 12}};
-  for (const auto& element : sample) form.board->place(element.kind, element.x, element.z);
+  for (const auto& element : sample) form.mapDocument().board().place(element.kind, element.x, element.z);
   // A sample, not the user's work: closing after the picture asks nothing.
-  form.board->setClean();
+  form.mapDocument().board().setClean();
 }
 
 // A text of the command line in the editor's language, as the terminal's encoding writes it.

@@ -143,65 +143,89 @@ QString processorsOfThisThread() {
 // Those of the form's thread as the program started, before any view was made.
 QString startedOn;
 
-std::vector<osg::Vec3> childPositions(SceneObject* container) {
-  std::vector<osg::Vec3> positions;
-  for (unsigned i = 0; i < container->getNumChildren(); ++i)
-    positions.push_back(static_cast<SceneObject*>(container->getChild(i))->position());
-  return positions;
-}
-
 }  // namespace
 
 class FormTest : public QObject {
   Q_OBJECT
 
  private:
+  using Part = BoardScene::PalettePart;
+
   TForm1* form = nullptr;
   std::unique_ptr<QTemporaryDir> temp;  // fresh for every test
 
-  QPoint paletteSpot(SceneObject* object, const osg::Vec3& offset = {}) {
-    return form->GLSceneViewer2->project(object->absolutePosition() + offset).toPoint();
+  // What the form works with, and the parts of it found by their names; a part the form lacks ends the
+  // run at once.
+  Board& board() { return form->mapDocument().board(); }
+  PlacingTool& tool() { return form->placingTool(); }
+  BoardScene& scene() { return form->boardScene(); }
+  OsgView* boardView() { return form->boardView(); }
+  OsgView* paletteView() { return form->paletteView(); }
+  SceneCamera& camera() { return *form->boardView()->camera(); }
+  template <typename T>
+  T* named(const char* name) {
+    T* part = form->findChild<T*>(QLatin1String(name));
+    if (!part) qFatal("the form has no %s", name);
+    return part;
+  }
+  QAction* menuItem(const char* name) { return named<QAction>(name); }
+  QMenu* menu(const char* name) { return named<QMenu>(name); }
+  QTimer* timer(const char* name) { return named<QTimer>(name); }
+  FindingsList* findings() { return named<FindingsList>("findings"); }
+  ElidedLabel* statusMessage() { return static_cast<ElidedLabel*>(named<QLabel>("statusMessage")); }
+  QString cellShown() { return named<QLabel>("statusCell")->text(); }
+  QString countsShown() { return named<QLabel>("statusCounts")->text(); }
+  // How many elements of a kind the scene shows on the board, the one in hand included, and where.
+  unsigned shownOf(int32_t kind) { return static_cast<unsigned>(scene().proxiesOf(kind).size()); }
+  std::vector<osg::Vec3> positionsOf(int32_t kind) {
+    std::vector<osg::Vec3> positions;
+    for (const SceneObject* proxy : scene().proxiesOf(kind)) positions.push_back(proxy->position());
+    return positions;
+  }
+
+  QPoint paletteSpot(Part part, const osg::Vec3& offset = {}) {
+    return paletteView()->project(scene().paletteSpot(part) + offset).toPoint();
   }
   // The pixel that shows a board cell's centre on the floor.
   QPoint boardSpot(int column, int row) {
-    const BoardShape& shape = form->board->shape();
-    const QPointF at = form->GLSceneViewer1->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f));
+    const BoardShape& shape = board().shape();
+    const QPointF at = boardView()->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f));
     return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
   }
   // Turns the mouse wheel over a pixel of the board view, notches away from the user (positive) or
   // towards.
   void wheelAt(const QPoint& at, int notches) {
-    QWheelEvent wheel(QPointF(at), QPointF(form->GLSceneViewer1->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+    QWheelEvent wheel(QPointF(at), QPointF(boardView()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(form->GLSceneViewer1, &wheel);
+    QApplication::sendEvent(boardView(), &wheel);
   }
-  // Moves the mouse over the palette until `object` is the hovered one (things there move).
-  bool hover(SceneObject* object, const osg::Vec3& offset = {}) {
+  // Moves the mouse over the palette until `part` is the hovered one (things there move).
+  bool hover(Part part, const osg::Vec3& offset = {}) {
     QElapsedTimer clock;
     clock.start();
     int nudge = 0;
     while (clock.elapsed() < waitMs) {
-      QTest::mouseMove(form->GLSceneViewer2, paletteSpot(object, offset) + QPoint(nudge, 0));
+      QTest::mouseMove(paletteView(), paletteSpot(part, offset) + QPoint(nudge, 0));
       nudge = 1 - nudge;
-      if (form->scene->hoveredObject == object) return true;
+      if (scene().hoveredPart() == part) return true;
       QTest::qWait(15);
     }
     return false;
   }
-  void clickPalette(SceneObject* object) {
-    QVERIFY(hover(object));
-    QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, paletteSpot(object));
+  void clickPalette(Part part) {
+    QVERIFY(hover(part));
+    QTest::mouseClick(paletteView(), Qt::LeftButton, {}, paletteSpot(part));
   }
   // Waits for the form's clock to step `frames` times: the palette draws at every step.
   void waitSteps(int frames) {
-    const long long target = form->GLSceneViewer2->totalFrames() + frames;
-    QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer2->totalFrames() >= target, waitMs);
+    const long long target = paletteView()->totalFrames() + frames;
+    QTRY_VERIFY_WITH_TIMEOUT(paletteView()->totalFrames() >= target, waitMs);
   }
   // The corners of a board cell as the board view draws them, around its floor.
   std::array<QPointF, 4> cellOnScreen(const CellCoords& cell) {
-    const BoardShape& shape = form->board->shape();
+    const BoardShape& shape = board().shape();
     const float x = cell.x - (shape.width - 1) / 2.0f, z = cell.z - (shape.height - 1) / 2.0f;
-    const auto at = [&](float dx, float dz) { return form->GLSceneViewer1->project(osg::Vec3(x + dx, 0, z + dz)); };
+    const auto at = [&](float dx, float dz) { return boardView()->project(osg::Vec3(x + dx, 0, z + dz)); };
     return {at(-0.5f, -0.5f), at(0.5f, -0.5f), at(0.5f, 0.5f), at(-0.5f, 0.5f)};
   }
   QSizeF cellSize(const CellCoords& cell) {
@@ -212,7 +236,7 @@ class FormTest : public QObject {
   // shows no cell of the board, its ring included.
   bool shows(const QPoint& pixel, const std::optional<CellCoords>& cell) {
     if (!cell) {
-      const BoardShape& shape = form->board->shape();
+      const BoardShape& shape = board().shape();
       const std::array<QPointF, 4> first = cellOnScreen({-1, -1}), last = cellOnScreen({shape.width, shape.height});
       const std::array<QPointF, 4> whole{first[0], cellOnScreen({shape.width, -1})[1], last[2], cellOnScreen({-1, shape.height})[3]};
       return !inside(pixel, whole);
@@ -236,17 +260,17 @@ class FormTest : public QObject {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
   }
-  // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
-  void place(SceneObject* master, int column, int row) {
-    clickPalette(master);
-    SceneObject* element = form->placing->elementInHand();
+  // Takes an element of a palette part's kind and leaves it on a board cell.
+  void place(Part part, int column, int row) {
+    clickPalette(part);
+    SceneObject* element = tool().elementInHand();
     QVERIFY(element);
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
+    QTest::mouseMove(boardView(), boardSpot(column, row));
     QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
                               qPrintable(QStringLiteral("at %1, %2, %3").arg(element->position().x(), 0, 'g', 12).arg(element->position().y(), 0, 'g', 12).arg(element->position().z(), 0, 'g', 12)),
                               waitMs);
-    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(column, row));
-    QCOMPARE(form->placing->placingKind(), 0);
+    QTest::mouseClick(boardView(), Qt::LeftButton, {}, boardSpot(column, row));
+    QCOMPARE(tool().placingKind(), 0);
   }
 
  private slots:
@@ -265,20 +289,20 @@ class FormTest : public QObject {
   }
 
   void startsWithTheSnakeCoiledAndNothingInHand() {
-    QCOMPARE(form->placing->placingKind(), 0);
-    QCOMPARE(form->scene->demoSnake.snakeDirection, 3);
-    const SceneCamera& camera = form->scene->Camera;
+    QCOMPARE(tool().placingKind(), 0);
+    QCOMPARE(scene().demoSnake().snakeDirection, 3);
+    const SceneCamera& camera = this->camera();
     QCOMPARE(camera.depthOfView, camera.distanceToTarget() * 1.5f + 40);
-    QCOMPARE(form->AsyncTimer2->interval(), 50);
+    QCOMPARE(timer("demoSnakeTimer")->interval(), 50);
   }
 
   // At the default size and at any other, all 20 x 20 cells show, seen from one angle.
   void theWholeBoardIsInViewAtAnySize() {
     const auto cornersShow = [&] {
-      const QRect view = form->GLSceneViewer1->rect();
+      const QRect view = boardView()->rect();
       for (const float x : {-10.0f, 10.0f})
         for (const float z : {-10.0f, 10.0f})
-          if (!view.contains(form->GLSceneViewer1->project(osg::Vec3(x, 0, z)).toPoint())) return false;
+          if (!view.contains(boardView()->project(osg::Vec3(x, 0, z)).toPoint())) return false;
       return true;
     };
     const QSize sizes[] = {form->size(), {1200, 500}, {520, 900}, form->size()};
@@ -287,124 +311,124 @@ class FormTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(form->size(), size, waitMs);
       // The view is framed again as it takes its new size, before it draws.
       QTRY_VERIFY_WITH_TIMEOUT(cornersShow(), waitMs);
-      osg::Vec3 seenFrom = form->scene->Camera.position - form->scene->Camera.targetPosition();
+      osg::Vec3 seenFrom = camera().position - camera().targetPosition();
       seenFrom.normalize();
       QVERIFY2((seenFrom - osg::Vec3(0, 0.8f, 0.6f)).length() < 1e-4, "the viewing angle changed");
     }
   }
 
   void paletteClickOnTheBrickTakesABrick() {
-    clickPalette(form->scene->brick);
-    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand());
-    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(form->placing->elementInHand()));
+    clickPalette(Part::brick);
+    QCOMPARE(tool().placingKind(), int32_t(kindBrick));
+    QVERIFY(tool().elementInHand());
+    QCOMPARE(shownOf(kindBrick), 1u);
+    QCOMPARE(scene().proxiesOf(kindBrick)[0], static_cast<const SceneObject*>(tool().elementInHand()));
   }
 
   void elementInHandFollowsTheMouseAndAClickLeavesIt() {
-    clickPalette(form->scene->tailer);
-    QCOMPARE(form->placing->placingKind(), int32_t(kindTailer));
-    SceneObject* element = form->placing->elementInHand();
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 7));
+    clickPalette(Part::tailer);
+    QCOMPARE(tool().placingKind(), int32_t(kindTailer));
+    SceneObject* element = tool().elementInHand();
+    QTest::mouseMove(boardView(), boardSpot(4, 7));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(4, 0, 7), waitMs);
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 2));
+    QTest::mouseMove(boardView(), boardSpot(15, 2));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(15, 0, 2), waitMs);
-    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(15, 2));
-    QCOMPARE(form->placing->placingKind(), 0);
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(1, 1));
+    QTest::mouseClick(boardView(), Qt::LeftButton, {}, boardSpot(15, 2));
+    QCOMPARE(tool().placingKind(), 0);
+    QTest::mouseMove(boardView(), boardSpot(1, 1));
     waitSteps(5);
     QCOMPARE(element->position(), osg::Vec3(15, 0, 2));
-    QCOMPARE(form->scene->tailers->getNumChildren(), 1u);
+    QCOMPARE(shownOf(kindTailer), 1u);
   }
 
   void mouseOffTheBoardLeavesTheElementWhereItWas() {
-    clickPalette(form->scene->jumper_ar);
-    SceneObject* element = form->placing->elementInHand();
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 10));
+    clickPalette(Part::jumperArrow);
+    SceneObject* element = tool().elementInHand();
+    QTest::mouseMove(boardView(), boardSpot(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(10, 0, 10), waitMs);
-    QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
+    QTest::mouseMove(boardView(), QPoint(boardView()->width() / 2, 2));  // black sky
     waitSteps(5);
     QCOMPARE(element->position(), osg::Vec3(10, 0, 10));
   }
 
   void paletteClickWhilePlacingRemovesTheElementInHand() {
-    clickPalette(form->scene->brick);
-    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    osg::observer_ptr<SceneObject> removed = form->placing->elementInHand();
-    clickPalette(form->scene->tailer);  // any element cancels
-    QCOMPARE(form->placing->placingKind(), 0);
-    QVERIFY(!form->placing->elementInHand());
-    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
-    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
+    clickPalette(Part::brick);
+    QCOMPARE(shownOf(kindBrick), 1u);
+    osg::observer_ptr<SceneObject> removed = tool().elementInHand();
+    clickPalette(Part::tailer);  // any element cancels
+    QCOMPARE(tool().placingKind(), 0);
+    QVERIFY(!tool().elementInHand());
+    QCOMPARE(shownOf(kindBrick), 0u);
+    QCOMPARE(shownOf(kindTailer), 0u);
     QVERIFY(!removed.valid());
   }
 
   void paletteClickOnEmptySpaceDropsAndTakesAnother() {
-    clickPalette(form->scene->brick);
-    SceneObject* first = form->placing->elementInHand();
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(2, 3));
+    clickPalette(Part::brick);
+    SceneObject* first = tool().elementInHand();
+    QTest::mouseMove(boardView(), boardSpot(2, 3));
     QTRY_COMPARE_WITH_TIMEOUT(first->position(), osg::Vec3(2, 0, 3), waitMs);
     const QPoint empty(4, 4);
-    QTest::mouseMove(form->GLSceneViewer2, empty);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->scene->hoveredObject, waitMs);
-    QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, empty);
-    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand() && form->placing->elementInHand() != first);
-    QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
+    QTest::mouseMove(paletteView(), empty);
+    QTRY_VERIFY_WITH_TIMEOUT(!scene().hoveredPart(), waitMs);
+    QTest::mouseClick(paletteView(), Qt::LeftButton, {}, empty);
+    QCOMPARE(tool().placingKind(), int32_t(kindBrick));
+    QVERIFY(tool().elementInHand() && tool().elementInHand() != first);
+    QCOMPARE(shownOf(kindBrick), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
     // The dropped one is on the board: counted, pickable and one undo step away.
-    const std::optional<BoardElement> dropped = form->board->topAt(2, 3);
+    const std::optional<BoardElement> dropped = board().topAt(2, 3);
     QVERIFY(dropped && dropped->kind == kindBrick);
-    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 1   Тейлеры: 0   Джамперы: 0"));
-    QCOMPARE(form->board->undoStack()->count(), 1);
-    QCOMPARE(form->scene->proxyOf(dropped->id), first);
-    form->placing->cancel();
+    QCOMPARE(countsShown(), QStringLiteral("Кирпичи: 1   Тейлеры: 0   Джамперы: 0"));
+    QCOMPARE(board().undoStack()->count(), 1);
+    QCOMPARE(scene().proxyOf(dropped->id), first);
+    tool().cancel();
     const QPoint spot = boardSpot(2, 3);
     QTRY_VERIFY_WITH_TIMEOUT(form->elementAt(spot.x(), spot.y()) == dropped, waitMs);
-    form->board->undoStack()->undo();
-    QCOMPARE(form->board->count(kindBrick), 0);
+    board().undoStack()->undo();
+    QCOMPARE(board().count(kindBrick), 0);
   }
 
   void hoveringTheJumpersShadowTurnsEveryShadowYellow() {
-    SceneMaterial* shadows = form->scene->GLMaterialLibrary2.find("LibMaterial2");
-    QCOMPARE(form->scene->snake_sh->material(), shadows);
+    SceneMaterial* shadows = scene().materials().find("LibMaterial2");
+    QCOMPARE(scene().demoSnakeShadow(), shadows);
     // A spot on the shadow in front of the arrow; the shadow pulses, so hover retries.
-    QVERIFY(hover(form->scene->jumper_sh, osg::Vec3(0, 0, 0.3f)));
+    QVERIFY(hover(Part::jumperShadow, osg::Vec3(0, 0, 0.3f)));
     QCOMPARE(shadows->diffuse(), osg::Vec4(1, 1, 0, 1));
-    QCOMPARE(form->GLSceneViewer2->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(paletteView()->cursor().shape(), Qt::PointingHandCursor);
     // Moving onto another object restores opaque white on the shadows.
-    QVERIFY(hover(form->scene->brick));
+    QVERIFY(hover(Part::brick));
     QCOMPARE(shadows->diffuse(), osg::Vec4(1, 1, 1, 1));
-    QCOMPARE(form->scene->GLMaterialLibrary2.find("LibMaterial4")->diffuse(), osg::Vec4(1, 1, 0, 1));
+    QCOMPARE(scene().materials().find("LibMaterial4")->diffuse(), osg::Vec4(1, 1, 0, 1));
   }
 
   void saveWritesTheBoardThroughTheDialogUnderANewName() {
-    place(form->scene->brick, 3, 5);
-    place(form->scene->tailer, 0, 1);
-    QCOMPARE(form->placing->placingKind(), 0);
+    place(Part::brick, 3, 5);
+    place(Part::tailer, 0, 1);
+    QCOMPARE(tool().placingKind(), 0);
     const QString typed = temp->filePath("new-map");  // no suffix: the dialog adds ".snm"
     FileDialogSeen seen;
     answerFileDialog(typed, &seen);
-    form->N2->trigger();
+    menuItem("save")->trigger();
     QCOMPARE(seen.title, QStringLiteral("Сохранение карты"));
     QCOMPARE(fileBytes(typed + ".snm"), (std::vector<uint8_t>{1, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0, 0, 0x67, 0, 0, 0}));
   }
 
   void cancelledDialogsChangeNothing() {
-    place(form->scene->brick, 1, 1);
+    place(Part::brick, 1, 1);
     // Saving a board never saved opens the dialog; with nothing unsaved, loading asks nothing first.
     answerFileDialog({});
-    form->N2->trigger();
-    form->board->setClean();
+    menuItem("save")->trigger();
+    board().setClean();
     answerFileDialog({});
-    form->N3->trigger();
-    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
+    menuItem("load")->trigger();
+    QCOMPARE(shownOf(kindBrick), 1u);
     QCOMPARE(QDir(temp->path()).entryList(QDir::Files).size(), 0);
   }
 
   void loadReplacesEveryElement() {
-    place(form->scene->brick, 7, 7);
-    place(form->scene->jumper_ar, 8, 8);
+    place(Part::brick, 7, 7);
+    place(Part::jumperArrow, 8, 8);
     const QString path = temp->filePath("board.snm");
     std::vector<uint8_t> bytes = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(2, 3)}, {kindTailer, 399}});
     const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
@@ -414,12 +438,12 @@ class FormTest : public QObject {
     FileDialogSeen seen;
     answer(QMessageBox::Discard);  // the two placed elements are unsaved work
     answerFileDialog(path, &seen, [&] { answer(QMessageBox::Ok, &note); });  // what was left out is told
-    form->N3->trigger();
+    menuItem("load")->trigger();
     QCOMPARE(seen.title, QStringLiteral("Загрузка карты или уровня"));
     QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
-    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{19, 0, 19}}));
-    QCOMPARE(childPositions(form->scene->bricks), (std::vector<osg::Vec3>{{0, 0, 1}}));
-    QCOMPARE(childPositions(form->scene->jumpers), (std::vector<osg::Vec3>{{2, 0, 3}}));
+    QCOMPARE(positionsOf(kindTailer), (std::vector<osg::Vec3>{{19, 0, 19}}));
+    QCOMPARE(positionsOf(kindBrick), (std::vector<osg::Vec3>{{0, 0, 1}}));
+    QCOMPARE(positionsOf(kindJumper), (std::vector<osg::Vec3>{{2, 0, 3}}));
     // Saving again regroups the kinds and drops the unknown one and the incomplete tail.
     const QString again = temp->filePath("again.snm");
     QVERIFY(form->saveMapTo(again));
@@ -427,38 +451,38 @@ class FormTest : public QObject {
   }
 
   void loadWithAnElementInHandEndsPlacing() {
-    place(form->scene->brick, 5, 5);
-    clickPalette(form->scene->brick);
-    QVERIFY(form->placing->placingKind() != 0);
-    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
+    place(Part::brick, 5, 5);
+    clickPalette(Part::brick);
+    QVERIFY(tool().placingKind() != 0);
+    osg::observer_ptr<SceneObject> inHand = tool().elementInHand();
     const QString path = temp->filePath("one.snm");
     writeBytes(path, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(form->loadMapFrom(path));
-    QCOMPARE(form->placing->placingKind(), 0);
-    QVERIFY(!form->placing->elementInHand());
+    QCOMPARE(tool().placingKind(), 0);
+    QVERIFY(!tool().elementInHand());
     QVERIFY(!inHand.valid());
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(12, 12));
+    QTest::mouseMove(boardView(), boardSpot(12, 12));
     waitSteps(5);
-    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{6, 0, 6}}));
-    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
+    QCOMPARE(positionsOf(kindTailer), (std::vector<osg::Vec3>{{6, 0, 6}}));
+    QCOMPARE(shownOf(kindBrick), 0u);
     // Picking works as before afterwards.
-    clickPalette(form->scene->brick);
-    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
+    clickPalette(Part::brick);
+    QCOMPARE(tool().placingKind(), int32_t(kindBrick));
   }
 
   void spacePausesAndResumesTheDemoSnake() {
     QTest::keyClick(form, Qt::Key_Space);
-    QVERIFY(!form->AsyncTimer2->isActive());
-    const auto paused = form->scene->demoSnake.snakeCells;
+    QVERIFY(!timer("demoSnakeTimer")->isActive());
+    const auto paused = scene().demoSnake().snakeCells;
     QTest::qWait(300);
-    QCOMPARE(form->scene->demoSnake.snakeCells, paused);
+    QCOMPARE(scene().demoSnake().snakeCells, paused);
     QTest::keyClick(form, Qt::Key_Space);
-    QVERIFY(form->AsyncTimer2->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(form->scene->demoSnake.snakeCells != paused, waitMs);
+    QVERIFY(timer("demoSnakeTimer")->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(scene().demoSnake().snakeCells != paused, waitMs);
   }
 
   void theBoardViewDrawsOnlyWhatChanges() {
-    const auto boardFrames = [&] { return form->GLSceneViewer1->totalFrames(); };
+    const auto boardFrames = [&] { return boardView()->totalFrames(); };
     QTest::keyClick(form, Qt::Key_Space);  // the demo snake paused, nothing on the board moves
     waitSteps(3);
     const long long still = boardFrames();
@@ -466,9 +490,9 @@ class FormTest : public QObject {
     QCOMPARE(boardFrames(), still);
     // Each change is drawn: an edit, a snake step, the mouse over the board.
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
-        {"edit", [&] { form->board->place(kindBrick, 4, 4); }},
+        {"edit", [&] { board().place(kindBrick, 4, 4); }},
         {"snake step", [&] { form->AsyncTimer2Timer(); }},
-        {"mouse", [&] { QTest::mouseMove(form->GLSceneViewer1, boardSpot(7, 7)); }},
+        {"mouse", [&] { QTest::mouseMove(boardView(), boardSpot(7, 7)); }},
     };
     for (const auto& [name, change] : changes) {
       const long long before = boardFrames();
@@ -476,7 +500,7 @@ class FormTest : public QObject {
       QTRY_VERIFY2_WITH_TIMEOUT(boardFrames() > before, name, waitMs);
     }
     // A placed tailer's particles rise all the time.
-    form->board->place(kindTailer, 9, 9);
+    board().place(kindTailer, 9, 9);
     waitSteps(2);
     const long long withTailer = boardFrames();
     waitSteps(10);
@@ -486,21 +510,21 @@ class FormTest : public QObject {
   void minimisedTheEditorNeitherStepsNorDraws() {
     form->showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
-    const auto cells = form->scene->demoSnake.snakeCells;
+    const auto cells = scene().demoSnake().snakeCells;
     // The views may draw once more as the window goes out of sight (without a window manager it is
     // even shown again); then half a second passes without a frame, where a running view draws ten.
     QElapsedTimer waited;
     waited.start();
     for (long long before = -1;;) {
-      const long long now = form->GLSceneViewer1->totalFrames() + form->GLSceneViewer2->totalFrames();
+      const long long now = boardView()->totalFrames() + paletteView()->totalFrames();
       if (now == before) break;
       QVERIFY2(waited.elapsed() < waitMs, "the views kept drawing while minimised");
       before = now;
       QTest::qWait(500);
     }
-    QCOMPARE(form->scene->demoSnake.snakeCells, cells);
+    QCOMPARE(scene().demoSnake().snakeCells, cells);
     form->showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(form->scene->demoSnake.snakeCells != cells, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(scene().demoSnake().snakeCells != cells, waitMs);
     waitSteps(2);
     // A snake paused by the user stays paused through a minimise.
     QTest::keyClick(form, Qt::Key_Space);
@@ -508,12 +532,12 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(form->isMinimized(), waitMs);
     form->showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isMinimized(), waitMs);
-    QVERIFY(!form->AsyncTimer2->isActive());
+    QVERIFY(!timer("demoSnakeTimer")->isActive());
   }
 
   void demoSnakeSpansTenCellsAfterNineSteps() {
     QTest::keyClick(form, Qt::Key_Space);
-    DemoSnake& snake = form->scene->demoSnake;
+    DemoSnake& snake = scene().demoSnake();
     snake.snakeCells.fill(cellOf(1, 2));
     snake.snakeHeadX = 1;
     snake.snakeHeadZ = 2;
@@ -524,7 +548,7 @@ class FormTest : public QObject {
     waitSteps(2);
     std::set<std::pair<float, float>> places;
     for (unsigned i = 0; i < 10; ++i) {
-      auto* segment = static_cast<SceneObject*>(form->scene->snake->getChild(i));
+      const SceneObject* segment = scene().demoSnakeShown()[i];
       places.insert({segment->position().x(), segment->position().z()});
       QCOMPARE(segment->scale().x(), 1.2f - 0.1f * i);
     }
@@ -540,29 +564,33 @@ class FormTest : public QObject {
     } cases[] = {{3, Qt::Key_Right, 4}, {4, Qt::Key_Right, 1}, {1, Qt::Key_Left, 4}, {-2, Qt::Key_Left, 4},
                  {2, Qt::Key_Up, 2}};
     for (const auto& c : cases) {
-      form->scene->demoSnake.snakeDirection = c.before;
+      scene().demoSnake().snakeDirection = c.before;
       QTest::keyClick(form, c.key);
-      QCOMPARE(form->scene->demoSnake.snakeDirection, c.after);
+      QCOMPARE(scene().demoSnake().snakeDirection, c.after);
     }
     // Both arrows held: a key press adds one and takes one away.
     QTest::keyPress(form, Qt::Key_Left);
-    form->scene->demoSnake.snakeDirection = 2;
+    scene().demoSnake().snakeDirection = 2;
     QTest::keyPress(form, Qt::Key_Right);
-    QCOMPARE(form->scene->demoSnake.snakeDirection, 2);
+    QCOMPARE(scene().demoSnake().snakeDirection, 2);
     QTest::keyRelease(form, Qt::Key_Right);
     QTest::keyRelease(form, Qt::Key_Left);
   }
 
   void middleButtonDragOrbitsTheBoardCamera() {
-    const float distance = form->scene->Camera.distanceToTarget();
-    const osg::Vec3 before = form->scene->Camera.position;
+    const float distance = camera().distanceToTarget();
+    const osg::Vec3 before = camera().position;
     const QPoint start(300, 300);
-    QTest::mousePress(form->GLSceneViewer1, Qt::MiddleButton, {}, start);
-    QTest::mouseMove(form->GLSceneViewer1, start + QPoint(30, 0));
-    QTRY_VERIFY_WITH_TIMEOUT((form->scene->Camera.position - before).length() > 1, waitMs);
-    QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(30, 0));
-    QVERIFY(std::abs(form->scene->Camera.distanceToTarget() - distance) < 1e-3f);
-    QVERIFY(!form->middleButtonDown);
+    QTest::mousePress(boardView(), Qt::MiddleButton, {}, start);
+    QTest::mouseMove(boardView(), start + QPoint(30, 0));
+    QTRY_VERIFY_WITH_TIMEOUT((camera().position - before).length() > 1, waitMs);
+    QTest::mouseRelease(boardView(), Qt::MiddleButton, {}, start + QPoint(30, 0));
+    QVERIFY(std::abs(camera().distanceToTarget() - distance) < 1e-3f);
+    // Released, the orbit ends: the mouse goes on and the camera stays.
+    const osg::Vec3 released = camera().position;
+    QTest::mouseMove(boardView(), start + QPoint(90, 40));
+    waitSteps(3);
+    QCOMPARE(camera().position, released);
   }
 
   void captionShowsTheFileTheMarkAndTheFrameRate() {
@@ -572,11 +600,11 @@ class FormTest : public QObject {
     const auto fps = [&] { return shown().section(QStringLiteral(" — "), 1).toInt(&ok); };
     QTRY_VERIFY_WITH_TIMEOUT((fps(), ok), waitMs);
     QVERIFY2(shown().startsWith(QStringLiteral("Без имени — ")), qPrintable(shown()));
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     QVERIFY2(shown().startsWith(QStringLiteral("Без имени* — ")), qPrintable(shown()));
     QVERIFY(form->saveMapTo(temp->filePath("garden.snm")));
     QVERIFY2(shown().startsWith(QStringLiteral("garden.snm — ")), qPrintable(shown()));
-    form->board->undoStack()->undo();
+    board().undoStack()->undo();
     QVERIFY2(shown().startsWith(QStringLiteral("garden.snm* — ")), qPrintable(shown()));
   }
 
@@ -586,10 +614,10 @@ class FormTest : public QObject {
     waitSteps(3);
     // The counting starts again here, as at every tick of the caption's clock, and ends after five palette frames.
     form->AsyncTimer1Timer();
-    const long long still = form->GLSceneViewer1->totalFrames();
+    const long long still = boardView()->totalFrames();
     waitSteps(5);
     form->AsyncTimer1Timer();
-    QCOMPARE(form->GLSceneViewer1->totalFrames(), still);
+    QCOMPARE(boardView()->totalFrames(), still);
     bool ok = false;
     const int rate = form->windowHandle()->title().section(QStringLiteral(" — "), 1).toInt(&ok);
     QVERIFY2(ok && rate > 0, qPrintable(form->windowHandle()->title()));
@@ -597,12 +625,12 @@ class FormTest : public QObject {
 
   void placedBrickIsDrawnOnTheBoard() {
     const QPoint spot = boardSpot(10, 15);
-    const QColor floorColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(spot);
-    place(form->scene->brick, 10, 15);
+    const QColor floorColour = boardView()->grabFramebuffer().pixelColor(spot);
+    place(Part::brick, 10, 15);
     waitSteps(3);
     // The brick's top face lies above the cell's centre; the stone is darker than the marble.
-    const QPoint top = form->GLSceneViewer1->project(osg::Vec3(0.5f, 1.02f, 5.5f)).toPoint();
-    const QColor brickColour = form->GLSceneViewer1->grabFramebuffer().pixelColor(top);
+    const QPoint top = boardView()->project(osg::Vec3(0.5f, 1.02f, 5.5f)).toPoint();
+    const QColor brickColour = boardView()->grabFramebuffer().pixelColor(top);
     QVERIFY2(floorColour.lightness() > 90, qPrintable(floorColour.name()));
     QVERIFY2(brickColour.lightness() < floorColour.lightness() - 30, qPrintable(brickColour.name()));
   }
@@ -610,7 +638,7 @@ class FormTest : public QObject {
   // What the centre of a board cell shows as the board view last drew it: "floor", "brick", "block",
   // "opening", or the colour itself.
   QString lookAt(int column, int row) {
-    const QColor c = form->GLSceneViewer1->grabFramebuffer().pixelColor(boardSpot(column, row));
+    const QColor c = boardView()->grabFramebuffer().pixelColor(boardSpot(column, row));
     if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return QStringLiteral("opening");
     if (c.blue() > c.red() + 25) return QStringLiteral("block");
     if (c.lightness() > 120 && c.red() > c.blue() + 15) return QStringLiteral("floor");
@@ -622,7 +650,7 @@ class FormTest : public QObject {
   // redone, dragged, next to others of its block of cells or across the edge between two blocks; both
   // where the blocks draw their elements and where a small cell is drawn as a picture of the cells.
   void eachChangeShowsInItsCellAtOnce() {
-    const auto placeAt = [&](int32_t kind, int x, int z) { QVERIFY(form->board->place(kind, x, z)); };
+    const auto placeAt = [&](int32_t kind, int x, int z) { QVERIFY(board().place(kind, x, z)); };
     struct Shown {
       int x, z;
       const char* look;
@@ -642,63 +670,63 @@ class FormTest : public QObject {
                                     waitMs);
       }
     };
-    const auto undo = [&] { form->board->undoStack()->undo(); };
+    const auto undo = [&] { board().undoStack()->undo(); };
     // A 20 x 20 level: its cells drawn whole, the first block of cells from the ring's column -1 to 14.
-    form->board->clear({20, 20, BoardFormat::level});
+    board().clear({20, 20, BoardFormat::level});
     check({
         {"nothing placed", [] {}, {{3, 4, "floor"}, {4, 4, "floor"}}},
         {"a brick placed", [&] { placeAt(kindBrick, 3, 4); }, {{3, 4, "brick"}, {4, 4, "floor"}}},
         {"a block beside it", [&] { placeAt(kindBlock, 4, 4); }, {{3, 4, "brick"}, {4, 4, "block"}}},
         {"an opening in the ring", [&] { placeAt(kindOpening, 20, 4); }, {{20, 4, "opening"}, {4, 4, "block"}}},
-        {"the brick removed", [&] { form->board->remove(form->board->topAt(3, 4)->id); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"the brick removed", [&] { board().remove(board().topAt(3, 4)->id); }, {{3, 4, "floor"}, {4, 4, "block"}}},
         {"the removal undone", undo, {{3, 4, "brick"}, {4, 4, "block"}}},
-        {"and redone", [&] { form->board->undoStack()->redo(); }, {{3, 4, "floor"}, {4, 4, "block"}}},
+        {"and redone", [&] { board().undoStack()->redo(); }, {{3, 4, "floor"}, {4, 4, "block"}}},
         {"a block over a brick", [&] { placeAt(kindBrick, 3, 4), placeAt(kindBlock, 3, 4); }, {{3, 4, "block"}}},
         {"bricks either side of a block's edge", [&] { placeAt(kindBrick, 14, 9), placeAt(kindBrick, 15, 9); },
          {{14, 9, "brick"}, {15, 9, "brick"}, {13, 9, "floor"}, {16, 9, "floor"}}},
         {"both undone", [&] { undo(), undo(); }, {{14, 9, "floor"}, {15, 9, "floor"}}},
         {"a block dragged", [&] {
-           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(4, 4));
-           QTest::mouseMove(form->GLSceneViewer1, boardSpot(5, 6));
-           QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 7));
+           QTest::mousePress(boardView(), Qt::LeftButton, {}, boardSpot(4, 4));
+           QTest::mouseMove(boardView(), boardSpot(5, 6));
+           QTest::mouseMove(boardView(), boardSpot(6, 7));
          }, {{6, 7, "block"}, {4, 4, "floor"}}},
-        {"and let go", [&] { QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(6, 7)); },
+        {"and let go", [&] { QTest::mouseRelease(boardView(), Qt::LeftButton, {}, boardSpot(6, 7)); },
          {{6, 7, "block"}, {4, 4, "floor"}}},
     });
     if (QTest::currentTestFailed()) return;
-    QVERIFY(form->board->topAt(6, 7));
-    QCOMPARE(form->board->topAt(6, 7)->kind, kindBlock);
-    QVERIFY(form->scene->batches().drawn().detailed > 0);
-    QCOMPARE(form->scene->batches().drawn().pictured, 0);
+    QVERIFY(board().topAt(6, 7));
+    QCOMPARE(board().topAt(6, 7)->kind, kindBlock);
+    QVERIFY(scene().batches().drawn().detailed > 0);
+    QCOMPARE(scene().batches().drawn().pictured, 0);
     // A 100 x 100 level: a cell covers a few pixels, the blocks draw the picture of their cells.
-    form->board->clear({100, 100, BoardFormat::level});
+    board().clear({100, 100, BoardFormat::level});
     check({
         {"a brick placed", [&] { placeAt(kindBrick, 10, 90); }, {{10, 90, "brick"}, {11, 90, "floor"}}},
         {"a block and an opening", [&] { placeAt(kindBlock, 50, 50), placeAt(kindOpening, 100, 50); },
          {{50, 50, "block"}, {100, 50, "opening"}, {10, 90, "brick"}}},
         {"the brick replaced by a block", [&] { placeAt(kindBlock, 10, 90); }, {{10, 90, "block"}}},
         {"and undone", undo, {{10, 90, "brick"}}},
-        {"the brick removed", [&] { form->board->remove(form->board->topAt(10, 90)->id); }, {{10, 90, "floor"}, {50, 50, "block"}}},
+        {"the brick removed", [&] { board().remove(board().topAt(10, 90)->id); }, {{10, 90, "floor"}, {50, 50, "block"}}},
     });
     if (QTest::currentTestFailed()) return;
-    QCOMPARE(form->scene->batches().drawn().detailed, 0);
-    QVERIFY(form->scene->batches().drawn().pictured > 0);
+    QCOMPARE(scene().batches().drawn().detailed, 0);
+    QVERIFY(scene().batches().drawn().pictured > 0);
   }
 
   // The board's particles come from the tailers in view only, and those few keep their whole stream.
   void onlyTheTailersInViewRaiseParticles() {
-    form->GLCadencer1->setEnabled(false);
-    form->board->clear({100, 100, BoardFormat::level});
-    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}}) form->board->place(kindTailer, x, z);
+    form->clock()->setEnabled(false);
+    board().clear({100, 100, BoardFormat::level});
+    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}}) board().place(kindTailer, x, z);
     // Close to the board's middle, about ten cells across: every tailer lies far outside the view.
-    form->scene->Camera.adjustDistanceToTarget(0.1f);
+    camera().adjustDistanceToTarget(0.1f);
     const auto aliveAfterThreeSeconds = [&] {
-      for (int step = 0; step < 150; ++step) form->scene->step(0.02, step * 0.02);
-      const osgParticle::ParticleSystem* particles = form->scene->GLPerlinPFXManager2;
+      for (int step = 0; step < 150; ++step) scene().step(0.02, step * 0.02);
+      const osgParticle::ParticleSystem* particles = &scene().boardParticles();
       return particles->numParticles() - particles->numDeadParticles();
     };
     QCOMPARE(aliveAfterThreeSeconds(), 0);
-    form->board->place(kindTailer, 49, 49);
+    board().place(kindTailer, 49, 49);
     const int alive = aliveAfterThreeSeconds();
     QVERIFY2(alive >= 36 && alive <= 44, qPrintable(QString::number(alive)));
   }
@@ -713,22 +741,22 @@ class FormTest : public QObject {
 
   // Escape lets go of what is in hand and never closes the window, with nothing in hand either.
   void escapeDropsTheElementInHandAndTheWindowStays() {
-    place(form->scene->brick, 3, 3);
-    clickPalette(form->scene->tailer);
-    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 6));
+    place(Part::brick, 3, 3);
+    clickPalette(Part::tailer);
+    osg::observer_ptr<SceneObject> inHand = tool().elementInHand();
+    QTest::mouseMove(boardView(), boardSpot(6, 6));
     QTRY_COMPARE_WITH_TIMEOUT(inHand->position(), osg::Vec3(6, 0, 6), waitMs);
     QTest::keyClick(form, Qt::Key_Escape);
-    QCOMPARE(form->placing->placingKind(), 0);
+    QCOMPARE(tool().placingKind(), 0);
     QVERIFY(!inHand.valid());
-    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
+    QCOMPARE(shownOf(kindTailer), 0u);
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 3, 3}}));
     QTest::keyClick(form, Qt::Key_Escape);
     waitSteps(3);
     QVERIFY(form->isVisible());
-    QVERIFY(form->AsyncTimer1->isActive());
+    QVERIFY(timer("captionTimer")->isActive());
     // A click on the board afterwards places nothing.
-    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(6, 6));
+    QTest::mouseClick(boardView(), Qt::LeftButton, {}, boardSpot(6, 6));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 3, 3}}));
   }
 
@@ -737,20 +765,20 @@ class FormTest : public QObject {
   void zoomKeepsTheCellUnderTheMouse() {
     activate();
     answerNewBoard(100, 100);
-    form->NNew->trigger();
+    menuItem("newBoard")->trigger();
     waitSteps(2);
-    SceneCamera& camera = form->scene->Camera;
-    const QSize view = form->GLSceneViewer1->size();
+    SceneCamera& camera = this->camera();
+    const QSize view = boardView()->size();
     const QPoint spots[] = {{view.width() / 2, view.height() / 2}, {view.width() / 5, view.height() / 3}, {view.width() * 4 / 5, view.height() * 3 / 4}};
     for (const QPoint& spot : spots) {
       for (const int notches : {3, 1, -2, 6}) {
-        const std::optional<osg::Vec3> before = form->scene->floorPointAt(spot.x(), spot.y());
+        const std::optional<osg::Vec3> before = scene().floorPointAt(spot.x(), spot.y());
         const std::optional<CellCoords> cell = form->boardCellAt(spot.x(), spot.y());
         QVERIFY(before && cell);
         const float distance = camera.distanceToTarget();
         wheelAt(spot, notches);
         QVERIFY2(notches > 0 ? camera.distanceToTarget() < distance : camera.distanceToTarget() > distance, "the wheel did not zoom");
-        const std::optional<osg::Vec3> after = form->scene->floorPointAt(spot.x(), spot.y());
+        const std::optional<osg::Vec3> after = scene().floorPointAt(spot.x(), spot.y());
         QVERIFY(after);
         QVERIFY2((*after - *before).length() < 1e-3f * std::max(1.0f, distance),
                  qPrintable(QStringLiteral("moved by %1").arg((*after - *before).length())));
@@ -770,10 +798,10 @@ class FormTest : public QObject {
     QCOMPARE(camera.distanceToTarget(), farthest);
     QVERIFY(farthest > nearest * 10);
     for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{100, 100}})
-      QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+      QVERIFY(boardView()->rect().contains(boardSpot(corner.x, corner.z)));
     // Zoomed in on one cell, the one a click there places on is the one drawn there.
     wheelAt(boardSpot(30, 70), 12);
-    place(form->scene->brick, 30, 70);
+    place(Part::brick, 30, 70);
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 30, 70}}));
     // The keys zoom about the middle of the view and frame the whole board again.
     const float zoomed = camera.distanceToTarget();
@@ -784,28 +812,28 @@ class FormTest : public QObject {
     QVERIFY(std::abs(camera.distanceToTarget() - zoomed) < 1e-3f * zoomed);
     QTest::keyClick(form, Qt::Key_Home);
     for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{100, -1}, CellCoords{-1, 100}, CellCoords{100, 100}})
-      QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+      QVERIFY(boardView()->rect().contains(boardSpot(corner.x, corner.z)));
   }
 
   // A left drag on no element holds the board under the mouse, the arrow keys move the view, and the view
   // never leaves the board; a cell framed comes to the middle of the view, large.
   void panWithADragOrTheArrowKeysAndFrameACell() {
     answerNewBoard(100, 100);
-    form->NNew->trigger();
+    menuItem("newBoard")->trigger();
     waitSteps(2);
-    const QPoint middle(form->GLSceneViewer1->width() / 2, form->GLSceneViewer1->height() / 2);
+    const QPoint middle(boardView()->width() / 2, boardView()->height() / 2);
     wheelAt(middle, 10);
     const QPoint from = middle + QPoint(-60, 40), to = middle + QPoint(90, -50);
-    const std::optional<osg::Vec3> held = form->scene->floorPointAt(from.x(), from.y());
+    const std::optional<osg::Vec3> held = scene().floorPointAt(from.x(), from.y());
     QVERIFY(held && !form->elementAt(from.x(), from.y()));
-    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, from);
-    QTest::mouseMove(form->GLSceneViewer1, (from + to) / 2);
-    QTest::mouseMove(form->GLSceneViewer1, to);
-    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, to);
-    const std::optional<osg::Vec3> now = form->scene->floorPointAt(to.x(), to.y());
+    QTest::mousePress(boardView(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(boardView(), (from + to) / 2);
+    QTest::mouseMove(boardView(), to);
+    QTest::mouseRelease(boardView(), Qt::LeftButton, {}, to);
+    const std::optional<osg::Vec3> now = scene().floorPointAt(to.x(), to.y());
     QVERIFY(now);
     QVERIFY2((*now - *held).length() < 0.05f, qPrintable(QStringLiteral("%1 off").arg((*now - *held).length())));
-    QVERIFY(form->board->elements().empty());
+    QVERIFY(board().elements().empty());
     // An arrow key moves the view that way: the cell in the middle lies farther right.
     activate();
     const std::optional<CellCoords> before = form->boardCellAt(middle.x(), middle.y());
@@ -814,11 +842,11 @@ class FormTest : public QObject {
     QVERIFY(before && after && after->x > before->x && after->z == before->z);
     // Held at the board's edge however far the keys go.
     for (int i = 0; i < 300; ++i) QTest::keyClick(form, Qt::Key_Left);
-    const osg::Vec3 target = form->scene->Camera.targetPosition();
+    const osg::Vec3 target = camera().targetPosition();
     QVERIFY2(std::abs(target.x() + 51) < 1e-3f, qPrintable(QString::number(target.x())));
     QVERIFY(form->boardCellAt(middle.x(), middle.y()));
     // Framed, a cell is in the middle of the view and large.
-    form->scene->frameCell(90, 10);
+    scene().frameCell(90, 10);
     const QPoint spot = boardSpot(90, 10);
     QVERIFY2((spot - middle).manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(spot.x()).arg(spot.y())));
     QCOMPARE(form->boardCellAt(middle.x(), middle.y()), (std::optional<CellCoords>{CellCoords{90, 10}}));
@@ -831,16 +859,16 @@ class FormTest : public QObject {
     activate();
     for (const int side : {100, 499}) {
       answerNewBoard(side, side);
-      form->NNew->trigger();
-      QCOMPARE(form->board->shape(), (BoardShape{side, side, BoardFormat::level}));
-      const QPoint middle(form->GLSceneViewer1->width() / 2, form->GLSceneViewer1->height() / 2);
+      menuItem("newBoard")->trigger();
+      QCOMPARE(board().shape(), (BoardShape{side, side, BoardFormat::level}));
+      const QPoint middle(boardView()->width() / 2, boardView()->height() / 2);
       for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{side, -1}, CellCoords{-1, side}, CellCoords{side, side}}) {
         const QString where = QStringLiteral("%1 x %1, corner %2, %3").arg(side).arg(corner.x).arg(corner.z);
         activate();
         QTest::keyClick(form, Qt::Key_Home);
         wheelAt(middle, -20);  // as far out as it goes
         const QPoint far = boardSpot(corner.x, corner.z);
-        QVERIFY2(form->GLSceneViewer1->rect().contains(far), qPrintable(where));
+        QVERIFY2(boardView()->rect().contains(far), qPrintable(where));
         // Cells a pixel or less across: each pixel about the corner picks the cell drawn at its centre,
         // the corner itself where one pixel shows it.
         for (int dy = -1; dy <= 1; ++dy)
@@ -854,7 +882,7 @@ class FormTest : public QObject {
         // In as far as it goes, a notch at a time over the corner as it grows.
         for (int i = 0; i < 40; ++i) wheelAt(boardSpot(corner.x, corner.z), 2);
         const QPoint near = boardSpot(corner.x, corner.z);
-        QVERIFY2(form->GLSceneViewer1->rect().contains(near), qPrintable(where));
+        QVERIFY2(boardView()->rect().contains(near), qPrintable(where));
         QVERIFY2(form->boardCellAt(near.x(), near.y()) == std::optional<CellCoords>(corner), qPrintable(where));
         // Near enough that its neighbours lie well apart on the screen.
         const QPoint next = boardSpot(corner.x == -1 ? 0 : side - 1, corner.z);
@@ -867,34 +895,34 @@ class FormTest : public QObject {
   // Taken from the palette and clicked on the board before the clock has stepped, the element lands
   // where the click is.
   void aClickRightAfterTakingAnElementPlacesItUnderThePointer() {
-    clickPalette(form->scene->brick);
-    form->GLCadencer1->setEnabled(false);  // no step moves the element in hand
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(13, 4));
-    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(13, 4));
+    clickPalette(Part::brick);
+    form->clock()->setEnabled(false);  // no step moves the element in hand
+    QTest::mouseMove(boardView(), boardSpot(13, 4));
+    QTest::mouseClick(boardView(), Qt::LeftButton, {}, boardSpot(13, 4));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 13, 4}}));
     // The status bar follows the pointer at once too, and shows no cell once it has left the board.
     // The move goes straight to the view, as its window hands it over: nothing else comes between.
     const QPoint spot = boardSpot(5, 16);
-    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(form->GLSceneViewer1->mapToGlobal(spot)), Qt::NoButton, Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(boardView()->mapToGlobal(spot)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(form->GLSceneViewer1, &move);
-    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 5, 16"));
+    QApplication::sendEvent(boardView(), &move);
+    QCOMPARE(cellShown(), QStringLiteral("Клетка: 5, 16"));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(form->GLSceneViewer1, &leave);
-    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: —"));
-    form->GLCadencer1->setEnabled(true);
+    QApplication::sendEvent(boardView(), &leave);
+    QCOMPARE(cellShown(), QStringLiteral("Клетка: —"));
+    form->clock()->setEnabled(true);
   }
 
   // The pointer comes onto the board where no move has been seen (already there as the window shows):
   // the cell lit and named is the one under it, not the view's middle.
   void thePointerComingInLightsItsOwnCell() {
-    form->GLCadencer1->setEnabled(false);
+    form->clock()->setEnabled(false);
     const QPoint at = boardSpot(3, 16);
-    QEnterEvent enter(QPointF(at), QPointF(form->GLSceneViewer1->mapTo(form, at)), QPointF(form->GLSceneViewer1->mapToGlobal(at)));
-    QApplication::sendEvent(form->GLSceneViewer1, &enter);
-    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 3, 16"));
-    QCOMPARE(form->scene->cellCursor->position().z(), 16 - 9.5f);
-    form->GLCadencer1->setEnabled(true);
+    QEnterEvent enter(QPointF(at), QPointF(boardView()->mapTo(form, at)), QPointF(boardView()->mapToGlobal(at)));
+    QApplication::sendEvent(boardView(), &enter);
+    QCOMPARE(cellShown(), QStringLiteral("Клетка: 3, 16"));
+    QCOMPARE(scene().cursorShown().value_or(osg::Vec3()).z(), 16 - 9.5f);
+    form->clock()->setEnabled(true);
   }
 
   // New says the range a board takes and refuses a size outside it, saying why, the number kept as
@@ -935,34 +963,34 @@ class FormTest : public QObject {
           QVERIFY(!dialog->isVisible());
         },
         QStringLiteral("newBoardDialog"));
-    form->NNew->trigger();
+    menuItem("newBoard")->trigger();
     QVERIFY(handled);
-    QCOMPARE(form->board->shape(), (BoardShape{499, 1, BoardFormat::level}));
+    QCOMPARE(board().shape(), (BoardShape{499, 1, BoardFormat::level}));
   }
 
   // The board's elements as (kind, column, row), in the model's order.
   std::vector<std::array<int32_t, 3>> boardContents() {
     std::vector<std::array<int32_t, 3>> out;
-    for (const BoardElement& e : form->board->elements()) out.push_back({e.kind, e.x, e.z});
+    for (const BoardElement& e : board().elements()) out.push_back({e.kind, e.x, e.z});
     return out;
   }
   // Moves the mouse over a cell until the form has it as the cell under the mouse.
   void pointAt(int column, int row) {
     // Twice: the first move after a click elsewhere may not reach the view.
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row) + QPoint(1, 0));
+    QTest::mouseMove(boardView(), boardSpot(column, row) + QPoint(1, 0));
     QTest::qWait(20);
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: %1, %2").arg(column).arg(row), waitMs);
+    QTest::mouseMove(boardView(), boardSpot(column, row));
+    QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: %1, %2").arg(column).arg(row), waitMs);
   }
 
   void exportOfAllThreeKindsIsALevelTheGameLoads() {
-    place(form->scene->brick, 0, 0);
-    place(form->scene->tailer, 19, 15);  // the nearest rows lie at the view's lower edge
-    place(form->scene->jumper_ar, 10, 12);
+    place(Part::brick, 0, 0);
+    place(Part::tailer, 19, 15);  // the nearest rows lie at the view's lower edge
+    place(Part::jumperArrow, 10, 12);
     const QString path = temp->filePath("garden");
     FileDialogSeen seen;
     answerFileDialog(path, &seen);
-    form->NExport->trigger();
+    menuItem("exportLevel")->trigger();
     QCOMPARE(seen.title, QStringLiteral("Экспорт уровня"));
     QCOMPARE(seen.filters, QStringList{QStringLiteral("Уровни змейки (*.lvl)")});
     QCOMPARE(seen.folder, QDir::homePath());  // never the program's folder
@@ -978,17 +1006,17 @@ class FormTest : public QObject {
     QCOMPARE(start.y, float(fieldMaxY - 13));
     // The dialog opens next where the last file went.
     answerFileDialog({}, &seen);
-    form->NSaveAs->trigger();
+    menuItem("saveAs")->trigger();
     QCOMPARE(seen.folder, QDir(temp->path()).absolutePath());
   }
 
   void exportWithoutAStartAsksFirstAndShowsTheChecks() {
-    place(form->scene->brick, 3, 3);
+    place(Part::brick, 3, 3);
     const QString path = temp->filePath("nostart.lvl");
     // "No" to the question: no dialog, nothing written.
     QString asked;
     answer(QMessageBox::No, &asked);
-    form->NExport->trigger();
+    menuItem("exportLevel")->trigger();
     QVERIFY2(asked.contains(QStringLiteral("нет джампера")), qPrintable(asked));
     QVERIFY(!QFileInfo::exists(path));
     // "Yes": written, and the warning shown once, in the editor's language (not the checker's English too).
@@ -996,14 +1024,14 @@ class FormTest : public QObject {
     answerFileDialog(path);
     QString warnings;
     QTimer::singleShot(0, [&] { answer(QMessageBox::Ok, &warnings); });
-    form->NExport->trigger();
+    menuItem("exportLevel")->trigger();
     QVERIFY(QFileInfo::exists(path));
     QVERIFY2(warnings.count(QStringLiteral("нет джампера")) == 1, qPrintable(warnings));
     QVERIFY2(!warnings.contains(QStringLiteral("no start cell")), qPrintable(warnings));
   }
 
   void exportSuggestsTheMapsNameAsALevel() {
-    form->board->place(kindJumper, 4, 4);
+    board().place(kindJumper, 4, 4);
     const QString saved = temp->filePath("garden.snm");
     const struct {
       const char* step;
@@ -1018,7 +1046,7 @@ class FormTest : public QObject {
       // Accepted as suggested, into the test's folder.
       FileDialogSeen seen;
       answerFileDialog({}, &seen, {}, temp->path());
-      form->NExport->trigger();
+      menuItem("exportLevel")->trigger();
       QVERIFY2(seen.name == c.suggested, qPrintable(QStringLiteral("%1: %2").arg(c.step, seen.name)));
       QVERIFY2(QFileInfo::exists(temp->filePath(c.suggested)), c.step);
     }
@@ -1027,28 +1055,28 @@ class FormTest : public QObject {
   void levelsOpenThroughTheMenuAtTheirOwnSize() {
     const QString path = temp->filePath("level.lvl");
     QVERIFY(QFile::copy(QStringLiteral(VORLIX_LEVELS "/claustrophobia.lvl"), path));
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     // The board is unsaved work: opening asks first; "Отмена" keeps everything.
     answer(QMessageBox::Cancel);
-    form->N3->trigger();
-    QCOMPARE(form->board->count(kindBrick), 1);
+    menuItem("load")->trigger();
+    QCOMPARE(board().count(kindBrick), 1);
     FileDialogSeen seen;
     answer(QMessageBox::Discard);
     QTimer::singleShot(0, [&] { answerFileDialog(path, &seen); });
-    form->N3->trigger();
+    menuItem("load")->trigger();
     QCOMPARE(seen.title, QStringLiteral("Загрузка карты или уровня"));
     QCOMPARE(seen.filters.constFirst(), QStringLiteral("Карты и уровни змейки (*.snm *.lvl)"));
-    QCOMPARE(form->board->shape(), (BoardShape{30, 22, BoardFormat::level}));
-    QCOMPARE(form->scene->blocks->getNumChildren(), 80u);
-    QCOMPARE(form->scene->jumpers->getNumChildren(), 1u);
-    QCOMPARE(form->StatusCounts->text(),
+    QCOMPARE(board().shape(), (BoardShape{30, 22, BoardFormat::level}));
+    QCOMPARE(shownOf(kindBlock), 80u);
+    QCOMPARE(shownOf(kindJumper), 1u);
+    QCOMPARE(countsShown(),
              QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 1   Блоки: 80   Проходы: 0   Поле: 30 x 22"));
     // A block deleted under the mouse, and the status names the cell as the file does.
-    QVERIFY(form->board->topAt(4, 3));
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 3));
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 4, 3 (блок 3)"), waitMs);
+    QVERIFY(board().topAt(4, 3));
+    QTest::mouseMove(boardView(), boardSpot(4, 3));
+    QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: 4, 3 (блок 3)"), waitMs);
     QTest::keyClick(form, Qt::Key_Delete);
-    QCOMPARE(form->scene->blocks->getNumChildren(), 79u);
+    QCOMPARE(shownOf(kindBlock), 79u);
     // Saved as it came: a level, with the checks' findings told in the status bar.
     QVERIFY(form->save());
     QVERIFY(fileText(path).starts_with("30\r\n22\r\n"));
@@ -1059,16 +1087,16 @@ class FormTest : public QObject {
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->loadMapFrom(empty));
     QVERIFY2(shown.contains(QDir::toNativeSeparators(empty)) && shown.contains(QStringLiteral("30 x 0")), qPrintable(shown));
-    QCOMPARE(form->board->shape().width, 30);
+    QCOMPARE(board().shape().width, 30);
   }
 
   // The largest of the game's levels shows whole: every corner of its border is in the view and picks
   // its own cell.
   void theWholeOfTheLargestLevelIsInView() {
     QVERIFY(form->loadMapFrom(QStringLiteral(VORLIX_LEVELS "/field, the.lvl")));
-    QCOMPARE(form->board->shape(), (BoardShape{44, 30, BoardFormat::level}));
+    QCOMPARE(board().shape(), (BoardShape{44, 30, BoardFormat::level}));
     waitSteps(2);
-    const QRect view = form->GLSceneViewer1->rect();
+    const QRect view = boardView()->rect();
     for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{44, -1}, CellCoords{-1, 30}, CellCoords{44, 30}}) {
       const QPoint spot = boardSpot(corner.x, corner.z);
       QVERIFY2(view.contains(spot), qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(corner.x).arg(corner.z).arg(spot.x()).arg(spot.y())));
@@ -1077,15 +1105,15 @@ class FormTest : public QObject {
     // Smaller or larger, the window keeps it whole.
     for (const QSize size : {QSize(500, 400), QSize(1200, 900)}) {
       form->resize(size);
-      QTRY_VERIFY_WITH_TIMEOUT(form->GLSceneViewer1->width() < size.width(), waitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(boardView()->width() < size.width(), waitMs);
       waitSteps(2);
       for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{44, 30}})
-        QVERIFY(form->GLSceneViewer1->rect().contains(boardSpot(corner.x, corner.z)));
+        QVERIFY(boardView()->rect().contains(boardSpot(corner.x, corner.z)));
     }
     // A new board of another size is framed the same way, and 100 x 100 still picks its cells.
     answerNewBoard(100, 100);
-    form->NNew->trigger();
-    QCOMPARE(form->board->shape(), (BoardShape{100, 100, BoardFormat::level}));
+    menuItem("newBoard")->trigger();
+    QCOMPARE(board().shape(), (BoardShape{100, 100, BoardFormat::level}));
     waitSteps(2);
     for (const CellCoords& cell : {CellCoords{-1, -1}, CellCoords{100, 100}, CellCoords{50, 50}, CellCoords{0, 99}}) {
       const QPoint spot = boardSpot(cell.x, cell.z);
@@ -1096,40 +1124,40 @@ class FormTest : public QObject {
   // The level's own elements from the palette: a block in the field, an opening on its border.
   void blocksAndOpeningsComeFromThePalette() {
     answerNewBoard(8, 6);
-    form->NNew->trigger();
-    QCOMPARE(form->board->shape(), (BoardShape{8, 6, BoardFormat::level}));
-    place(form->scene->block, 3, 2);
-    place(form->scene->opening, 8, 2);
-    QCOMPARE(form->board->topAt(3, 2)->kind, kindBlock);
-    QCOMPARE(form->board->topAt(8, 2)->kind, kindOpening);
-    QCOMPARE(form->scene->blocks->getNumChildren(), 1u);
-    QCOMPARE(form->scene->openings->getNumChildren(), 1u);
-    QCOMPARE(form->StatusCounts->text(),
+    menuItem("newBoard")->trigger();
+    QCOMPARE(board().shape(), (BoardShape{8, 6, BoardFormat::level}));
+    place(Part::block, 3, 2);
+    place(Part::opening, 8, 2);
+    QCOMPARE(board().topAt(3, 2)->kind, kindBlock);
+    QCOMPARE(board().topAt(8, 2)->kind, kindOpening);
+    QCOMPARE(shownOf(kindBlock), 1u);
+    QCOMPARE(shownOf(kindOpening), 1u);
+    QCOMPARE(countsShown(),
              QStringLiteral("Кирпичи: 0   Тейлеры: 0   Джамперы: 0   Блоки: 1   Проходы: 1   Поле: 8 x 6"));
     // Saved as a level, the checks' findings are told and their cells marked: here the opened border.
     QVERIFY(form->saveMapTo(temp->filePath("open.lvl")));
     QVERIFY2(form->statusBar()->currentMessage().startsWith(QStringLiteral("Замечаний: 2 — ")),
              qPrintable(form->statusBar()->currentMessage()));
-    QCOMPARE(childPositions(form->scene->marks), (std::vector<osg::Vec3>{{8, 0, 2}}));
+    QCOMPARE(scene().marksShown(), (std::vector<osg::Vec3>{{8, 0, 2}}));
     // An edit may move what they name: the marks go.
-    form->board->remove(form->board->topAt(3, 2)->id);
-    QCOMPARE(form->scene->marks->getNumChildren(), 0u);
+    board().remove(board().topAt(3, 2)->id);
+    QCOMPARE(scene().marksShown().size(), 0u);
   }
 
   // Every finding of a save is listed with its cell; choosing one marks that cell above the others and
   // brings it to the middle of the view; the status bar sums them up in the room it has.
   void findingsAreListedAndAChosenOneIsMarkedAndFramed() {
-    QVERIFY(!form->Findings->isVisible());
+    QVERIFY(!findings()->isVisible());
     answerNewBoard(14, 10);
-    form->NNew->trigger();
-    form->board->place(kindJumper, 1, 1);
-    form->board->place(kindOpening, 14, 2);
-    form->board->place(kindOpening, 3, -1);
+    menuItem("newBoard")->trigger();
+    board().place(kindJumper, 1, 1);
+    board().place(kindOpening, 14, 2);
+    board().place(kindOpening, 3, -1);
     QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
     // In reading order, each with the cell the file names, the file's name not repeated.
-    QTreeWidget* rows = form->Findings->rows();
-    QTRY_VERIFY_WITH_TIMEOUT(form->Findings->isVisible(), waitMs);
-    QVERIFY2(rows->topLevelItemCount() == 2, qPrintable(form->document->findings().join(QChar('\n'))));
+    QTreeWidget* rows = findings()->rows();
+    QTRY_VERIFY_WITH_TIMEOUT(findings()->isVisible(), waitMs);
+    QVERIFY2(rows->topLevelItemCount() == 2, qPrintable(form->mapDocument().findings().join(QChar('\n'))));
     const struct {
       QString cell;
       CellCoords at;
@@ -1140,30 +1168,31 @@ class FormTest : public QObject {
       QVERIFY2(row->text(1).contains(QStringLiteral("(%1)").arg(listed[i].cell)) && !row->text(1).contains(QStringLiteral("two.lvl")),
                qPrintable(row->text(1)));
     }
-    QCOMPARE(form->scene->marks->getNumChildren(), 2u);
-    QVERIFY(form->scene->chosenMark->getNodeMask() == 0);
+    QCOMPARE(scene().marksShown().size(), 2u);
+    QVERIFY(!scene().chosenMarkShown());
 
     // A click on the second: its cell marked above the rest and in the middle of the view, no farther than before.
     QTRY_VERIFY_WITH_TIMEOUT(!rows->visualItemRect(rows->topLevelItem(1)).isEmpty(), waitMs);
     waitSteps(2);
-    const float distance = form->scene->Camera.distanceToTarget();
+    const float distance = camera().distanceToTarget();
     const auto chosenShows = [&](const CellCoords& cell) {
-      QVERIFY(form->scene->chosenMark->getNodeMask() != 0);
-      const QPoint markAt = form->GLSceneViewer1->project(form->scene->chosenMark->absolutePosition()).toPoint();
+      const std::optional<osg::Vec3> mark = scene().chosenMarkShown();
+      QVERIFY(mark);
+      const QPoint markAt = boardView()->project(*mark).toPoint();
       QCOMPARE(form->boardCellAt(markAt.x(), markAt.y()), std::optional<CellCoords>(cell));
-      const QPointF middle = QRectF(form->GLSceneViewer1->rect()).center();
-      const QPointF cellAt = form->GLSceneViewer1->project(osg::Vec3(cell.x - 6.5f, 0, cell.z - 4.5f));
+      const QPointF middle = QRectF(boardView()->rect()).center();
+      const QPointF cellAt = boardView()->project(osg::Vec3(cell.x - 6.5f, 0, cell.z - 4.5f));
       QVERIFY2(QLineF(cellAt, middle).length() < 3,
                qPrintable(QStringLiteral("%1, %2 shows at %3, %4").arg(cell.x).arg(cell.z).arg(cellAt.x()).arg(cellAt.y())));
-      QVERIFY(form->scene->Camera.distanceToTarget() <= distance * (1 + 1e-3f));
+      QVERIFY(camera().distanceToTarget() <= distance * (1 + 1e-3f));
     };
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(1)).center());
     chosenShows({14, 2});
     if (QTest::currentTestFailed()) return;
     // Drawn there: the frame shows round the cell's own mark.
     waitSteps(3);
-    const QImage frame = form->GLSceneViewer1->grabFramebuffer();
-    const QPointF edge = form->GLSceneViewer1->project(osg::Vec3(14 - 6.5f, 0, 2 - 4.5f + 0.58f));
+    const QImage frame = boardView()->grabFramebuffer();
+    const QPointF edge = boardView()->project(osg::Vec3(14 - 6.5f, 0, 2 - 4.5f + 0.58f));
     const QColor seen = frame.pixelColor((edge * frame.devicePixelRatio()).toPoint());
     QVERIFY2(seen.red() > 150 && seen.green() > 110 && seen.blue() < 90, qPrintable(seen.name()));
     // Return on the selected first row chooses it.
@@ -1178,9 +1207,9 @@ class FormTest : public QObject {
     const QString summary = form->statusBar()->currentMessage();
     QVERIFY2(summary.startsWith(QStringLiteral("Замечаний: 2 — ")) && summary.endsWith(QStringLiteral(" (и ещё 1)")),
              qPrintable(summary));
-    QCOMPARE(form->StatusMessage->text(), summary);
+    QCOMPARE(statusMessage()->text(), summary);
     const auto elidedAtAWord = [&](const QString& whole, const QString& ending) {
-      ElidedLabel* label = form->StatusMessage;
+      ElidedLabel* label = statusMessage();
       const int full = label->fontMetrics().horizontalAdvance(whole), wanted = full * 2 / 3;
       // The window narrowed or widened until the message has about two thirds of the room it needs.
       const auto nearWanted = [&] { return label->width() < full * 3 / 4 && label->width() > wanted / 2; };
@@ -1205,24 +1234,24 @@ class FormTest : public QObject {
     if (QTest::currentTestFailed()) return;
 
     // The next edit: the list, its marks and what the status bar said of them go.
-    form->board->place(kindBrick, 2, 2);
-    QVERIFY(!form->Findings->isVisible());
+    board().place(kindBrick, 2, 2);
+    QVERIFY(!findings()->isVisible());
     QCOMPARE(rows->topLevelItemCount(), 0);
-    QVERIFY(form->scene->chosenMark->getNodeMask() == 0);
-    QCOMPARE(form->scene->marks->getNumChildren(), 0u);
+    QVERIFY(!scene().chosenMarkShown());
+    QCOMPARE(scene().marksShown().size(), 0u);
     QCOMPARE(form->statusBar()->currentMessage(), QString());
     // A save that finds nothing shows no list.
     for (const CellCoords& opening : {CellCoords{14, 2}, CellCoords{3, -1}})
-      form->board->remove(form->board->topAt(opening.x, opening.z)->id);
+      board().remove(board().topAt(opening.x, opening.z)->id);
     QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
-    QVERIFY(form->document->findings().isEmpty());
-    QVERIFY(!form->Findings->isVisible());
+    QVERIFY(form->mapDocument().findings().isEmpty());
+    QVERIFY(!findings()->isVisible());
     QCOMPARE(rows->topLevelItemCount(), 0);
 
     // One finding: the summary has no count to keep and ends at a word with an ellipsis.
-    form->board->place(kindOpening, 3, -1);
+    board().place(kindOpening, 3, -1);
     QVERIFY(form->saveMapTo(temp->filePath("two.lvl")));
-    QTRY_VERIFY_WITH_TIMEOUT(form->Findings->isVisible(), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(findings()->isVisible(), waitMs);
     QCOMPARE(rows->topLevelItemCount(), 1);
     const QString one = form->statusBar()->currentMessage();
     QVERIFY2(one.startsWith(QStringLiteral("Проверка уровня нашла: ")) && one.endsWith(QStringLiteral("(3, -1)")), qPrintable(one));
@@ -1263,20 +1292,20 @@ class FormTest : public QObject {
   void undoAndRedoEveryKindOfChangeWithTheKeys() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QVERIFY(!form->NUndo->isEnabled());
+    QVERIFY(!menuItem("undo")->isEnabled());
     const QString map = temp->filePath("one.snm"), level = temp->filePath("one.lvl");
     writeBytes(map, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(exportLevel({{kindJumper, cellOf(2, 2)}, {kindBrick, cellOf(3, 3)}}, level).ok());
     const auto changes = std::vector<std::pair<const char*, std::function<void()>>>{
-        {"place", [&] { place(form->scene->brick, 4, 4); }},
-        {"move", [&] { form->board->move(form->board->topAt(4, 4)->id, 5, 5); }},
-        {"delete", [&] { form->board->remove(form->board->topAt(5, 5)->id); }},
+        {"place", [&] { place(Part::brick, 4, 4); }},
+        {"move", [&] { board().move(board().topAt(4, 4)->id, 5, 5); }},
+        {"delete", [&] { board().remove(board().topAt(5, 5)->id); }},
         {"load", [&] { QVERIFY(form->loadMapFrom(map)); }},
         {"open a level", [&] { QVERIFY(form->loadMapFrom(level)); }},
         {"new", [&] {
-           form->board->setClean();
+           board().setClean();
            answerNewBoard(30, 12);
-           form->NNew->trigger();
+           menuItem("newBoard")->trigger();
            // The keys go to the form again once the dialog has gone (no window manager gives it back here).
            form->activateWindow();
            QVERIFY(QTest::qWaitForWindowActive(form));
@@ -1298,69 +1327,69 @@ class FormTest : public QObject {
       QTest::keyClick(form, redo.key, redo.modifiers);
       QVERIFY2(boardContents() == after, name);
       // The scene follows the board.
-      QCOMPARE(form->scene->tailers->getNumChildren() + form->scene->bricks->getNumChildren() + form->scene->jumpers->getNumChildren(),
+      QCOMPARE(shownOf(kindTailer) + shownOf(kindBrick) + shownOf(kindJumper),
                unsigned(after.size()));
     }
     // The menu items do the same.
-    QVERIFY(form->NUndo->isEnabled());
-    form->NUndo->trigger();
+    QVERIFY(menuItem("undo")->isEnabled());
+    menuItem("undo")->trigger();
     QCOMPARE(boardContents().size(), 2u);
-    form->NRedo->trigger();
+    menuItem("redo")->trigger();
     QVERIFY(boardContents().empty());
   }
 
   void deleteMoveAndReplaceWithTheMouse() {
-    place(form->scene->brick, 3, 3);
-    place(form->scene->tailer, 8, 8);
-    place(form->scene->jumper_ar, 12, 4);
+    place(Part::brick, 3, 3);
+    place(Part::tailer, 8, 8);
+    place(Part::jumperArrow, 12, 4);
     // A right click deletes.
-    QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, boardSpot(3, 3));
+    QTest::mouseClick(boardView(), Qt::RightButton, {}, boardSpot(3, 3));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 8, 8}, {kindJumper, 12, 4}}));
     // Delete removes the element under the mouse.
     pointAt(12, 4);
     QTest::keyClick(form, Qt::Key_Delete);
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 8, 8}}));
     // A left drag moves.
-    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(8, 8));
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(9, 9));
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 11));
-    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(10, 11));
+    QTest::mousePress(boardView(), Qt::LeftButton, {}, boardSpot(8, 8));
+    QTest::mouseMove(boardView(), boardSpot(9, 9));
+    QTest::mouseMove(boardView(), boardSpot(10, 11));
+    QTest::mouseRelease(boardView(), Qt::LeftButton, {}, boardSpot(10, 11));
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
-    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    QCOMPARE(positionsOf(kindTailer), (std::vector<osg::Vec3>{{10, 0, 11}}));
     // Placing onto an occupied cell replaces what stood there, in one undo step.
-    place(form->scene->brick, 10, 11);
+    place(Part::brick, 10, 11);
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 10, 11}}));
-    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
-    form->board->undoStack()->undo();
+    QCOMPARE(shownOf(kindTailer), 0u);
+    board().undoStack()->undo();
     QCOMPARE(boardContents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 10, 11}}));
-    QCOMPARE(childPositions(form->scene->tailers), (std::vector<osg::Vec3>{{10, 0, 11}}));
-    QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
+    QCOMPARE(positionsOf(kindTailer), (std::vector<osg::Vec3>{{10, 0, 11}}));
+    QCOMPARE(shownOf(kindBrick), 0u);
   }
 
   void aShiftDragPlacesARowThatOneUndoTakesAway() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    place(form->scene->tailer, 9, 12);  // in the row's way: replaced
+    place(Part::tailer, 9, 12);  // in the row's way: replaced
     const std::vector<std::array<int32_t, 3>> before = boardContents();
-    clickPalette(form->scene->brick);
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 12));
-    QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, Qt::ShiftModifier, boardSpot(4, 12));
+    clickPalette(Part::brick);
+    QTest::mouseMove(boardView(), boardSpot(4, 12));
+    QTest::mousePress(boardView(), Qt::LeftButton, Qt::ShiftModifier, boardSpot(4, 12));
     for (int column : {5, 6, 10})  // the last a fast move over three cells
-      QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, 12));
-    QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, Qt::ShiftModifier, boardSpot(10, 12));
+      QTest::mouseMove(boardView(), boardSpot(column, 12));
+    QTest::mouseRelease(boardView(), Qt::LeftButton, Qt::ShiftModifier, boardSpot(10, 12));
     std::vector<std::array<int32_t, 3>> row;
     for (int column = 4; column <= 10; ++column) row.push_back({kindBrick, column, 12});
     auto after = boardContents();
     std::sort(after.begin(), after.end());
     QCOMPARE(after, row);
     // The kind stays in hand, shown besides the row.
-    QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand());
-    QCOMPARE(form->scene->bricks->getNumChildren(), unsigned(row.size()) + 1);
-    QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
+    QCOMPARE(tool().placingKind(), int32_t(kindBrick));
+    QVERIFY(tool().elementInHand());
+    QCOMPARE(shownOf(kindBrick), unsigned(row.size()) + 1);
+    QCOMPARE(shownOf(kindTailer), 0u);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(boardContents(), before);
-    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
+    QCOMPARE(shownOf(kindBrick), 1u);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     after = boardContents();
     std::sort(after.begin(), after.end());
@@ -1369,9 +1398,9 @@ class FormTest : public QObject {
 
   void theMouseActsOnTheBrickItShowsNotTheCellBehind() {
     // The upper half of a standing brick lies over the cell behind it on screen.
-    const QPoint onTop = form->GLSceneViewer1->project(osg::Vec3(10 - 9.5f, 1.0f, 3 - 9.5f - 0.3f)).toPoint();
+    const QPoint onTop = boardView()->project(osg::Vec3(10 - 9.5f, 1.0f, 3 - 9.5f - 0.3f)).toPoint();
     const auto twoBricks = [&] {
-      form->board->replace({{kindBrick, cellOf(10, 3)}, {kindBrick, cellOf(10, 2)}}, QStringLiteral("test"));
+      board().replace({{kindBrick, cellOf(10, 3)}, {kindBrick, cellOf(10, 2)}}, QStringLiteral("test"));
     };
     twoBricks();
     // Against the board plane alone, that pixel is the back brick's cell.
@@ -1382,20 +1411,20 @@ class FormTest : public QObject {
       std::function<void()> act;
       std::vector<std::array<int32_t, 3>> after;
     } cases[] = {
-        {"right click", [&] { QTest::mouseClick(form->GLSceneViewer1, Qt::RightButton, {}, onTop); }, frontGone},
+        {"right click", [&] { QTest::mouseClick(boardView(), Qt::RightButton, {}, onTop); }, frontGone},
         {"Delete",
          [&] {
-           QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
-           QTest::mouseMove(form->GLSceneViewer1, onTop);
-           QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: —"), waitMs);
+           QTest::mouseMove(boardView(), onTop + QPoint(1, 0));
+           QTest::mouseMove(boardView(), onTop);
+           QTRY_VERIFY_WITH_TIMEOUT(cellShown() != QStringLiteral("Клетка: —"), waitMs);
            QTest::keyClick(form, Qt::Key_Delete);
          },
          frontGone},
         {"drag",
          [&] {
-           QTest::mousePress(form->GLSceneViewer1, Qt::LeftButton, {}, onTop);
-           QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
-           QTest::mouseRelease(form->GLSceneViewer1, Qt::LeftButton, {}, boardSpot(15, 15));
+           QTest::mousePress(boardView(), Qt::LeftButton, {}, onTop);
+           QTest::mouseMove(boardView(), boardSpot(15, 15));
+           QTest::mouseRelease(boardView(), Qt::LeftButton, {}, boardSpot(15, 15));
          },
          {{kindBrick, 10, 2}, {kindBrick, 15, 15}}},
     };
@@ -1408,18 +1437,18 @@ class FormTest : public QObject {
     }
     // Hovering the front brick's top shows its cell, and the cursor lights it.
     twoBricks();
-    QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 15));
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 15, 15"), waitMs);
-    QTest::mouseMove(form->GLSceneViewer1, onTop);
-    QTRY_VERIFY_WITH_TIMEOUT(form->StatusCell->text() != QStringLiteral("Клетка: 15, 15"), waitMs);
-    QCOMPARE(form->StatusCell->text(), QStringLiteral("Клетка: 10, 3"));
-    QCOMPARE(form->scene->cellCursor->position().z(), 3 - 9.5f);
+    QTest::mouseMove(boardView(), boardSpot(15, 15));
+    QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: 15, 15"), waitMs);
+    QTest::mouseMove(boardView(), onTop);
+    QTRY_VERIFY_WITH_TIMEOUT(cellShown() != QStringLiteral("Клетка: 15, 15"), waitMs);
+    QCOMPARE(cellShown(), QStringLiteral("Клетка: 10, 3"));
+    QCOMPARE(scene().cursorShown().value_or(osg::Vec3()).z(), 3 - 9.5f);
     // Carrying a new element, the cell it lands in is the board's under the mouse, as before.
-    clickPalette(form->scene->tailer);
-    QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
-    QTest::mouseMove(form->GLSceneViewer1, onTop);
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(form->placing->elementInHand()->position(), osg::Vec3(10, 0, 2), waitMs);
+    clickPalette(Part::tailer);
+    QTest::mouseMove(boardView(), onTop + QPoint(1, 0));
+    QTest::mouseMove(boardView(), onTop);
+    QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: 10, 2"), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tool().elementInHand()->position(), osg::Vec3(10, 0, 2), waitMs);
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
@@ -1430,11 +1459,11 @@ class FormTest : public QObject {
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"Ctrl+Q", [&] { QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier); }},
         {"close button", [&] { form->close(); }},
-        {"Выход", [&] { form->N5->trigger(); }},
-        {"load", [&] { form->N3->trigger(); }},
-        {"new map", [&] { form->NNew->trigger(); }},
+        {"Выход", [&] { menuItem("quit")->trigger(); }},
+        {"load", [&] { menuItem("load")->trigger(); }},
+        {"new map", [&] { menuItem("newBoard")->trigger(); }},
     };
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     for (const auto& [name, way] : ways) {
       QString asked;
       answer(QMessageBox::Cancel, &asked);
@@ -1447,17 +1476,17 @@ class FormTest : public QObject {
     const QString saved = temp->filePath("saved.snm");
     answer(QMessageBox::Save);
     QTimer::singleShot(0, [&] { answerFileDialog(saved, nullptr, [] { answerNewBoard(20, 20); }); });
-    form->NNew->trigger();
+    menuItem("newBoard")->trigger();
     QCOMPARE(fileBytes(saved), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}}));
-    QVERIFY(form->board->elements().empty());
+    QVERIFY(board().elements().empty());
     // Nothing unsaved: no question at all.
-    form->N5->trigger();
+    menuItem("quit")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }
 
   void closingWithUnsavedWorkDiscardedEnds() {
     activate();
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     answer(QMessageBox::Discard);
     QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
@@ -1504,7 +1533,7 @@ class FormTest : public QObject {
       QCOMPARE(QDir(folder).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(), c.copiesAfter);
       if (!c.restored) continue;
       QCOMPARE(boardContents(), worked);
-      QVERIFY(form->document->modified());
+      QVERIFY(form->mapDocument().modified());
       QVERIFY2(form->windowTitle().startsWith(QStringLiteral("garden.snm[*]")), qPrintable(form->windowTitle()));
       // Saved, the copy goes; closed then, nothing is asked and nothing is left.
       QVERIFY(form->save());
@@ -1522,23 +1551,23 @@ class FormTest : public QObject {
   void aRecoveryCopyThatCannotBeWrittenIsToldOnce() {
     writeBytes(temp->filePath("plain"), {1});
     form->keepRecoveryCopies(temp->filePath("plain/plotwick"));
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     QVERIFY(!form->recovery()->writeNow().ok());
     const QString told = form->statusBar()->currentMessage();
     QVERIFY2(told.contains(temp->filePath("plain")), qPrintable(told));
     form->statusBar()->clearMessage();
-    form->board->place(kindBrick, 2, 2);
+    board().place(kindBrick, 2, 2);
     QVERIFY(!form->recovery()->writeNow().ok());
     QVERIFY(form->statusBar()->currentMessage().isEmpty());
-    form->board->setClean();
+    board().setClean();
   }
 
   void theFarEdgeOfTheBoardStaysOnTheBoard() {
     // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
-    clickPalette(form->scene->brick);
-    SceneObject* element = form->placing->elementInHand();
+    clickPalette(Part::brick);
+    SceneObject* element = tool().elementInHand();
     for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
-      const QPointF p = form->GLSceneViewer1->project(edgePoint);
+      const QPointF p = boardView()->project(edgePoint);
       for (int dx = -2; dx <= 2; ++dx) {
         for (int dy = -2; dy <= 2; ++dy) {
           const int x = static_cast<int>(std::floor(p.x())) + dx, y = static_cast<int>(std::floor(p.y())) + dy;
@@ -1549,60 +1578,61 @@ class FormTest : public QObject {
       }
     }
     // The last pixel on the board's right edge: column 19, never column 0 of the next row.
-    const QPointF edge = form->GLSceneViewer1->project(osg::Vec3(10, 0, 0.6f));
+    const QPointF edge = boardView()->project(osg::Vec3(10, 0, 0.6f));
     QPoint last(static_cast<int>(std::floor(edge.x())) + 2, static_cast<int>(std::lround(edge.y())));
     while (!form->boardCellAt(last.x(), last.y()) && last.x() > 0) last.rx() -= 1;
     QCOMPARE(form->boardCellAt(last.x(), last.y())->x, 19);
-    QTest::mouseMove(form->GLSceneViewer1, last);
+    QTest::mouseMove(boardView(), last);
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(19, 0, 10), waitMs);
-    QTest::mouseClick(form->GLSceneViewer1, Qt::LeftButton, {}, last);
+    QTest::mouseClick(boardView(), Qt::LeftButton, {}, last);
     QVERIFY(form->saveMapTo(temp->filePath("edge.snm")));
     QCOMPARE(fileBytes(temp->filePath("edge.snm")), writeMap(std::vector<MapRecord>{{kindBrick, cellOf(19, 10)}}));
   }
 
   void orbitKeepsTheBoardUpright() {
     const QPoint start(300, 300);
-    QTest::mousePress(form->GLSceneViewer1, Qt::MiddleButton, {}, start);
+    QTest::mousePress(boardView(), Qt::MiddleButton, {}, start);
     for (int i = 1; i <= 8; ++i) {
-      QTest::mouseMove(form->GLSceneViewer1, start + QPoint(25 * i, 15 * i));
+      QTest::mouseMove(boardView(), start + QPoint(25 * i, 15 * i));
       waitSteps(2);
       // The board's vertical axis through its centre stands straight up on screen.
-      const QPointF foot = form->GLSceneViewer1->project(osg::Vec3(0, 0, 0));
-      const QPointF head = form->GLSceneViewer1->project(osg::Vec3(0, 5, 0));
+      const QPointF foot = boardView()->project(osg::Vec3(0, 0, 0));
+      const QPointF head = boardView()->project(osg::Vec3(0, 5, 0));
       QVERIFY2(std::abs(foot.x() - head.x()) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(foot.x()).arg(head.x())));
       QVERIFY(head.y() < foot.y());
     }
-    QTest::mouseRelease(form->GLSceneViewer1, Qt::MiddleButton, {}, start + QPoint(200, 120));
-    QCOMPARE(form->scene->Camera.up, osg::Vec3(0, 1, 0));
+    QTest::mouseRelease(boardView(), Qt::MiddleButton, {}, start + QPoint(200, 120));
+    QCOMPARE(camera().up, osg::Vec3(0, 1, 0));
   }
 
   void hoverGivesEachMaterialItsOwnColourBack() {
-    SceneMaterial* arrow = form->scene->GLMaterialLibrary2.find("LibMaterial5");
+    SceneMaterial* arrow = scene().materials().find("LibMaterial5");
     const osg::Vec4 own = arrow->diffuse();
     QCOMPARE(own.a(), 0.571f);
-    QVERIFY(hover(form->scene->jumper_ar));
+    QVERIFY(hover(Part::jumperArrow));
     QCOMPARE(arrow->diffuse(), osg::Vec4(1, 1, 0, 1));
-    QVERIFY(hover(form->scene->brick));
+    QVERIFY(hover(Part::brick));
     QCOMPARE(arrow->diffuse(), own);
   }
 
   void statusBarShowsTheCellAndTheCounts() {
-    place(form->scene->brick, 2, 2);
-    place(form->scene->brick, 3, 2);
-    place(form->scene->jumper_ar, 9, 9);
+    place(Part::brick, 2, 2);
+    place(Part::brick, 3, 2);
+    place(Part::jumperArrow, 9, 9);
     pointAt(7, 13);
-    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 2   Тейлеры: 0   Джамперы: 1"));
-    QVERIFY(form->scene->cellCursor->getNodeMask() != 0);
-    QCOMPARE(form->scene->cellCursor->position().x(), 7 - 9.5f);
-    QCOMPARE(form->scene->cellCursor->position().z(), 13 - 9.5f);
-    QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
-    QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: —"), waitMs);
-    QCOMPARE(form->scene->cellCursor->getNodeMask(), 0u);
+    QCOMPARE(countsShown(), QStringLiteral("Кирпичи: 2   Тейлеры: 0   Джамперы: 1"));
+    const std::optional<osg::Vec3> cursor = scene().cursorShown();
+    QVERIFY(cursor);
+    QCOMPARE(cursor->x(), 7 - 9.5f);
+    QCOMPARE(cursor->z(), 13 - 9.5f);
+    QTest::mouseMove(boardView(), QPoint(boardView()->width() / 2, 2));  // black sky
+    QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: —"), waitMs);
+    QVERIFY(!scene().cursorShown());
   }
 
   void playWithoutTheGameSaysWhereItLooked() {
     // The test program's folder has no game beside it.
-    place(form->scene->jumper_ar, 5, 5);
+    place(Part::jumperArrow, 5, 5);
     QString shown;
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->play());
@@ -1615,9 +1645,9 @@ class FormTest : public QObject {
   void saveAsksBeforeReplacingAFileChangedOnDisk() {
     const QString path = temp->filePath("garden.snm"), mine = temp->filePath("mine.snm");
     const std::vector<uint8_t> theirs = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(7, 7)}});
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     QVERIFY(form->saveMapTo(path));
-    form->board->place(kindTailer, 2, 2);
+    board().place(kindTailer, 2, 2);
     writeBytes(path, theirs);
     // "Отмена": their file stays, and so does the mark of unsaved work.
     QStringList seen;
@@ -1627,7 +1657,7 @@ class FormTest : public QObject {
         seen << (box->button(button) ? box->button(button)->text() : QStringLiteral("(none)"));
       box->button(QMessageBox::Cancel)->click();
     });
-    form->N2->trigger();
+    menuItem("save")->trigger();
     QCOMPARE(seen.mid(1), (QStringList{"Перезаписать", "Сохранить как...", "Отмена"}));
     QVERIFY2(seen[0].contains(path) && seen[0].contains(QStringLiteral("изменился на диске")), qPrintable(seen[0]));
     QCOMPARE(fileBytes(path), theirs);
@@ -1635,33 +1665,33 @@ class FormTest : public QObject {
     // "Сохранить как...": the map goes under the new name and belongs to it; their file stays.
     answer(QMessageBox::Save);
     answerFileDialog(mine);
-    form->N2->trigger();
-    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+    menuItem("save")->trigger();
+    QCOMPARE(fileBytes(mine), writeMap(board().records()));
     QCOMPARE(fileBytes(path), theirs);
-    QCOMPARE(form->board->file(), QFileInfo(mine).absoluteFilePath());
+    QCOMPARE(board().file(), QFileInfo(mine).absoluteFilePath());
     QVERIFY(!form->isWindowModified());
     // "Перезаписать": changed on disk again, the file takes the map.
     writeBytes(mine, theirs);
-    form->board->place(kindBrick, 3, 3);
+    board().place(kindBrick, 3, 3);
     answer(QMessageBox::Yes);
     QVERIFY(form->save());
-    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+    QCOMPARE(fileBytes(mine), writeMap(board().records()));
     QVERIFY(!form->isWindowModified());
     // Now the file is as the editor wrote it: the next save asks nothing.
-    form->board->place(kindBrick, 4, 4);
+    board().place(kindBrick, 4, 4);
     QVERIFY(form->save());
-    QCOMPARE(fileBytes(mine), writeMap(form->board->records()));
+    QCOMPARE(fileBytes(mine), writeMap(board().records()));
   }
 
   // A read-only map is not replaced: Save says so, naming the file as it is (no markup read into it),
   // and offers another name.
   void saveOfAReadOnlyMapOffersAnotherName() {
     const QString path = temp->filePath("<b>kept %1.snm"), other = temp->filePath("copy.snm");
-    form->board->place(kindBrick, 1, 1);
+    board().place(kindBrick, 1, 1);
     QVERIFY(form->saveMapTo(path));
     const std::vector<uint8_t> kept = fileBytes(path);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    form->board->place(kindTailer, 2, 2);
+    board().place(kindTailer, 2, 2);
     for (const auto button : {QMessageBox::Cancel, QMessageBox::Save}) {
       QStringList seen;
       whenDialogShows<QMessageBox>([&, button](QMessageBox* box) {
@@ -1671,13 +1701,13 @@ class FormTest : public QObject {
         box->button(button)->click();
       });
       if (button == QMessageBox::Save) answerFileDialog(other);
-      form->N2->trigger();
+      menuItem("save")->trigger();
       QCOMPARE(seen.mid(1), (QStringList{"plain", "(none)", "Сохранить как...", "Отмена"}));
       QVERIFY2(seen[0].startsWith(path) && seen[0].contains(QStringLiteral("только для чтения")), qPrintable(seen[0]));
       QCOMPARE(fileBytes(path), kept);
     }
-    QCOMPARE(fileBytes(other), writeMap(form->board->records()));
-    QCOMPARE(form->board->file(), QFileInfo(other).absoluteFilePath());
+    QCOMPARE(fileBytes(other), writeMap(board().records()));
+    QCOMPARE(board().file(), QFileInfo(other).absoluteFilePath());
   }
 
   void saveOnAFullDiskKeepsTheOldFileAndTheMark() {
@@ -1688,7 +1718,7 @@ class FormTest : public QObject {
     const std::vector<uint8_t> old = writeMap(std::vector<MapRecord>{{kindBrick, cellOf(1, 1)}});
     writeBytes(path, old);
     QVERIFY(form->loadMapFrom(path));
-    for (int x = 0; x < 20; ++x) form->board->place(kindTailer, x, 7);
+    for (int x = 0; x < 20; ++x) board().place(kindTailer, x, 7);
     QVERIFY(full.fill());
     // Ctrl+S, as the user saves.
     form->activateWindow();
@@ -1704,7 +1734,7 @@ class FormTest : public QObject {
     QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("garden.snm*")), qPrintable(form->windowHandle()->title()));
     // With room again the same save goes through.
     QVERIFY(form->save());
-    QCOMPARE(fileBytes(path), writeMap(form->board->records()));
+    QCOMPARE(fileBytes(path), writeMap(board().records()));
     QVERIFY(!form->isWindowModified());
   }
 
@@ -1716,12 +1746,12 @@ class FormTest : public QObject {
       QVERIFY(file.open(QIODevice::WriteOnly));
       QVERIFY(file.resize(qint64(1) << 30));
     }
-    place(form->scene->brick, 4, 4);
+    place(Part::brick, 4, 4);
     QString shown;
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->loadMapFrom(huge));
     QVERIFY2(shown.contains(huge) && shown.contains(QStringLiteral("КиБ")), qPrintable(shown));
-    QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
+    QCOMPARE(shownOf(kindBrick), 1u);
     // 50,000 tailers over 1000 cells and a brick off the board: the 400 on it load, the rest is told.
     std::vector<MapRecord> many;
     for (int i = 0; i < 50000; ++i) many.push_back({kindTailer, i % 1000});
@@ -1733,12 +1763,12 @@ class FormTest : public QObject {
     QVERIFY(form->loadMapFrom(path));
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
     QVERIFY2(shown.contains(QStringLiteral("30001")) && shown.contains(QStringLiteral("19600")), qPrintable(shown));
-    QCOMPARE(form->board->elements().size(), 400u);
-    QCOMPARE(form->scene->tailers->getNumChildren(), 400u);
-    QCOMPARE(form->StatusCounts->text(), QStringLiteral("Кирпичи: 0   Тейлеры: 400   Джамперы: 0"));
+    QCOMPARE(board().elements().size(), 400u);
+    QCOMPARE(shownOf(kindTailer), 400u);
+    QCOMPARE(countsShown(), QStringLiteral("Кирпичи: 0   Тейлеры: 400   Джамперы: 0"));
     // Still a window that answers: frames keep coming and the next edit draws.
     waitSteps(5);
-    place(form->scene->brick, 3, 3);
+    place(Part::brick, 3, 3);
   }
 
   void commandLineFilesThatAreNoMapLeaveTheEditorRunning() {
@@ -1784,24 +1814,24 @@ class FormTest : public QObject {
     QVERIFY2(expected == "en" || expected == "ru", "PLOTWICK_TEST_LANGUAGE names no language");
     const Texts& want = expected == "ru" ? russian : english;
 
-    QCOMPARE((QStringList{form->N1->title(), form->NEdit->title()}), want.menus);
-    form->board->place(kindBrick, 1, 1);
+    QCOMPARE((QStringList{menu("fileMenu")->title(), menu("editMenu")->title()}), want.menus);
+    board().place(kindBrick, 1, 1);
     QStringList seen;
     whenDialogShows<QMessageBox>([&](QMessageBox* box) {
       seen = {box->windowTitle(), box->text()};
       for (auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}) seen << box->button(button)->text();
       box->button(QMessageBox::Cancel)->click();
     });
-    form->NNew->trigger();
+    menuItem("newBoard")->trigger();
     QCOMPARE(seen, want.unsaved);
     // No start on the board: the export asks with Qt's own buttons.
     whenDialogShows<QMessageBox>([&](QMessageBox* box) {
       seen = {box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::No)->text()};
       box->button(QMessageBox::No)->click();
     });
-    form->NExport->trigger();
+    menuItem("exportLevel")->trigger();
     QCOMPARE(seen, want.yesNo);
-    form->board->setClean();
+    board().setClean();
     whenDialogShows<QFileDialog>([&](QFileDialog* dialog) {
       seen = {dialog->windowTitle()};
       for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
@@ -1811,17 +1841,17 @@ class FormTest : public QObject {
       seen << dialog->nameFilters();
       dialog->reject();
     });
-    form->N3->trigger();
+    menuItem("load")->trigger();
     QCOMPARE(seen, want.fileDialog);
   }
 
   void exitMenuItemClosesTheForm() {
-    QCOMPARE(form->N1->title(), QStringLiteral("Файл"));
+    QCOMPARE(menu("fileMenu")->title(), QStringLiteral("Файл"));
     QStringList captions;
-    for (QAction* item : form->N1->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    for (QAction* item : menu("fileMenu")->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     QCOMPARE(captions, (QStringList{"Создать...", "Загрузить", "Сохранить", "Сохранить как...", "-", "Экспорт уровня...",
                                     "Играть", "-", "Выход"}));
-    form->N5->trigger();
+    menuItem("quit")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }
 };

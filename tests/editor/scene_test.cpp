@@ -220,8 +220,8 @@ TEST(BoardParticles, AFewTailersKeepTheirStreamManyShareABudget) {
     scene.prepare();
     scene.sync();
     for (int step = 0; step < 150; ++step) scene.step(0.02, step * 0.02);
-    osgParticle::ParticleSystem* particles = scene.GLPerlinPFXManager2;
-    const int alive = particles->numParticles() - particles->numDeadParticles();
+    const osgParticle::ParticleSystem& particles = scene.boardParticles();
+    const int alive = particles.numParticles() - particles.numDeadParticles();
     EXPECT_GE(alive, c.least) << c.tailers;
     EXPECT_LE(alive, c.most) << c.tailers;
   }
