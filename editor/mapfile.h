@@ -1,5 +1,6 @@
 // Map files (.snm): a flat run of 8-byte records (kind, cell), both 32-bit signed little-endian,
-// with no header. Plain functions over bytes; the map document reads and writes the files.
+// with no header. Plain functions over bytes, free of Qt so the fuzzer drives them; MapFormat (formats.h)
+// is the editor's map format over them, with its notes and errors.
 #pragma once
 
 #include <cstdint>
