@@ -1,5 +1,6 @@
-// A level file as the board shows it and back, in plain C++ (no Qt), so the fuzzer drives the very code
-// the editor reads and saves levels with. Column x, row z of the board is the level record (x, z).
+// A level file as the board shows it and back, and a map's records as the game's level, in plain C++ (no
+// Qt), so the fuzzer drives the very code the editor reads and saves levels with; LevelFormat (formats.h)
+// is the editor's level format over it. Column x, row z of the board is the level record (x, z).
 #pragma once
 
 #include "levelfile.h"
