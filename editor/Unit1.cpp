@@ -640,7 +640,7 @@ bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
 }
 
 bool TForm1::loadMapFrom(const QString& path) {
-  const bool level = isLevelFileName(path);
+  const bool level = LevelFormat::hasSuffix(path);
   return shown(document->load(path), level ? tr("Cannot load the level") : tr("Cannot load the map"),
                level ? tr("The level was not loaded whole") : tr("The map was not loaded whole"),
                path);
@@ -789,7 +789,7 @@ bool TForm1::startIsWanted() {
 
 void TForm1::NExportClick() {
   if (!startIsWanted()) return;
-  const QString path = chooseFile(ExportDialog, levelNameFor(board->file()));
+  const QString path = chooseFile(ExportDialog, LevelFormat::suggestedName(board->file()));
   if (!path.isEmpty()) exportLevelTo(path);
 }
 

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -296,33 +294,3 @@ Result<> writeFileAtomically(const QString& path, QByteArrayView bytes, const Be
 }
 
 QByteArray contentDigest(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
-
-QStringList mapNotes(const MapContents& contents) {
-  QStringList notes;
-  if (contents.offBoard > 0)
-    notes << QCoreApplication::translate("Files", "Elements off the 20 x 20 board: %1; they were left out.").arg(contents.offBoard);
-  if (contents.repeated > 0)
-    notes << QCoreApplication::translate("Files", "Repeats of the same element in the same cell: %1; one was kept.").arg(contents.repeated);
-  if (contents.unknownKinds > 0)
-    notes << QCoreApplication::translate("Files", "Records of an unknown kind: %1; they were left out.").arg(contents.unknownKinds);
-  if (contents.trailingBytes > 0)
-    notes << QCoreApplication::translate("Files", "An incomplete record at the end of the file (%1 bytes) was left out.").arg(contents.trailingBytes);
-  return notes;
-}
-
-QString mapReadError(const QString& path, const Result<QByteArray>& read) {
-  if (read.failureKind() != FailureKind::tooLarge) return QStringLiteral("%1: %2").arg(shownPath(path), read.error());
-  return QCoreApplication::translate("Files", "%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.")
-      .arg(shownPath(path), QString::number(largestMapFileBytes / 1024));
-}
-
-Result<LoadedMap> loadMapFile(const QString& path) {
-  const Result<QByteArray> read = readRegularFile(path, largestMapFileBytes);
-  if (!read) return Failure{mapReadError(path, read)};
-  const MapContents contents = boardContentsOf(byteSpan(*read));
-  // Nothing in it is a map record: a level or some other file, which a later save would overwrite.
-  if (read->size() > 0 && contents.records.empty() && contents.offBoard == 0 && contents.repeated == 0)
-    return Failure{QCoreApplication::translate("Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
-                       .arg(shownPath(path))};
-  return {LoadedMap{contents.records, contentDigest(*read)}, mapNotes(contents)};
-}

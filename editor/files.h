@@ -1,8 +1,8 @@
-// Every file the editor reads or writes goes through here: one reader that takes regular files only and
-// never more than a given length, and one writer that replaces a file only by a complete new one.
+// The disk, and nothing of what the files hold: every file the editor reads or writes goes through here,
+// one reader that takes regular files only and never more than a given length, one writer that replaces
+// a file only by a complete new one, and the digests that tell whether a file changed since.
 #pragma once
 
-#include "mapfile.h"
 #include "result.h"
 
 #include <QByteArray>
@@ -10,11 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
-#include <vector>
 
 // Reads a whole regular file of at most `limit` bytes. A folder, a device, a pipe or a socket is refused
 // without waiting for a writer, and no more than limit + 1 bytes are ever read. The error says why not,
@@ -53,26 +50,5 @@ QString decodePath(const QByteArray& path);
 // A path as messages show it: native separators, bytes that are not UTF-8 as \xNN.
 QString shownPath(const QString& path);
 
-// The bytes of `bytes` as the map and level readers take them.
-inline std::span<const uint8_t> byteSpan(const QByteArray& bytes) {
-  return {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
-}
-
 // A digest of a file's bytes, to tell later whether what is on the disk is still what was read or written.
 QByteArray contentDigest(QByteArrayView bytes);
-
-// Map files far longer than any board needs (400 cells, three kinds) are no map.
-inline constexpr qint64 largestMapFileBytes = 1 << 20;
-
-// A map file read for the board: what lies on it (see boardContentsOf) and the contentDigest of the bytes
-// read. The notes: records left out and why; the error: why the board stays as it was, naming the file.
-struct LoadedMap {
-  std::vector<MapRecord> records;
-  QByteArray digest;
-};
-Result<LoadedMap> loadMapFile(const QString& path);
-// The message for a map file that could not be read, naming it.
-QString mapReadError(const QString& path, const Result<QByteArray>& read);
-
-// The notes of what a map's reading left out; empty when it took everything.
-QStringList mapNotes(const MapContents& contents);

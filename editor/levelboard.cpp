@@ -7,10 +7,6 @@
 
 namespace {
 
-// Kinds of level records.
-constexpr int32_t wallKind = 1;
-constexpr int32_t noObjectsKind = 2;
-constexpr int32_t startKind = -1;
 // The kind a block of grid kind -1 is written with: the same low 16 bits, and no start.
 constexpr int32_t gridMinusOne = 65535;
 
@@ -24,10 +20,10 @@ int16_t gridKind(int32_t kind) { return static_cast<int16_t>(static_cast<uint16_
 // The level kind an element writes.
 int32_t levelKindOfElement(const BoardElement& e) {
   switch (e.kind) {
-    case kindBrick: return wallKind;
-    case kindTailer: return noObjectsKind;
-    case kindJumper: return startKind;
-    case kindBlock: return e.value == startKind ? gridMinusOne : e.value;
+    case kindBrick: return levelWall;
+    case kindTailer: return levelNoObjects;
+    case kindJumper: return levelStart;
+    case kindBlock: return e.value == levelStart ? gridMinusOne : e.value;
     default: return 0;  // an opening: floor
   }
 }
@@ -35,10 +31,10 @@ int32_t levelKindOfElement(const BoardElement& e) {
 // The element a laid-out cell shows; none where the cell is what it would be without records. `kind`
 // is the kind of the record that laid it out, for a block to keep.
 std::optional<BoardElement> elementOfCell(int16_t cell, int32_t kind, int32_t x, int32_t z, bool onBorder) {
-  if (cell == (onBorder ? wallKind : 0)) return std::nullopt;
+  if (cell == (onBorder ? levelWall : 0)) return std::nullopt;
   switch (cell) {
-    case wallKind: return BoardElement{0, kindBrick, x, z};
-    case noObjectsKind: return BoardElement{0, kindTailer, x, z};
+    case levelWall: return BoardElement{0, kindBrick, x, z};
+    case levelNoObjects: return BoardElement{0, kindTailer, x, z};
     case 0: return BoardElement{0, kindOpening, x, z};
     default: return BoardElement{0, kindBlock, x, z, gridKind(kind) == cell ? kind : cell};
   }
@@ -48,7 +44,7 @@ std::optional<BoardElement> elementOfCell(int16_t cell, int32_t kind, int32_t x,
 
 bool isBlockKind(int32_t kind) {
   const int16_t cell = gridKind(kind);
-  return cell != 0 && cell != wallKind && cell != noObjectsKind;
+  return cell != 0 && cell != levelWall && cell != levelNoObjects;
 }
 
 LevelOnBoard levelOnBoard(const LevelData& level) {
@@ -66,7 +62,7 @@ LevelOnBoard levelOnBoard(const LevelData& level) {
   std::optional<CellCoords> start;
   for (const LevelRecord& r : level.records) {
     const bool inside = r.a >= -1 && r.a <= w && r.b >= -1 && r.b <= h;
-    if (r.kind == startKind) {
+    if (r.kind == levelStart) {
       ++board.starts;
       if (int32_t c = 0, row = 0; recordCell(r, c, row)) start = inside ? std::optional(CellCoords{r.a, r.b}) : std::nullopt;
     }
@@ -75,7 +71,7 @@ LevelOnBoard levelOnBoard(const LevelData& level) {
       continue;
     }
     ++writes[index(r.a, r.b)];
-    lastKind[index(r.a, r.b)] = r.kind == startKind ? 0 : r.kind;
+    lastKind[index(r.a, r.b)] = r.kind == levelStart ? 0 : r.kind;
   }
   for (int32_t z = -1; z <= h; ++z) {
     for (int32_t x = -1; x <= w; ++x) {
@@ -118,7 +114,28 @@ LevelOfBoard levelOfBoard(const BoardShape& shape, const std::vector<BoardElemen
   for (const auto& [x, z] : walledStarts) {
     putLine(level.text, x);
     putLine(level.text, z);
-    putLine(level.text, wallKind);
+    putLine(level.text, levelWall);
+  }
+  return level;
+}
+
+LevelText levelTextOf(const std::vector<MapRecord>& records) {
+  LevelText level;
+  putLine(level.text, boardSize);
+  putLine(level.text, boardSize);
+  for (int32_t kind : {kindTailer, kindBrick, kindJumper}) {
+    for (const MapRecord& r : records) {
+      if (r.kind != kind) continue;
+      const CellCoords cell = cellCoords(r.cell);
+      if (cell.x < 0 || cell.x >= boardSize || cell.z < 0 || cell.z >= boardSize) {
+        ++level.offBoard;
+        continue;
+      }
+      putLine(level.text, cell.x);
+      putLine(level.text, cell.z);
+      putLine(level.text, r.kind == kindBrick ? levelWall : r.kind == kindTailer ? levelNoObjects : levelStart);
+      if (r.kind == kindJumper) ++level.jumpers;
+    }
   }
   return level;
 }

@@ -1,5 +1,6 @@
-// A level file as the board shows it and back, in plain C++ (no Qt), so the fuzzer drives the very code
-// the editor reads and saves levels with. Column x, row z of the board is the level record (x, z).
+// A level file as the board shows it and back, and a map's records as the game's level, in plain C++ (no
+// Qt), so the fuzzer drives the very code the editor reads and saves levels with; LevelFormat (formats.h)
+// is the editor's level format over it. Column x, row z of the board is the level record (x, z).
 #pragma once
 
 #include "levelfile.h"
@@ -23,6 +24,11 @@ struct BoardElement {
 
 // The level kind a new block gets.
 inline constexpr int32_t firstBlockValue = 3;
+
+// Kinds of level records.
+inline constexpr int32_t levelWall = 1;
+inline constexpr int32_t levelNoObjects = 2;
+inline constexpr int32_t levelStart = -1;
 
 // What a document is kept as: a map file (.snm) or a level file (.lvl).
 enum class BoardFormat { map, level };
@@ -76,3 +82,13 @@ struct LevelOfBoard {
   int outside = 0;
 };
 LevelOfBoard levelOfBoard(const BoardShape& shape, const std::vector<BoardElement>& elements);
+
+// A map's records as the game's level: 20 x 20, a brick a wall, a tailer floor on which no objects
+// appear, a jumper the start; grouped as a map file is (tailers, bricks, jumpers), each kind in record
+// order, so the last of several jumpers is the start and no wall is ever written over it.
+struct LevelText {
+  std::string text;  // one value per line, CR LF, as the game's own files
+  int jumpers = 0;   // start records written; the game takes the last one
+  int offBoard = 0;  // records outside the 20 x 20 board, which no level cell can hold, left out
+};
+LevelText levelTextOf(const std::vector<MapRecord>& records);

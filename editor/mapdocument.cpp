@@ -43,27 +43,17 @@ std::vector<MapRecord> MapDocument::records(const InHand& inHand) const {
 }
 
 BoardFormat MapDocument::formatFor(const QString& path) const {
-  if (isLevelFileName(path)) return BoardFormat::level;
-  if (isMapFileName(path)) return BoardFormat::map;
+  if (LevelFormat::hasSuffix(path)) return BoardFormat::level;
+  if (MapFormat::hasSuffix(path)) return BoardFormat::map;
   return board_.shape().format;
 }
 
 Result<> MapDocument::load(const QString& path) {
   const QString file = QFileInfo(path).absoluteFilePath();
-  if (isLevelFileName(path)) {
-    QByteArray bytes;
-    const Result<LevelBoard> level = readLevelBoard(path, &bytes);
-    if (!level) return level.failure();
-    emit aboutToReplace();
-    board_.replace(level->elements, level->shape, QCoreApplication::translate("MapDocument", "load"), file);
-    board_.setClean();
-    known_[file] = contentDigest(bytes);
-    return {Done{}, level.notes()};
-  }
-  const Result<LoadedMap> load = loadMapFile(path);
+  const Result<BoardFile> load = readBoardFile(path);
   if (!load) return load.failure();
   emit aboutToReplace();
-  board_.replace(load->records, QCoreApplication::translate("MapDocument", "load"), file);
+  board_.replace(load->contents.elements, load->contents.shape, QCoreApplication::translate("MapDocument", "load"), file);
   board_.setClean();
   known_[file] = load->digest;
   return {Done{}, load.notes()};
@@ -76,9 +66,10 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
     return Failure{QStringLiteral("%1\n\n%2").arg(shownPath(path), why), kind};
   };
   const std::vector<BoardElement> all = elements(inHand);
-  // A map cannot hold a block, an opening or a field of another size, nor a border cell where one stands.
-  if (format == BoardFormat::map)
-    if (const Result<> fits = fitsAMap(board_.shape(), all); !fits) return refused(FailureKind::other, fits.error());
+  // Made first, as the format refuses what it cannot hold: a map a block, an opening, a field of another
+  // size or a border cell where one stands.
+  const Result<QByteArray> bytes = FileFormat::of(format).write({board_.shape(), all});
+  if (!bytes) return refused(FailureKind::other, bytes.error());
   const bool level = format == BoardFormat::level;
   // Asked first: overwriting a changed file is no choice for a file that cannot be written.
   if (isReadOnlyFile(path))
@@ -103,20 +94,10 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
                          : QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
   };
   if (std::optional<Failure> changed = changedOnDisk()) return *changed;
-  QByteArray bytes;
-  QStringList notes;
-  if (level) {
-    const Result<std::string> text = levelTextOfBoard(board_.shape(), all);
-    bytes = QByteArray::fromStdString(*text);
-    notes = text.notes();
-  } else {
-    const std::vector<uint8_t> map = writeMap(records(inHand));
-    bytes = QByteArray(reinterpret_cast<const char*>(map.data()), static_cast<qsizetype>(map.size()));
-  }
   struct stat info {};
   const bool oldFile = ::stat(encodePath(path).constData(), &info) == 0;
   // Asked again once the new file is complete: another program may have written while this one was.
-  if (const Result<> wrote = writeFileAtomically(path, bytes, changedOnDisk); !wrote) {
+  if (const Result<> wrote = writeFileAtomically(path, *bytes, changedOnDisk); !wrote) {
     if (wrote.failureKind() == FailureKind::changedOnDisk) return wrote.failure();
     const QString unsaved = oldFile ? (level ? QCoreApplication::translate("MapDocument", "The old file is unchanged; the level was not saved.")
                                              : QCoreApplication::translate("MapDocument", "The old file is unchanged; the map was not saved."))
@@ -126,10 +107,10 @@ Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFil
   }
   board_.setFile(file, format);
   board_.setClean();
-  known_[file] = contentDigest(bytes);
+  known_[file] = contentDigest(*bytes);
   askedAbout_.erase(file);
   if (level) takeFindings(checkLevelFile(encodePath(path).toStdString()), path);
-  return {Done{}, notes};
+  return {Done{}, bytes.notes()};
 }
 
 void MapDocument::takeFindings(const CheckResult& check, const QString& path) {
@@ -160,9 +141,7 @@ std::vector<CellCoords> MapDocument::findingCells() const {
 
 Result<> MapDocument::exportLevel(const QString& path, const InHand& inHand) {
   const Result<std::string> level = levelText(inHand);
-  // A map's notes tell a missing start on the field already.
-  const bool startNoted = board_.shape().format == BoardFormat::map && levelTextOf(records(inHand)).jumpers == 0;
-  const Result<CheckResult> written = writeCheckedLevel(path, *level, level.notes(), startNoted);
+  const Result<CheckResult> written = writeCheckedLevel(path, *level, level.notes());
   if (!written) return written.failure();
   takeFindings(*written, path);
   return {Done{}, written.notes()};
@@ -196,23 +175,18 @@ QByteArray MapDocument::knownDigest(const QString& file) const {
 }
 
 QString MapDocument::startNote(const InHand& inHand) const {
-  LevelText counted;
-  counted.jumpers = jumpers(inHand);
-  if (counted.jumpers == 1) return QString();
-  return exportNotes(counted).constFirst();
+  return LevelFormat::startNote(jumpers(inHand));
 }
 
 Result<std::string> MapDocument::levelText(const InHand& inHand) const {
-  if (board_.shape().format == BoardFormat::map) {
-    const LevelText level = levelTextOf(records(inHand));
-    return {level.text, exportNotes(level)};
-  }
-  return levelTextOfBoard(board_.shape(), elements(inHand));
+  const Result<QByteArray> level = board_.shape().format == BoardFormat::map ? LevelFormat::writeFromMap(records(inHand))
+                                                                             : LevelFormat().write({board_.shape(), elements(inHand)});
+  return {level->toStdString(), level.notes()};
 }
 
 QString MapDocument::playName() const {
   const QString name = QFileInfo(board_.file()).fileName();
-  return board_.shape().format == BoardFormat::level && isLevelFileName(name) ? name : QStringLiteral("intro.lvl");
+  return board_.shape().format == BoardFormat::level && LevelFormat::hasSuffix(name) ? name : QStringLiteral("intro.lvl");
 }
 
 Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const InHand& inHand,
@@ -230,18 +204,18 @@ Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, 
 }
 
 Result<> MapDocument::exportFile(const QString& from, const QString& levelPath) {
-  if (const Result<> may = mayExportOver(from, levelPath, !isLevelFileName(from)); !may) return may;
+  if (const Result<> may = mayExportOver(from, levelPath, !LevelFormat::hasSuffix(from)); !may) return may;
   MapDocument document;
   const Result<> loaded = document.load(from);
   if (!loaded) return loaded;
   const Board& board = document.board();
   const bool map = board.shape().format == BoardFormat::map;
-  const Result<std::string> text = levelTextOfBoard(board.shape(), document.elements());
+  const Result<QByteArray> text = LevelFormat().write({board.shape(), document.elements()});
   QStringList notes = loaded.notes() + text.notes();
   // A level's checker tells a missing start itself; a map's note says it in the designer's words.
   const QString start = map ? document.startNote() : QString();
   if (!start.isEmpty()) notes << start;
-  const Result<CheckResult> written = writeCheckedLevel(levelPath, *text, notes, map && document.jumpers({}) == 0);
+  const Result<CheckResult> written = writeCheckedLevel(levelPath, *text, notes);
   if (!written) return written.failure();
   return {Done{}, written.notes()};
 }

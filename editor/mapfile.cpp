@@ -1,8 +1,6 @@
 #include "mapfile.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -25,12 +23,6 @@ int32_t cellOf(int32_t x, int32_t z) {
 }
 
 CellCoords cellCoords(int32_t cell) { return {cell % boardSize, cell / boardSize}; }
-
-int32_t cellOfPosition(float x, float z) {
-  // lrint under the default rounding mode rounds half to even, as the board snapping does.
-  return cellOf(static_cast<int32_t>(std::clamp<long>(std::lrint(x), INT32_MIN, INT32_MAX)),
-                static_cast<int32_t>(std::clamp<long>(std::lrint(z), INT32_MIN, INT32_MAX)));
-}
 
 std::vector<uint8_t> writeMap(std::span<const MapRecord> records) {
   std::vector<uint8_t> out;

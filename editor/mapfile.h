@@ -1,5 +1,6 @@
 // Map files (.snm): a flat run of 8-byte records (kind, cell), both 32-bit signed little-endian,
-// with no header. Plain functions over bytes; the map document reads and writes the files.
+// with no header. Plain functions over bytes, free of Qt so the fuzzer drives them; MapFormat (formats.h)
+// is the editor's map format over them, with its notes and errors.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,6 @@ struct CellCoords {
 int32_t cellOf(int32_t x, int32_t z);
 // Column and row of a cell, truncating division: cell -1 is column -1, row 0.
 CellCoords cellCoords(int32_t cell);
-// The cell of an element at local (x, z), each rounded to nearest with ties to even.
-int32_t cellOfPosition(float x, float z);
 
 // Encodes the records as a map file: tailers, then bricks, then jumpers, each kind in the order
 // given; records of any other kind are left out (the board cannot hold them).

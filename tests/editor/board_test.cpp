@@ -1,7 +1,6 @@
 // The board model without widgets: edits and their undo, the level export checked against the game's
-// own loader, level files as boards and back, and the folder the game is played in.
+// own loader, and the folder the game is played in.
 #include "board.h"
-#include "fieldtext.h"
 #include "files.h"
 #include "language.h"
 #include "levelmap.h"
@@ -245,7 +244,7 @@ TEST(LevelExport, NotesAStartMissingOrDoubledAndElementsOffTheBoard) {
     const LevelText level = levelTextOf(c.records);
     EXPECT_EQ(level.jumpers, c.jumpers);
     EXPECT_EQ(level.offBoard, c.offBoard);
-    EXPECT_EQ(exportNotes(level).size(), c.notes);
+    EXPECT_EQ(LevelFormat::writeFromMap(c.records).notes().size(), c.notes);
   }
   // With two jumpers the last one in the file is the start.
   LevelData data;
@@ -286,113 +285,6 @@ TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   EXPECT_FALSE(failed.ok());
   EXPECT_TRUE(failed.error().contains(nowhere)) << failed.error().toStdString();
   EXPECT_FALSE(QFileInfo::exists(nowhere));
-}
-
-// The field a level text lays out, as the game lays it.
-std::string laidOut(const std::string& text) {
-  LevelData level;
-  LevelError error;
-  return parseLevel(text, level, error) ? fieldText(level) : "not a level";
-}
-
-TEST(LevelBoard, EveryCellTheGameReadsIsAnElementAndWritesTheSameField) {
-  // 3 x 2 inside its border: a block of kind 5, a tailer, a wall, a start; on the border an opening, a
-  // tailer and a block; a cell written over back to floor; a record far outside; a floor record inside.
-  const std::string text =
-      "3\r\n2\r\n"
-      "0\r\n0\r\n5\r\n"    // block 5
-      "1\r\n1\r\n2\r\n"    // tailer
-      "2\r\n1\r\n1\r\n"    // brick
-      "0\r\n1\r\n-1\r\n"   // the start
-      "-1\r\n0\r\n0\r\n"   // an opening on the left border
-      "3\r\n1\r\n2\r\n"    // a tailer on the right border
-      "1\r\n-1\r\n7\r\n"   // a block on the top border
-      "2\r\n0\r\n1\r\n"    // a wall...
-      "2\r\n0\r\n0\r\n"    // ...written over by floor
-      "40\r\n40\r\n1\r\n"  // beyond the border: nothing in play
-      "1\r\n0\r\n0\r\n";   // floor where floor is
-  const Result<LevelBoard> read = levelBoardOfText(text, "small.lvl");
-  ASSERT_TRUE(read.ok()) << read.error().toStdString();
-  EXPECT_EQ(read->shape, (BoardShape{3, 2, BoardFormat::level}));
-  const std::vector<BoardElement> expected{{0, kindBlock, 1, -1, 7},  {0, kindOpening, -1, 0}, {0, kindBlock, 0, 0, 5},
-                                           {0, kindTailer, 1, 1},     {0, kindBrick, 2, 1},    {0, kindTailer, 3, 1},
-                                           {0, kindJumper, 0, 1}};
-  EXPECT_EQ(read->elements, expected);
-  // Nothing dropped silently: the record written over and the one outside are named.
-  EXPECT_EQ(read.notes().size(), 2) << read.notes().join("\n").toStdString();
-  const Result<std::string> written = levelTextOfBoard(read->shape, read->elements);
-  EXPECT_TRUE(written.notes().isEmpty());
-  EXPECT_EQ(laidOut(*written), laidOut(text));
-}
-
-TEST(LevelBoard, EditedBoardsWriteWhatTheyShow) {
-  const BoardShape shape{4, 3, BoardFormat::level};
-  // A start and a brick in one cell (as a file may have them): the cell shows the brick, so the level has it.
-  const std::vector<BoardElement> elements{{1, kindBrick, 1, 1}, {2, kindJumper, 1, 1}, {3, kindBlock, 2, 2, 300},
-                                           {4, kindOpening, 4, 0}, {5, kindBrick, 9, 9}};
-  const Result<std::string> text = levelTextOfBoard(shape, elements);
-  EXPECT_EQ(*text, "4\r\n3\r\n1\r\n1\r\n-1\r\n1\r\n1\r\n1\r\n2\r\n2\r\n300\r\n4\r\n0\r\n0\r\n");
-  // The brick far outside the field and its border is left out, and said so.
-  EXPECT_EQ(text.notes().size(), 1);
-  const Result<LevelBoard> back = levelBoardOfText(*text, "edited.lvl");
-  ASSERT_TRUE(back.ok());
-  EXPECT_EQ(laidOut(*levelTextOfBoard(back->shape, back->elements)), laidOut(*text));
-}
-
-TEST(LevelBoard, SizesTheGameReadsAndFilesItCannot) {
-  const struct {
-    std::string text;
-    bool ok;
-    BoardShape shape;
-    QString says;  // in the error, or a note
-  } cases[] = {
-      {"22\r\n15\r\n", true, {22, 15, BoardFormat::level}, {}},
-      {"1\r\n1\r\n", true, {1, 1, BoardFormat::level}, {}},
-      {"100\r\n100\r\n", true, {100, 100, BoardFormat::level}, {}},
-      // The game clamps its grid; the board takes what the game plays, and says so.
-      {"600\r\n2\r\n", true, {499, 2, BoardFormat::level}, "600 x 2"},
-      {"0\r\n5\r\n", false, {}, "0 x 5"},
-      {"3\r\n-1\r\n", false, {}, "3 x -1"},
-      {"20\r\n20\r\n1\r\n2x\r\n1\r\n", false, {}, "2x"},
-      {"", false, {}, "bad.lvl, line 1"},
-  };
-  for (const auto& c : cases) {
-    const Result<LevelBoard> read = levelBoardOfText(c.text, "bad.lvl");
-    ASSERT_EQ(read.ok(), c.ok) << c.text;
-    if (!c.ok) {
-      EXPECT_TRUE(read.error().contains(c.says) && read.error().contains("bad.lvl")) << read.error().toStdString();
-      continue;
-    }
-    EXPECT_EQ(read->shape, c.shape) << c.text;
-    EXPECT_EQ(read.notes().join("\n").contains(c.says), true) << read.notes().join("\n").toStdString();
-  }
-  const Result<LevelBoard> missing = readLevelBoard(QDir::temp().filePath("no-such-level-here.lvl"));
-  EXPECT_FALSE(missing.ok());
-  EXPECT_TRUE(missing.error().contains("no-such-level-here.lvl"));
-}
-
-TEST(LevelBoard, AMapHoldsTwentyByTwentyCellsOfTheFirstThreeKinds) {
-  const BoardShape map{}, level{20, 20, BoardFormat::level}, wide{30, 20, BoardFormat::level};
-  const struct {
-    const char* name;
-    BoardShape shape;
-    std::vector<BoardElement> elements;
-    QString says;  // empty: it fits
-  } cases[] = {
-      {"a map", map, {{1, kindBrick, 0, 0}, {2, kindTailer, 19, 19}, {3, kindJumper, 5, 5}}, {}},
-      {"a 20 x 20 level of map kinds", level, {{1, kindBrick, 0, 0}, {2, kindJumper, 19, 19}}, {}},
-      {"another size", wide, {}, "30 x 20"},
-      {"a block", level, {{1, kindBlock, 3, 3, 4}}, "1 blocks"},
-      {"an opening", level, {{1, kindOpening, -1, 3}}, "1 openings"},
-      {"a tailer on the border", level, {{1, kindTailer, 20, 3}}, "1 elements on its border"},
-  };
-  for (const auto& c : cases) {
-    const Result<> fits = fitsAMap(c.shape, c.elements);
-    EXPECT_EQ(fits.ok(), c.says.isEmpty()) << c.name;
-    if (!fits) {
-      EXPECT_TRUE(fits.error().contains(c.says)) << c.name << ": " << fits.error().toStdString();
-    }
-  }
 }
 
 TEST(Play, FindsTheGameInABuildTreeOrAnInstallation) {

@@ -547,9 +547,9 @@ TEST(Readers, DevicesPipesAndFoldersAreRefusedAtOnce) {
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
   ASSERT_TRUE(QDir().mkdir(folder));
   for (const QString& path : {QStringLiteral("/dev/zero"), fifo, folder, temp.filePath("missing.snm")}) {
-    // The level reader, in a child that the alarm ends if it waits or grows without end.
+    // The board file reader, in a child that the alarm ends if it waits or grows without end.
     const int imported = inChild([&] {
-      const Result<LevelBoard> result = readLevelBoard(path);
+      const Result<BoardFile> result = readBoardFile(path);
       return !result && result.error().contains(path) ? 0 : 1;
     });
     EXPECT_EQ(imported, 0) << path.toStdString() << " (142: alarm, 134: abort)";

@@ -268,7 +268,7 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
          ASSERT_TRUE(other.save(f).ok());
        },
        true},
-      {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(largestMapFileBytes + 8, '\0')); }, true},
+      {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(MapFormat::largestBytes + 8, '\0')); }, true},
       {"emptied", true, [&](const QString& f) { put(f, {}); }, true},
       {"deleted", true, [&](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }, false},
       {"touched, the same bytes", true,

@@ -101,19 +101,6 @@ TEST(MapFile, ColumnTwentyLoadsIntoColumnZeroOfTheNextRow) {
   EXPECT_EQ(cellCoords(read[0].cell), (CellCoords{0, 5}));
 }
 
-struct PositionCase {
-  float x, z;
-  int32_t cell;
-};
-
-TEST(MapFile, PositionsRoundHalfToEven) {
-  const PositionCase cases[] = {
-      {3.0f, 5.0f, 103}, {2.5f, 0.0f, 2},   {3.5f, 0.0f, 4},  {0.5f, 1.5f, 40},
-      {-0.5f, 0.0f, 0},  {19.4f, 0.6f, 39}, {20.0f, 0.0f, 20}, {-1.0f, 0.0f, -1},
-  };
-  for (const PositionCase& c : cases) EXPECT_EQ(cellOfPosition(c.x, c.z), c.cell) << c.x << ", " << c.z;
-}
-
 struct ContentsCase {
   const char* name;
   Bytes bytes;
