@@ -144,9 +144,6 @@ QString processorsOfThisThread() {
 }
 // Those of the form's thread as the program started, before any view was made.
 QString startedOn;
-// The language whose texts this run reads: Russian, or English where PLOTWICK_TEST_LANGUAGE is "en"; main
-// sets a locale of it for the whole run, whatever the shell had.
-QString testLanguage;
 
 std::vector<osg::Vec3> childPositions(SceneObject* container) {
   std::vector<osg::Vec3> positions;
@@ -1770,7 +1767,7 @@ class FormTest : public QObject {
   }
 
   // The menus, a question with the editor's own buttons, one with Qt's and a file dialog all speak the
-  // language the program chose from the locale this run set for the language it tests.
+  // language the program chose from the locale; PLOTWICK_TEST_LANGUAGE says which one this run expects.
   void theTextsSpeakTheLocalesLanguage() {
     struct Texts {
       QStringList menus, unsaved, yesNo, fileDialog;
@@ -1785,7 +1782,9 @@ class FormTest : public QObject {
                         {"&Да", "&Нет"},
                         {"Загрузка карты или уровня", "Перейти к:", "&Имя файла:", "Типы файлов:", "Карты и уровни змейки (*.snm *.lvl)",
                          "Карты для змейки (*.snm)", "Уровни змейки (*.lvl)"}};
-    const Texts& want = testLanguage == "ru" ? russian : english;
+    const QString expected = qEnvironmentVariable("PLOTWICK_TEST_LANGUAGE");
+    QVERIFY2(expected == "en" || expected == "ru", "PLOTWICK_TEST_LANGUAGE names no language");
+    const Texts& want = expected == "ru" ? russian : english;
 
     QCOMPARE((QStringList{form->N1->title(), form->NEdit->title()}), want.menus);
     form->board->place(kindBrick, 1, 1);
@@ -1830,12 +1829,15 @@ class FormTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  testLanguage = qEnvironmentVariable("PLOTWICK_TEST_LANGUAGE", QStringLiteral("ru"));
-  if (testLanguage != "ru" && testLanguage != "en") {
-    std::fprintf(stderr, "PLOTWICK_TEST_LANGUAGE is \"%s\": ru or en\n", qPrintable(testLanguage));
+  // A run reads the texts of one language, Russian unless PLOTWICK_TEST_LANGUAGE names English, in a locale
+  // of that language set here, whatever the shell had.
+  if (qEnvironmentVariableIsEmpty("PLOTWICK_TEST_LANGUAGE")) qputenv("PLOTWICK_TEST_LANGUAGE", "ru");
+  const QByteArray language = qgetenv("PLOTWICK_TEST_LANGUAGE");
+  if (language != "ru" && language != "en") {
+    std::fprintf(stderr, "PLOTWICK_TEST_LANGUAGE is \"%s\": ru or en\n", language.constData());
     return 2;
   }
-  runInLocale(testLanguage == "en" ? "en_US.UTF-8" : testLocale);
+  runInLocale(language == "en" ? "en_US.UTF-8" : testLocale);
   startedOn = processorsOfThisThread();
   useViewSurfaceFormat();
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
