@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-std::optional<osg::Vec3> hitSquare(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
-                                   float halfSize) {
-  return hitRectangle(start, direction, centre, halfSize, halfSize);
-}
-
 std::optional<osg::Vec3> hitRectangle(const osg::Vec3& start, const osg::Vec3& direction, const osg::Vec3& centre,
                                       float halfX, float halfZ) {
   if (std::abs(direction.y()) < 1e-9f) return std::nullopt;

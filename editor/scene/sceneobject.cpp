@@ -35,10 +35,6 @@ osg::Matrix SceneObject::parentToWorld() const {
 
 osg::Vec3 SceneObject::absolutePosition() const { return position_ * parentToWorld(); }
 
-void SceneObject::setAbsolutePosition(const osg::Vec3& world) {
-  setPosition(world * osg::Matrix::inverse(parentToWorld()));
-}
-
 void SceneObject::setShape(osg::Group* shape) {
   if (shape_.valid()) removeChild(shape_.get());
   shape_ = shape;

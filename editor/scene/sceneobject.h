@@ -43,8 +43,6 @@ class SceneObject : public osg::MatrixTransform {
   osg::Vec3 absolutePosition() const;
   // The object's own frame to world units.
   osg::Matrix worldMatrix() const { return getMatrix() * parentToWorld(); }
-  // Places the object so that its origin lies at a world point, converting into the parent's frame.
-  void setAbsolutePosition(const osg::Vec3& world);
 
   // The node a proxy of this object draws: the object's own shape, without its placement.
   osg::Group* shape() const { return shape_.get(); }

@@ -11,6 +11,7 @@
 #include "placingtool.h"
 #include "recovery.h"
 #include "scene/cadencer.h"
+#include "testlocale.h"
 #include "world.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1857,6 +1859,15 @@ class FormTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+  // A run reads the texts of one language, Russian unless PLOTWICK_TEST_LANGUAGE names English, in a locale
+  // of that language set here, whatever the shell had.
+  if (qEnvironmentVariableIsEmpty("PLOTWICK_TEST_LANGUAGE")) qputenv("PLOTWICK_TEST_LANGUAGE", "ru");
+  const QByteArray language = qgetenv("PLOTWICK_TEST_LANGUAGE");
+  if (language != "ru" && language != "en") {
+    std::fprintf(stderr, "PLOTWICK_TEST_LANGUAGE is \"%s\": ru or en\n", language.constData());
+    return 2;
+  }
+  runInLocale(language == "en" ? "en_US.UTF-8" : testLocale);
   startedOn = processorsOfThisThread();
   useViewSurfaceFormat();
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

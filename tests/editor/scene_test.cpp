@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-TEST(BoardRay, HitsTheSquareWithinItsEdges) {
+TEST(BoardRay, HitsTheBoardWithinItsEdges) {
   const osg::Vec3 centre(0, 0, 0);
   const osg::Vec3 down(0, -1, 0);
   const struct {
@@ -34,7 +34,7 @@ TEST(BoardRay, HitsTheSquareWithinItsEdges) {
       {{0, 21.6f, 16.2f}, osg::Vec3(0, -21.6f, -16.2f) / 27, true, {0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const std::optional<osg::Vec3> hit = hitSquare(c.start, c.direction, centre, 10);
+    const std::optional<osg::Vec3> hit = hitRectangle(c.start, c.direction, centre, 10, 10);
     ASSERT_EQ(hit.has_value(), c.hits) << c.start;
     if (c.hits) {
       EXPECT_NEAR(hit->x(), c.at.x(), 1e-4);
@@ -43,7 +43,7 @@ TEST(BoardRay, HitsTheSquareWithinItsEdges) {
     }
   }
   // A board raised above the origin is met in its own plane.
-  const std::optional<osg::Vec3> raised = hitSquare({1, 9, 1}, down, {0, 2, 0}, 10);
+  const std::optional<osg::Vec3> raised = hitRectangle({1, 9, 1}, down, {0, 2, 0}, 10, 10);
   ASSERT_TRUE(raised);
   EXPECT_EQ(raised->y(), 2);
 }

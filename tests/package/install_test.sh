@@ -6,10 +6,11 @@
 # the application for it, level files by theirs with the game as the default and the editor offered too,
 # whatever the PATH (root's lacks /usr/games): the game's entries name it by where it is installed.
 #   tests/package/install_test.sh [SHOTDIR]
-# As root, or where CI is set (then with password-less sudo), the package is installed on this machine and
-# removed after a run that installed it. Otherwise it is unpacked into a temporary folder (dpkg-deb -x) and
-# used from there, so a developer's own run needs no root. Screenshots stay in SHOTDIR
-# (build/tests/package-shots); a failure names its step.
+# Only where CI is set (a machine of its own; password-less sudo when not root) and no vorlix is installed
+# already, the package is installed on this machine and removed after the run. Otherwise, root or not, it is
+# unpacked into a temporary folder (dpkg-deb -x) and used from there: an installed vorlix is never replaced,
+# and a developer's own run needs no root. Screenshots stay in SHOTDIR (build/tests/package-shots); a
+# failure names its step.
 set -u
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -22,11 +23,18 @@ step="start"
 pid=""
 sudo=""
 install=no
-if [ "$(id -u)" -eq 0 ]; then
-  install=yes
-elif [ -n "${CI:-}" ]; then
-  sudo -n true 2>/dev/null || fail "installing the package in CI needs password-less sudo"
-  install=yes sudo="sudo -n"
+if [ -n "${CI:-}" ]; then
+  # Any vorlix dpkg holds files of, installed whole or not, is someone's: it is left as it is.
+  case $(dpkg-query -W -f='${db:Status-Status}' vorlix 2>/dev/null) in
+    "" | not-installed | config-files)
+      if [ "$(id -u)" -ne 0 ]; then
+        sudo -n true 2>/dev/null || fail "installing the package in CI needs password-less sudo"
+        sudo="sudo -n"
+      fi
+      install=yes
+      ;;
+    *) echo "package test: a vorlix is installed here; the package is unpacked beside it instead" >&2 ;;
+  esac
 fi
 
 step="build the package"
@@ -50,14 +58,12 @@ grep -q '^E: ' "$shots/lintian.txt" && fail "lintian reports errors"
 if [ "$install" = yes ]; then
   step="install the package"
   top=""
-  already=$(dpkg-query -W -f='${Status}' vorlix 2>/dev/null | grep -c 'install ok installed')
+  # Set before the install, so that one which fails half-way is taken away too.
+  remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
+  trap remove_package EXIT
   # apt resolves the package's dependencies; a fresh machine has them from scripts/setup already.
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$(realpath "$deb")" \
     >"$shots/apt.txt" 2>&1 || { cat "$shots/apt.txt" >&2; fail "apt-get install failed"; }
-  if [ "$already" = 0 ]; then
-    remove_package() { DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq vorlix >/dev/null 2>&1; end_xsession; }
-    trap remove_package EXIT
-  fi
   # A desktop session's PATH holds /usr/games (Debian's /etc/profile gives it to every user but root).
   export PATH="$PATH:/usr/games"
 else
