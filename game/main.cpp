@@ -153,14 +153,13 @@ void countFrame() {
   }
 }
 
-void measureFrame() {
+void beginFrame() {
   countFrame();
   frameTime = static_cast<float>(tickDifference(frameTick, lastFrameTick));
   if (paused) frameTime = 0;
 }
 
-void beginFrame() {
-  measureFrame();
+void clearFrame() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -194,7 +193,7 @@ Screen updateScreen() {
 
 namespace {
 // The part of a frame that every run shares, drawn or not: the clock, then the update of the screen shown.
-// Every random number of the frame is drawn here; the drawing that may follow draws none.
+// Every random number of the frame is drawn here and no GL is called; the drawing that may follow draws none.
 Screen advanceFrame() {
   beginFrame();
   return updateScreen();
@@ -202,7 +201,9 @@ Screen advanceFrame() {
 }  // namespace
 
 void drawFrame() {
-  switch (advanceFrame()) {
+  const Screen shown = advanceFrame();
+  clearFrame();
+  switch (shown) {
     case Screen::intro: drawIntro(); break;
     case Screen::menu: drawMenu(); break;
     case Screen::game: drawGame(); break;

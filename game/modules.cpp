@@ -149,7 +149,7 @@ void updateGame(float dt) {
   thePlayer.update(dt);
   updateObjects(dt);
   approach(messageTime, 0, -1, 0.001f * dt);
-  applyCamera(theCamera);
+  updateCamera(theCamera);
   gameTime += dt;
   thePlayer.score -= dt / 2000;
   // Last, where the picture sees the cubes: drawing draws no random numbers, so a frame drawn or not is one sequence.
@@ -157,6 +157,7 @@ void updateGame(float dt) {
 }
 
 void drawGame() {
+  applyCamera(theCamera);
   drawWorld();
   drawHud();
 }

@@ -20,8 +20,9 @@ void playLevelFile(const std::string& fileName);
 bool isLevelLocked(int32_t level);
 void resetProgress();
 void endLevel(bool won);
-// One play frame with dt the scaled frame time in ms.
+// One play frame with dt the scaled frame time in ms; the camera is worked out last but for the clocks. No GL.
 void updateGame(float dt);
+// The play screen from the camera updateGame worked out: the world, then the HUD.
 void drawGame();
 // The once-per-second chance of a random bonus.
 void tryRandomBonus();
