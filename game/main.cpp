@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include "background.h"
+#include "camera.h"
 #include "fullscreen.h"
 #include "global.h"
 #include "menu.h"
@@ -11,6 +15,7 @@
 #include "services.h"
 #include "sound.h"
 #include "splash.h"
+#include "world.h"
 
 uint32_t frameTick;
 uint32_t lastFrameTick;
@@ -124,6 +129,28 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
     gameKey(key);
   }
   return 0;
+}
+
+void resetGame() {
+  resetGlobals();
+  frameTick = lastFrameTick = fpsTick = 0;
+  fpsFrames = 0;
+  clearColor = RColor4{};
+  pictureX = pictureY = 0;
+  thePlayer = TPlayer{};
+  theCamera = RCamera{};
+  clearObjects();
+  currentTarget = RCell{};
+  std::fill_n(&fieldCells[0][0], fieldSize * fieldSize, int16_t{0});
+  std::fill_n(&fieldTextures[0][0], fieldSize * fieldSize, int16_t{0});
+  fieldMaxX = fieldMaxY = 0;
+  levelFileInPlay.clear();
+  introMessage.clear();
+  introTime = 0;
+  introFadingOut = false;
+  menuTime = 0;
+  std::fill(std::begin(backgroundCubes), std::end(backgroundCubes), RBackgroundCube{});
+  seedRandom(1);
 }
 
 void startGame() {

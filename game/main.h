@@ -1,5 +1,5 @@
 #pragma once
-// main: the frame clock, the per-frame dispatch and the game window's procedure.
+// main: the frame clock, the per-frame dispatch, the game window's procedure and the reset to a fresh game.
 
 #include <cstdint>
 
@@ -15,6 +15,11 @@ extern RColor4 clearColor;      // colour each frame is cleared to; set by start
 // The game window's procedure (messages.h): close, end of session and key down; everything else returns 0.
 intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+// Puts every module's state back as the program starts with it (settings and screens, the frame clock, the
+// snake, camera, objects, field, level in play, intro, menu and background cubes) and seeds the generator
+// with 1. The loaded textures, models and fonts and the installed services stay. Tests and benchmarks
+// start each run from it.
+void resetGame();
 // Initialises the game, then switches the display when full-screen, then resets the frame clock.
 void startGame();
 void resetFrameClock();

@@ -52,10 +52,9 @@ void initGame() {
   setupLight(0);
 }
 
-namespace {
-// The file of a level played alone; a lost life reads it again.
 std::string levelFileInPlay;
 
+namespace {
 // Steps of a level start once its guards have passed; level becomes the level in play.
 // VORLIX_TRACE_LEVELS=FILE: a line is appended to FILE each time a level begins, its file and the count of
 // targets that passes it ("levels/claustrophobia.lvl 24"), for scripts that check what is played.

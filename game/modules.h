@@ -4,6 +4,9 @@
 #include <string>
 // modules: the course of a game: initialisation, level start and end, progress, the play frame.
 
+// The file of the level in play, played alone or not; a lost life reads it again when played alone (beginLevel).
+extern std::string levelFileInPlay;
+
 // Once, with a current GL context: textures, models, the snake, progress, fonts, GL state and light.
 void initGame();
 // The simulation part of initGame: the snake and its trail, camera mode, progress, HUD sizes.
