@@ -75,9 +75,9 @@ void setUpFrame(int32_t count) {
   applyLevel(openLevel(499, 499, 19, 29));
   thePlayer.speed = 0.002f;
   layOutSerpentine(count, 20, 20, 470, 2);
-  spawnObject(400, 100, 0);
-  spawnObject(300, 300, 1);
-  spawnObject(450, 450, 4);
+  spawnObject(400, 100, objectTarget);
+  spawnObject(300, 300, objectScore);
+  spawnObject(450, 450, objectSlowMotion);
 }
 
 // One play frame of the snake and the objects. The head runs up an open column; every batch of frames
@@ -185,7 +185,7 @@ BENCHMARK_CAPTURE(BM_ApplyLevel, maze, false)->Unit(benchmark::kMillisecond);
 void spawnLoop(benchmark::State& state) {
   int spawned = 0;
   for (auto _ : state) {
-    spawnRandomObject(1);
+    spawnRandomObject(objectScore);
     if (++spawned == 64) {
       state.PauseTiming();
       clearObjects();

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (hands() % 400 == 0) key = extraKeys[hands() % 8];
     // Now and then the player resets progress from the menu.
     if (menuActive && !introActive && hands() % 5000 == 0) {
-      menuSelection = 5;
+      menuSelection = menuItemReset;
       key = keyEnter;
     }
     if (key) windowProc(messageKeyDown, key, 0);

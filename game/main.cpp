@@ -31,8 +31,8 @@ int32_t tickDifference(uint32_t later, uint32_t earlier) { return static_cast<in
 
 void chooseMenuItem() {
   switch (menuSelection) {
-    case 1: currentLevel += 1; break;
-    case 2: difficulty += 1; break;
+    case menuItemLevel: currentLevel += 1; break;
+    case menuItemDifficulty: difficulty += 1; break;
     case menuItemPlay:
       if (isLevelLocked(currentLevel)) menuNotice = lockedLevelNotice;
       else if (!levelPassed[currentLevel]) startLevel();
@@ -40,14 +40,14 @@ void chooseMenuItem() {
     case menuItemContinue:
       if (gameInProgress) menuActive = false;
       break;
-    case 5: resetProgress(); break;
-    case 6:
+    case menuItemReset: resetProgress(); break;
+    case menuItemHelp:
       if (services.shellOpen) services.shellOpen("help.html", showNormal);
       break;
-    case 7:
+    case menuItemHomepage:
       if (services.shellOpen) services.shellOpen(homePageAddress, showHide);
       break;
-    case 8: quitRequested = true; break;
+    case menuItemExit: quitRequested = true; break;
     default: break;
   }
 }
@@ -64,8 +64,8 @@ void menuKey(uint32_t key) {
     menuSelection += 1;
     playSound("menu_select");
   }
-  if (menuSelection < 1) menuSelection = menuItemCount;
-  if (menuSelection > menuItemCount) menuSelection = 1;
+  if (menuSelection < menuItemLevel) menuSelection = menuItemCount;
+  if (menuSelection > menuItemCount) menuSelection = menuItemLevel;
   if (key == keyEnter || key == keySpace) {
     playSound("menu_click");
     chooseMenuItem();
@@ -164,6 +164,7 @@ void startGame() {
 void resetFrameClock() {
   fpsFrames = 0;
   lastFrameTick = fpsTick = currentTick();
+  // KEPT: gameTime's only reset: the HUD's time runs from the start of the program, not of the level.
   gameTime = 0;
   timeScale = 1;
 }
@@ -172,7 +173,7 @@ void countFrame() {
   frameTick = currentTick();
   fpsFrames += 1;
   if (tickDifference(frameTick, fpsTick) >= 1000) {
-    // Advanced by exactly one second, so after a stall the tick fires on several frames until it catches up.
+    // KEPT: advanced by exactly one second, so after a stall the tick fires on several frames until it catches up.
     fpsTick += 1000;
     fpsText = "fps: " + intToText(fpsFrames);
     fpsFrames = 0;

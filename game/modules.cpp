@@ -123,12 +123,14 @@ bool isLevelLocked(int32_t level) { return level == 5 && levelsPassed < 4; }
 
 void resetProgress() {
   thePlayer.lives = 3;
+  // KEPT: 1.3 though each update sets 0.8: a start after a reset lays its first segments 0.65 and 1.3 back.
   thePlayer.segmentSize = 1.3f;
   for (bool& passed : levelPassed) passed = false;
   levelsPassed = 0;
 }
 
 void endLevel(bool won) {
+  // KEPT: a lost level adds its 500 points as a won one does.
   thePlayer.score += 500;
   if (won) {
     showMessage("YOU WIN!");
@@ -164,5 +166,5 @@ void drawGame() {
 void tryRandomBonus() {
   if (paused || menuActive || introActive) return;
   if (randomInt(7) != 0) return;
-  spawnRandomObject(static_cast<uint16_t>(1 + randomInt(4)));
+  spawnRandomObject(static_cast<uint16_t>(objectScore + randomInt(bonusKinds)));
 }

@@ -104,6 +104,7 @@ void alignFollowers(std::vector<RSegment>& segments) {
 
 void TPlayer::update(float dt) {
   turnTime += dt;
+  // KEPT: 0.8 from the first update on, whatever a reset set: 1.3 reaches only the grows made before it.
   segmentSize = 0.8f;
 
   // Probes use the position of the previous frame; a hit ends the frame at once.

@@ -32,7 +32,7 @@ RMatrix currentProjection() {
 
 TEST_F(CameraTest, TheCameraHangsAboveAndBehindTheHeadLookingAtIt) {
   initHeadless();
-  thePlayer.segments.assign(1, RSegment{3, 12.5f, 7.25f, -90});
+  thePlayer.segments.assign(1, RSegment{directionUp, 12.5f, 7.25f, -90});
   updateCamera(theCamera);
   EXPECT_FLOAT_EQ(theCamera.eye[0], 12.5f);
   EXPECT_FLOAT_EQ(theCamera.eye[1], 5.25f);
@@ -64,7 +64,7 @@ TEST_F(CameraTest, TheProjectionIsTheOneGluPerspectiveAndGluLookAtMake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at aspect " << c.aspect);
     aspectRatio = c.aspect;
-    thePlayer.segments.assign(1, RSegment{3, c.x, c.y, -90});
+    thePlayer.segments.assign(1, RSegment{directionUp, c.x, c.y, -90});
     updateCamera(theCamera);
     const RCamera& cam = theCamera;
     glLoadIdentity();

@@ -167,7 +167,7 @@ TEST_F(DrawingTest, MenuItemsSitOnTheirRowsAndDropFivePixelsWhenHighlighted) {
 
 TEST_F(DrawingTest, TheLevelLineIsRedOnTheFifthLevel) {
   currentLevel = 5;
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
   clear();
   drawMenu();
   std::vector<unsigned char> screen = grab();
