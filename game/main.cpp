@@ -164,7 +164,7 @@ void startGame() {
 void resetFrameClock() {
   fpsFrames = 0;
   lastFrameTick = fpsTick = currentTick();
-  // KEPT: gameTime's only reset: the HUD's time runs from the start of the program, not of the level.
+  // KEPT: the game's only reset of gameTime: the HUD's time runs from the program's start, not the level's.
   gameTime = 0;
   timeScale = 1;
 }

@@ -69,6 +69,7 @@ void spawnObject(int32_t x, int32_t y, uint16_t kind) {
 void spawnRandomObject(uint16_t kind) {
   int32_t cx = 0, cy = 0;
   for (int attempt = 0; attempt < 5001; ++attempt) {
+    // KEPT: 0..fieldMaxX - 1, the near ring wall in and the far one out; the free-cell test refuses both alike.
     cx = randomInt(fieldMaxX);
     cy = randomInt(fieldMaxY);
     if (isFreeCell(cx, cy)) break;
