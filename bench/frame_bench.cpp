@@ -159,7 +159,7 @@ void holdLoad(size_t segments, int objects) {
     if (objectAlive[slot] && std::abs(fieldObjects[slot]->x - hx) <= viewRadiusX &&
         std::abs(fieldObjects[slot]->y - hy) <= viewRadiusY)
       ++alive;
-  static uint16_t kind = 0;
+  static uint16_t kind = objectTarget;
   for (int attempt = 0; alive < objects && attempt < 200; ++attempt) {
     int32_t x = hx + static_cast<int32_t>(placement() % (2 * viewRadiusX + 1)) - viewRadiusX;
     int32_t y = hy + static_cast<int32_t>(placement() % (2 * viewRadiusY + 1)) - viewRadiusY;
@@ -169,7 +169,7 @@ void holdLoad(size_t segments, int objects) {
       taken = taken || (objectAlive[slot] && fieldObjects[slot]->x == x && fieldObjects[slot]->y == y);
     if (taken) continue;
     // Score and life bonuses only: they neither shorten the snake nor slow the clock.
-    kind = kind == 1 ? 2 : 1;
+    kind = kind == objectScore ? objectLife : objectScore;
     spawnObject(x, y, kind);
     ++alive;
   }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "global.h"
+#include "main.h"
 #include "modules.h"
 #include "objects.h"
 #include "player.h"
@@ -33,12 +34,9 @@ LevelData openLevel(int32_t width, int32_t height, int32_t startA, int32_t start
   return level;
 }
 
-// Fresh game state, as a level start leaves it, without touching the level files.
-void resetGame() {
-  resetGlobals();
-  clearObjects();
-  currentTarget = RCell{};
-  seedRandom(1);
+// A fresh game with the snake and progress prepared, as initGame leaves them, without touching the level files.
+void freshGame() {
+  resetGame();
   initSimulation();
 }
 
@@ -58,14 +56,14 @@ void layOutSerpentine(int32_t count, float x0, float yBottom, float yTop, float 
     if (along <= column) {
       s.x = x0 + c * gap;
       s.y = upColumn ? yTop - along : yBottom + along;
-      s.direction = upColumn ? 3 : 4;
+      s.direction = upColumn ? directionUp : directionDown;
     } else {
       // On the step across, moving left towards the previous column.
       s.x = x0 + c * gap + (along - column);
       s.y = upColumn ? yBottom : yTop;
-      s.direction = 1;
+      s.direction = directionLeft;
     }
-    s.yaw = s.direction == 3 ? -90 : s.direction == 4 ? 90 : 0;
+    s.yaw = directionOf(s.direction).yaw;
   }
   thePlayer.segmentSize = 0.8f;
 }
@@ -73,13 +71,13 @@ void layOutSerpentine(int32_t count, float x0, float yBottom, float yTop, float 
 // The full grid with a snake of state.range(0) segments in its lower left corner, a target and two
 // bonuses far from it.
 void setUpFrame(int32_t count) {
-  resetGame();
+  freshGame();
   applyLevel(openLevel(499, 499, 19, 29));
   thePlayer.speed = 0.002f;
   layOutSerpentine(count, 20, 20, 470, 2);
-  spawnObject(400, 100, 0);
-  spawnObject(300, 300, 1);
-  spawnObject(450, 450, 4);
+  spawnObject(400, 100, objectTarget);
+  spawnObject(300, 300, objectScore);
+  spawnObject(450, 450, objectSlowMotion);
 }
 
 // One play frame of the snake and the objects. The head runs up an open column; every batch of frames
@@ -139,7 +137,7 @@ std::string writeBigLevel(bool everyCell) {
 
 // Reading, parsing and applying a 500 x 500 level file.
 void BM_LoadLevel(benchmark::State& state, bool everyCell) {
-  resetGame();
+  freshGame();
   std::string path = writeBigLevel(everyCell);
   state.counters["bytes"] = static_cast<double>(fs::file_size(path));
   for (auto _ : state) {
@@ -168,7 +166,7 @@ void BM_ParseLevel(benchmark::State& state, bool everyCell) {
 BENCHMARK_CAPTURE(BM_ParseLevel, maze, false)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyLevel(benchmark::State& state, bool everyCell) {
-  resetGame();
+  freshGame();
   std::string path = writeBigLevel(everyCell);
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -187,7 +185,7 @@ BENCHMARK_CAPTURE(BM_ApplyLevel, maze, false)->Unit(benchmark::kMillisecond);
 void spawnLoop(benchmark::State& state) {
   int spawned = 0;
   for (auto _ : state) {
-    spawnRandomObject(1);
+    spawnRandomObject(objectScore);
     if (++spawned == 64) {
       state.PauseTiming();
       clearObjects();
@@ -200,7 +198,7 @@ void spawnLoop(benchmark::State& state) {
 
 // The full grid walled up but for state.range(0) free cells in a row; a three-segment snake.
 void BM_SpawnAmongWalls(benchmark::State& state) {
-  resetGame();
+  freshGame();
   int32_t free = static_cast<int32_t>(state.range(0));
   LevelData level = openLevel(499, 499, 0, 0);
   for (int32_t b = 0; b < 499; ++b)
@@ -215,7 +213,7 @@ BENCHMARK(BM_SpawnAmongWalls)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 // An open 40 x 40 field almost covered by a snake of state.range(0) segments: every floor cell a draw
 // lands on is tested against the body.
 void BM_SpawnAroundSnake(benchmark::State& state) {
-  resetGame();
+  freshGame();
   applyLevel(openLevel(40, 40, 0, 0));
   layOutSerpentine(static_cast<int32_t>(state.range(0)), 3, 3, 38, 3.4f);
   spawnLoop(state);

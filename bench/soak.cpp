@@ -2,13 +2,13 @@
 // reset), through level starts, wins, losses and bonuses, and reports what a long run does to the game.
 //   soak DATA_DIR [FRAMES]      default 1 000 000 frames
 // Reports the peak and the resident memory over the run, any position that is not finite, and the
-// largest object slot count seen in one level. Exit status 1 when a position went bad.
+// largest object slot count seen in one level. Exit status 1 when a position went bad. It opens no window and
+// needs no GL: any video driver does, SDL_VIDEODRIVER=dummy too.
 
-#include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,6 @@
 #include "modules.h"
 #include "objects.h"
 #include "splash.h"
-#include "platform/glwindow.h"
 #include "player.h"
 #include "services.h"
 
@@ -56,9 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak: no data folder %s\n", argv[1]);
     return 2;
   }
-  if (!startGLVideo("soak")) return 1;
-  GLWindow gl = openGLWindow("soak", 64, 64);
-  if (!gl.context) return 1;
+  // Headless: no window and no GL context, as a minimised game plays on.
+  resetGame();
   services.tick = [] { return gameClock; };
   initSimulation();
   seedRandom(99);
@@ -78,7 +76,7 @@ int main(int argc, char** argv) {
     if (hands() % 400 == 0) key = extraKeys[hands() % 8];
     // Now and then the player resets progress from the menu.
     if (menuActive && !introActive && hands() % 5000 == 0) {
-      menuSelection = 5;
+      menuSelection = menuItemReset;
       key = keyEnter;
     }
     if (key) windowProc(messageKeyDown, key, 0);

@@ -10,6 +10,7 @@
 #include "font.h"
 #include "fullscreen.h"
 #include "global.h"
+#include "matrix.h"
 #include "models.h"
 #include "objects.h"
 #include "player.h"
@@ -26,21 +27,8 @@ void clipWorldToHudWindow() {
   glEnable(GL_SCISSOR_TEST);
 }
 
-// A 4 x 4 matrix as GL keeps one, column after column.
-using Matrix = std::array<float, 16>;
-
-Matrix operator*(const Matrix& a, const Matrix& b) {
-  Matrix product{};
-  for (int column = 0; column < 4; ++column)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
-  return product;
-}
-
-Matrix translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-
 // glRotatef's matrix about the x axis (axis 0) or the y axis (axis 1).
-Matrix rotation(float degrees, int axis) {
+RMatrix rotation(float degrees, int axis) {
   const double radians = degrees * 3.14159265358979323846 / 180;
   const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
   if (axis == 0) return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
@@ -60,12 +48,12 @@ class CubeSieve {
     if (glIsEnabled(GL_SCISSOR_TEST)) glGetIntegerv(GL_SCISSOR_BOX, kept);
     // The field's transforms go onto the current matrix: the projection in play, the model-view the identity.
     // Onto a projection ahead of another model-view they would land elsewhere than followed here: all drawn then.
-    Matrix modelView{};
+    RMatrix modelView{};
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
-    active = haveBox && (mode == GL_MODELVIEW || modelView == translation(0, 0, 0));
+    active = haveBox && (mode == GL_MODELVIEW || modelView == identityMatrix());
     projection = projection * modelView;
     for (int axis = 0; axis < 2; ++axis) {
       origin[axis] = static_cast<float>(viewport[axis]);
@@ -75,9 +63,9 @@ class CubeSieve {
       highEdge[axis] = static_cast<float>(end) + 1;
     }
   }
-  const Matrix& base() const { return projection; }
+  const RMatrix& base() const { return projection; }
   // transform: the matrix the cube is drawn with, its corners offset by (0, dy, 0) first.
-  bool drawsNothing(const Matrix& transform, float dy) const {
+  bool drawsNothing(const RMatrix& transform, float dy) const {
     if (!active) return false;
     int below[2] = {0, 0}, above[2] = {0, 0};
     for (int corner = 0; corner < 8; ++corner) {
@@ -99,7 +87,7 @@ class CubeSieve {
  private:
   bool active = false;
   std::array<float, 3> low{}, high{};
-  Matrix projection{};
+  RMatrix projection{};
   float origin[2] = {}, halfSize[2] = {}, lowEdge[2] = {}, highEdge[2] = {};
 };
 }  // namespace
@@ -136,14 +124,14 @@ void drawField() {
   int32_t c0 = roundEven(hx);
   int32_t r0 = roundEven(fieldMaxY - head.y);
   const CubeSieve sieve;
-  const Matrix wallBase = sieve.base() * translation(0, 0, -0.1f);
-  const Matrix floorBase = wallBase * translation(0, 0, -0.2f);
+  const RMatrix wallBase = sieve.base() * translation(0, 0, -0.1f);
+  const RMatrix floorBase = wallBase * translation(0, 0, -0.2f);
   for (int32_t i = c0 - viewRadiusX; i <= c0 + viewRadiusX; ++i) {
     if (i < 0 || i > fieldMaxX) continue;
     // The column's transforms below, but for the row: a shift along y, which the turn about y keeps.
     const float bend = (i - hx) / 5;
-    const Matrix column = rotation(bend * bend, 0) * translation(static_cast<float>(i), 0, 0) * rotation(-(i - hx), 1);
-    const Matrix wallColumn = wallBase * column, floorColumn = floorBase * column;
+    const RMatrix column = rotation(bend * bend, 0) * translation(static_cast<float>(i), 0, 0) * rotation(-(i - hx), 1);
+    const RMatrix wallColumn = wallBase * column, floorColumn = floorBase * column;
     for (int32_t j = r0 - viewRadiusY; j <= r0 + viewRadiusY; ++j) {
       if (j < 0 || j > fieldMaxY) continue;
       glPushMatrix();

@@ -50,7 +50,6 @@ bool paused;
 bool quitRequested;
 bool singleLevel;
 int32_t menuSelection;
-const int32_t menuItemCount = 8;
 std::string menuNotice;
 
 float frameTime;

@@ -54,8 +54,10 @@ extern bool paused;             // frameTime is 0 while set
 extern bool quitRequested;      // the main loop ends
 extern bool singleLevel;        // one level file played alone (vorlix --play-level): no intro, no menu
 extern int32_t menuSelection;   // highlighted menu item, 1..menuItemCount
-extern const int32_t menuItemCount;
-constexpr int32_t menuItemPlay = 3, menuItemContinue = 4;
+// The menu's items as the selection numbers them: the two choices, then the six commands in two rows of three.
+constexpr int32_t menuItemLevel = 1, menuItemDifficulty = 2, menuItemPlay = 3, menuItemContinue = 4,
+                  menuItemReset = 5, menuItemHelp = 6, menuItemHomepage = 7, menuItemExit = 8;
+constexpr int32_t menuItemCount = menuItemExit;
 // Why the menu's last choice did nothing, shown under its choices until the next key (key handler).
 extern std::string menuNotice;
 

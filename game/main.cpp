@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include "background.h"
+#include "camera.h"
 #include "fullscreen.h"
 #include "global.h"
 #include "menu.h"
@@ -11,6 +15,7 @@
 #include "services.h"
 #include "sound.h"
 #include "splash.h"
+#include "world.h"
 
 uint32_t frameTick;
 uint32_t lastFrameTick;
@@ -26,8 +31,8 @@ int32_t tickDifference(uint32_t later, uint32_t earlier) { return static_cast<in
 
 void chooseMenuItem() {
   switch (menuSelection) {
-    case 1: currentLevel += 1; break;
-    case 2: difficulty += 1; break;
+    case menuItemLevel: currentLevel += 1; break;
+    case menuItemDifficulty: difficulty += 1; break;
     case menuItemPlay:
       if (isLevelLocked(currentLevel)) menuNotice = lockedLevelNotice;
       else if (!levelPassed[currentLevel]) startLevel();
@@ -35,14 +40,14 @@ void chooseMenuItem() {
     case menuItemContinue:
       if (gameInProgress) menuActive = false;
       break;
-    case 5: resetProgress(); break;
-    case 6:
+    case menuItemReset: resetProgress(); break;
+    case menuItemHelp:
       if (services.shellOpen) services.shellOpen("help.html", showNormal);
       break;
-    case 7:
+    case menuItemHomepage:
       if (services.shellOpen) services.shellOpen(homePageAddress, showHide);
       break;
-    case 8: quitRequested = true; break;
+    case menuItemExit: quitRequested = true; break;
     default: break;
   }
 }
@@ -59,8 +64,8 @@ void menuKey(uint32_t key) {
     menuSelection += 1;
     playSound("menu_select");
   }
-  if (menuSelection < 1) menuSelection = menuItemCount;
-  if (menuSelection > menuItemCount) menuSelection = 1;
+  if (menuSelection < menuItemLevel) menuSelection = menuItemCount;
+  if (menuSelection > menuItemCount) menuSelection = menuItemLevel;
   if (key == keyEnter || key == keySpace) {
     playSound("menu_click");
     chooseMenuItem();
@@ -126,6 +131,28 @@ intptr_t windowProc(uint32_t message, uintptr_t wParam, intptr_t /*lParam*/) {
   return 0;
 }
 
+void resetGame() {
+  resetGlobals();
+  frameTick = lastFrameTick = fpsTick = 0;
+  fpsFrames = 0;
+  clearColor = RColor4{};
+  pictureX = pictureY = 0;
+  thePlayer = TPlayer{};
+  theCamera = RCamera{};
+  clearObjects();
+  currentTarget = RCell{};
+  std::fill_n(&fieldCells[0][0], fieldSize * fieldSize, int16_t{0});
+  std::fill_n(&fieldTextures[0][0], fieldSize * fieldSize, int16_t{0});
+  fieldMaxX = fieldMaxY = 0;
+  levelFileInPlay.clear();
+  introMessage.clear();
+  introTime = 0;
+  introFadingOut = false;
+  menuTime = 0;
+  std::fill(std::begin(backgroundCubes), std::end(backgroundCubes), RBackgroundCube{});
+  seedRandom(1);
+}
+
 void startGame() {
   // Loading first: once the display mode has switched, the player must not face a blank screen while it loads.
   initGame();
@@ -137,6 +164,7 @@ void startGame() {
 void resetFrameClock() {
   fpsFrames = 0;
   lastFrameTick = fpsTick = currentTick();
+  // KEPT: the game's only reset of gameTime: the HUD's time runs from the program's start, not the level's.
   gameTime = 0;
   timeScale = 1;
 }
@@ -145,7 +173,7 @@ void countFrame() {
   frameTick = currentTick();
   fpsFrames += 1;
   if (tickDifference(frameTick, fpsTick) >= 1000) {
-    // Advanced by exactly one second, so after a stall the tick fires on several frames until it catches up.
+    // KEPT: advanced by exactly one second, so after a stall the tick fires on several frames until it catches up.
     fpsTick += 1000;
     fpsText = "fps: " + intToText(fpsFrames);
     fpsFrames = 0;
@@ -153,14 +181,13 @@ void countFrame() {
   }
 }
 
-void measureFrame() {
+void beginFrame() {
   countFrame();
   frameTime = static_cast<float>(tickDifference(frameTick, lastFrameTick));
   if (paused) frameTime = 0;
 }
 
-void beginFrame() {
-  measureFrame();
+void clearFrame() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -194,7 +221,7 @@ Screen updateScreen() {
 
 namespace {
 // The part of a frame that every run shares, drawn or not: the clock, then the update of the screen shown.
-// Every random number of the frame is drawn here; the drawing that may follow draws none.
+// Every random number of the frame is drawn here and no GL is called; the drawing that may follow draws none.
 Screen advanceFrame() {
   beginFrame();
   return updateScreen();
@@ -202,7 +229,9 @@ Screen advanceFrame() {
 }  // namespace
 
 void drawFrame() {
-  switch (advanceFrame()) {
+  const Screen shown = advanceFrame();
+  clearFrame();
+  switch (shown) {
     case Screen::intro: drawIntro(); break;
     case Screen::menu: drawMenu(); break;
     case Screen::game: drawGame(); break;

@@ -32,7 +32,7 @@ struct MenuLayout {
       y = row;
       glColor4f(0.5f, 0.5f, 0.5f, 1);
     }
-    if (item == 1 && currentLevel == 5) glColor4f(1, 0, 0, 1);
+    if (item == menuItemLevel && currentLevel == 5) glColor4f(1, 0, 0, 1);
   }
 };
 
@@ -44,8 +44,8 @@ const char* const difficultyLabels[6] = {"",
                                          "hardcore [4/5]",
                                          "nightmare! [5/5]"};
 
-// The showpiece model of each menu item.
-const uint16_t itemModels[9] = {0, modelArrow, modelArrow, modelTarget, modelTimescale,
+// The showpiece model of each menu item, indexed by the item.
+const uint16_t itemModels[menuItemCount + 1] = {0, modelArrow, modelArrow, modelTarget, modelTimescale,
                                 modelLife, modelUnknown, modelScore, modelLength};
 
 const char* const bottomCredit = "vorlix - steer with the arrows, catch the targets";
@@ -80,12 +80,12 @@ void drawMenuChoices(MenuLayout& m) {
   std::string levelLine =
       "level: " + levelNames[currentLevel] + " [" + intToText(currentLevel) + "/" + "5" + "]";
   if (levelPassed[currentLevel]) levelLine += "  -  passed";
-  m.setItemColor(1);
+  m.setItemColor(menuItemLevel);
   printAtRounded(cx - 8 * u, m.y, levelLine, 1);
 
   int32_t shownDifficulty = difficulty >= 1 && difficulty <= 5 ? difficulty : 0;
   m.row = m.row * 1.3f;
-  m.setItemColor(2);
+  m.setItemColor(menuItemDifficulty);
   printAtRounded(cx - 8 * u, m.y, std::string("difficulty: ") + difficultyLabels[shownDifficulty], 1);
 
   // Under the choices, in the red of the locked level's line, above the showpiece.
@@ -99,21 +99,21 @@ void drawMenuChoices(MenuLayout& m) {
 void drawMenuCommands(MenuLayout& m) {
   const float cx = m.cx;
   m.row = m.row * 2.1f;
-  m.setItemColor(3);
+  m.setItemColor(menuItemPlay);
   if (levelPassed[currentLevel]) glColor4f(0.3f, 0.3f, 0.3f, 1);
   printAtRounded(0.2f * cx, m.y, "play", 0);
-  m.setItemColor(4);
+  m.setItemColor(menuItemContinue);
   if (!gameInProgress) glColor4f(0.3f, 0.3f, 0.3f, 1);
   printAtRounded(0.7f * cx, m.y, "continue", 0);
-  m.setItemColor(5);
+  m.setItemColor(menuItemReset);
   printAtRounded(1.4f * cx, m.y, "reset", 0);
 
   m.row = m.row * 1.1f;
-  m.setItemColor(6);
+  m.setItemColor(menuItemHelp);
   printAtRounded(0.2f * cx, m.y, "help", 0);
-  m.setItemColor(7);
+  m.setItemColor(menuItemHomepage);
   printAtRounded(0.7f * cx, m.y, "homepage", 0);
-  m.setItemColor(8);
+  m.setItemColor(menuItemExit);
   printAtRounded(1.4f * cx, m.y, "exit", 0);
 }
 
@@ -128,7 +128,8 @@ void drawMenuModel(const MenuLayout& m) {
   glScalef(s, s, 0.1f);
   glRotatef(0.2f * menuTime, 0, 1, 0);
   bindTexture(texBody);
-  uint16_t model = menuSelection >= 1 && menuSelection <= 8 ? itemModels[menuSelection] : modelTarget;
+  uint16_t model =
+      menuSelection >= menuItemLevel && menuSelection <= menuItemCount ? itemModels[menuSelection] : modelTarget;
   glRotatef(180, 1, 0, 0);
   glDisable(GL_CULL_FACE);
   glColor4f(0.01f, 0.02f, 0.03f, 1);

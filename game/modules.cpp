@@ -52,10 +52,9 @@ void initGame() {
   setupLight(0);
 }
 
-namespace {
-// The file of a level played alone; a lost life reads it again.
 std::string levelFileInPlay;
 
+namespace {
 // Steps of a level start once its guards have passed; level becomes the level in play.
 // VORLIX_TRACE_LEVELS=FILE: a line is appended to FILE each time a level begins, its file and the count of
 // targets that passes it ("levels/claustrophobia.lvl 24"), for scripts that check what is played.
@@ -124,12 +123,14 @@ bool isLevelLocked(int32_t level) { return level == 5 && levelsPassed < 4; }
 
 void resetProgress() {
   thePlayer.lives = 3;
+  // KEPT: 1.3 though each update sets 0.8: a start after a reset lays its first segments 0.65 and 1.3 back.
   thePlayer.segmentSize = 1.3f;
   for (bool& passed : levelPassed) passed = false;
   levelsPassed = 0;
 }
 
 void endLevel(bool won) {
+  // KEPT: a lost level adds its 500 points as a won one does.
   thePlayer.score += 500;
   if (won) {
     showMessage("YOU WIN!");
@@ -149,7 +150,7 @@ void updateGame(float dt) {
   thePlayer.update(dt);
   updateObjects(dt);
   approach(messageTime, 0, -1, 0.001f * dt);
-  applyCamera(theCamera);
+  updateCamera(theCamera);
   gameTime += dt;
   thePlayer.score -= dt / 2000;
   // Last, where the picture sees the cubes: drawing draws no random numbers, so a frame drawn or not is one sequence.
@@ -157,6 +158,7 @@ void updateGame(float dt) {
 }
 
 void drawGame() {
+  applyCamera(theCamera);
   drawWorld();
   drawHud();
 }
@@ -164,5 +166,5 @@ void drawGame() {
 void tryRandomBonus() {
   if (paused || menuActive || introActive) return;
   if (randomInt(7) != 0) return;
-  spawnRandomObject(static_cast<uint16_t>(1 + randomInt(4)));
+  spawnRandomObject(static_cast<uint16_t>(objectScore + randomInt(bonusKinds)));
 }

@@ -4,6 +4,9 @@
 #include <string>
 // modules: the course of a game: initialisation, level start and end, progress, the play frame.
 
+// The file of the level in play, played alone or not; a lost life reads it again when played alone (beginLevel).
+extern std::string levelFileInPlay;
+
 // Once, with a current GL context: textures, models, the snake, progress, fonts, GL state and light.
 void initGame();
 // The simulation part of initGame: the snake and its trail, camera mode, progress, HUD sizes.
@@ -20,8 +23,9 @@ void playLevelFile(const std::string& fileName);
 bool isLevelLocked(int32_t level);
 void resetProgress();
 void endLevel(bool won);
-// One play frame with dt the scaled frame time in ms.
+// One play frame with dt the scaled frame time in ms; the camera is worked out last but for the clocks. No GL.
 void updateGame(float dt);
+// The play screen from the camera updateGame worked out: the world, then the HUD.
 void drawGame();
 // The once-per-second chance of a random bonus.
 void tryRandomBonus();

@@ -28,7 +28,7 @@ void removeObject(int32_t slot) {
 uint16_t objectModel(const TObject& object) {
   if (object.mystery) return modelUnknown;
   static const uint16_t byKind[] = {modelTarget, modelScore, modelLife, modelLength, modelTimescale};
-  return object.kind <= 4 ? byKind[object.kind] : modelUnknown;
+  return object.kind <= objectSlowMotion ? byKind[object.kind] : modelUnknown;
 }
 
 void spawnObject(int32_t x, int32_t y, uint16_t kind) {
@@ -47,31 +47,34 @@ void spawnObject(int32_t x, int32_t y, uint16_t kind) {
   object->kind = kind;
   object->scale = 1;
   object->slot = objectCount;
-  if (kind != 0) playSound("bonus");
+  if (kind != objectTarget) playSound("bonus");
   switch (kind) {
-    case 0:
+    case objectTarget:
       object->label = "target";
       object->isTarget = true;
       currentTarget = RCell{x, y};
       break;
-    case 1: object->label = "score"; object->scoreValue = 50; break;
-    case 2: object->label = "lifes"; object->lifeBonus = 1; break;
-    case 3: object->label = "collapse"; object->lengthChange = -1; break;
-    case 4: object->label = "slo-mo"; object->slowMotionValue = 1; break;
+    case objectScore: object->label = "score"; object->scoreValue = 50; break;
+    // KEPT: "lifes" is the game's own label, shown on the HUD as it stands.
+    case objectLife: object->label = "lifes"; object->lifeBonus = 1; break;
+    case objectCollapse: object->label = "collapse"; object->lengthChange = -1; break;
+    case objectSlowMotion: object->label = "slo-mo"; object->slowMotionValue = 1; break;
     default: break;
   }
-  // Drawn for every kind so the sequence does not depend on it; a target is never a mystery.
+  // KEPT: drawn for every kind so the sequence does not depend on it; a target is never a mystery.
   int32_t r = randomInt(3);
-  if (r == 0 && kind != 0) object->mystery = true;
+  if (r == 0 && kind != objectTarget) object->mystery = true;
 }
 
 void spawnRandomObject(uint16_t kind) {
   int32_t cx = 0, cy = 0;
   for (int attempt = 0; attempt < 5001; ++attempt) {
+    // KEPT: 0..fieldMaxX - 1, the near ring wall in and the far one out; the free-cell test refuses both alike.
     cx = randomInt(fieldMaxX);
     cy = randomInt(fieldMaxY);
     if (isFreeCell(cx, cy)) break;
   }
+  // KEPT: after 5001 refusals the last candidate is taken, wall, snake or object: a target always appears.
   spawnObject(cx, cy, kind);
 }
 
@@ -130,6 +133,7 @@ bool TObject::update(float dt) {
   // The pickup: effects and their sounds in this order, then the object goes.
   if (isTarget) collectTarget(1);
   float divisor = 1 / difficultyFactor;
+  // KEPT: the total is rounded, not the points, so a pickup also drops the fractions the score's decay left.
   thePlayer.score = static_cast<float>(roundEven(thePlayer.score + scoreValue * static_cast<double>(divisor)));
   if (scoreValue > 10) playSound("score");
   if (lifeBonus != 0) {
@@ -175,9 +179,10 @@ void TObject::draw() {
 }
 
 void collectTarget(int32_t n) {
+  // KEPT: "progress" sounds for n = 0 too, when a level starts or a target runs out unreached.
   playSound("progress");
   thePlayer.addSpeed(n);
   thePlayer.grow(2 * n);
   thePlayer.addTargets(n);
-  spawnRandomObject(0);
+  spawnRandomObject(objectTarget);
 }

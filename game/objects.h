@@ -8,6 +8,10 @@
 
 #include "records.h"
 
+// The kinds of field object: the level's target, then the four bonuses that tryRandomBonus draws from.
+constexpr uint16_t objectTarget = 0, objectScore = 1, objectLife = 2, objectCollapse = 3, objectSlowMotion = 4;
+constexpr int32_t bonusKinds = objectSlowMotion - objectScore + 1;
+
 class TObject {
  public:
   int32_t x = 0, y = 0;        // world cell
@@ -21,7 +25,7 @@ class TObject {
   float slowMotionValue = 0;
   float life = 0;              // remaining ms
   std::string label;
-  uint16_t kind = 0;           // 0 target, 1 score, 2 lifes, 3 collapse, 4 slo-mo
+  uint16_t kind = objectTarget;  // objectTarget..objectSlowMotion
   float scale = 0;             // (life / objectLifetime)^(1/4)
   int32_t slot = 0;
 

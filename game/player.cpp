@@ -104,9 +104,10 @@ void alignFollowers(std::vector<RSegment>& segments) {
 
 void TPlayer::update(float dt) {
   turnTime += dt;
+  // KEPT: 0.8 from the first update on, whatever a reset set: 1.3 reaches only the grows made before it.
   segmentSize = 0.8f;
 
-  // Probes use the position of the previous frame; a hit ends the frame at once.
+  // KEPT: the probes test where the head was after the previous frame, before it moves; a hit ends the frame.
   if (headHitsWall(segments[0], segmentSize) || headHitsBody(segments, segmentSize)) {
     loseLife(1);
     return;

@@ -8,9 +8,17 @@
 #include <sstream>
 
 #include "autopilot.h"
+#include "background.h"
+#include "camera.h"
 #include "fixtures.h"
 #include "global.h"
+#include "main.h"
+#include "menu.h"
+#include "modules.h"
+#include "objects.h"
 #include "player.h"
+#include "splash.h"
+#include "world.h"
 
 namespace {
 const std::string replayDir = std::string(VORLIX_SOURCE_DIR) + "/tests/play/replay/";
@@ -63,4 +71,52 @@ TEST_F(ReplayTest, TheRecordedGameEndsAsRecorded) {
   std::stringstream text;
   text << expected.rdbuf();
   EXPECT_EQ(outcome(), text.str());
+}
+
+namespace {
+// What a run leaves in the modules that the next one could see, a level start aside.
+std::string leftovers() {
+  std::ostringstream s;
+  s << "intro '" << introMessage << "' " << introTime << ' ' << introFadingOut << " menu " << menuTime << " objects "
+    << objectCount << " target " << currentTarget.x << ',' << currentTarget.y << " field " << fieldMaxX << 'x'
+    << fieldMaxY << ' ' << fieldCells[0][5] << " cube " << backgroundCubes[7].x << " camera " << theCamera.eye[1]
+    << " file '" << levelFileInPlay << "' snake " << thePlayer.segments.size() << " clock " << frameTick << ' '
+    << fpsFrames << " shown " << introActive << menuActive << paused << singleLevel << " slow " << slowMotion;
+  return s.str();
+}
+}  // namespace
+
+// What a run leaves behind must not reach the next: tests and benchmarks start every run from resetGame and
+// count on the same seed playing the same game.
+TEST_F(ReplayTest, AGameAfterAResetPlaysAsTheFirstWhateverCameBefore) {
+  auto playFromTheStart = [this] {
+    const std::string fresh = leftovers();
+    initHeadless(9);
+    Autopilot pilot;
+    for (int frame = 0; frame < 3000; ++frame) {
+      if (uint32_t k = pilot.decide(frameTimeOf(frame))) key(k);
+      playFrames(1, frameTimeOf(frame));
+    }
+    return fresh + "\n" + outcome();
+  };
+  const std::string first = playFromTheStart();
+
+  // Another run that leaves a different mark on every module: a level of its own played alone, slow motion on,
+  // a bonus out, the menu and a message shown, the game paused and the next game's first frame far off.
+  writeFile("levels/own.lvl", "30\r\n20\r\n4\r\n10\r\n-1\r\n");
+  playLevelFile("levels/own.lvl");
+  slowMotion = 1;
+  spawnRandomObject(2);
+  playFrames(500, 16);
+  menuActive = true;
+  playFrames(20, 16);
+  showMessage("YOU WIN!");
+  playFrames(20, 16);
+  key(keyP);
+  clock += 123456;
+
+  resetGame();
+  clock = 1000;
+  resetFrameClock();
+  EXPECT_EQ(playFromTheStart(), first);
 }

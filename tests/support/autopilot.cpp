@@ -86,10 +86,10 @@ int32_t Autopilot::wantedLevel() const {
 uint32_t Autopilot::menuKey() {
   int32_t wanted = wantedLevel();
   if (currentLevel != wanted) {
-    if (menuSelection != 1) return keyUp;
+    if (menuSelection != menuItemLevel) return keyUp;
     return keyEnter;
   }
-  if (menuSelection != 3) return menuSelection < 3 ? keyDown : keyUp;
+  if (menuSelection != menuItemPlay) return menuSelection < menuItemPlay ? keyDown : keyUp;
   return keyEnter;
 }
 

@@ -6,17 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "background.h"
-#include "camera.h"
 #include "global.h"
 #include "main.h"
-#include "menu.h"
 #include "modules.h"
 #include "objects.h"
-#include "player.h"
 #include "services.h"
-#include "splash.h"
-#include "world.h"
 
 namespace fs = std::filesystem;
 
@@ -66,20 +60,11 @@ void GLStateKeeper::restore() {
 
 std::string levelsDir() { return std::string(VORLIX_SOURCE_DIR) + "/data/levels"; }
 
+bool testGLContext = false;
+
 void GameTest::SetUp() {
-  glState.take();
-  resetGlobals();
-  clearObjects();
-  currentTarget = RCell{};
-  thePlayer = TPlayer{};
-  theCamera = RCamera{};
-  introMessage.clear();
-  introTime = 0;
-  introFadingOut = false;
-  menuTime = 0;
-  for (RBackgroundCube& cube : backgroundCubes) cube = RBackgroundCube{};
-  fieldMaxX = fieldMaxY = 0;
-  seedRandom(1);
+  if (testGLContext) glState.take();
+  resetGame();
 
   log = ServiceLog{};
   services = Services{};
@@ -106,7 +91,7 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
-  glState.restore();
+  if (testGLContext) glState.restore();
   clearObjects();
   services = Services{};
   fs::current_path(previousDir);

@@ -28,7 +28,10 @@ class GLStateKeeper {
   GLfloat matrices[3][16] = {};
 };
 
-// Starts every test from the start-up globals, with services recorded and the working directory at a
+// Set by the test program's main once a GL context is current; without one no fixture calls GL.
+extern bool testGLContext;
+
+// Starts every test from a fresh game (resetGame), with services recorded and the working directory at a
 // scratch folder holding the shipped levels (levels/*.lvl).
 class GameTest : public ::testing::Test {
  protected:

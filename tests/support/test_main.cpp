@@ -2,6 +2,7 @@
 // issues GL calls runs as it does in the game.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "platform/glwindow.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (!startGLVideo("test") || !openGLWindow("test", 1024, 768).context) return 1;
+  testGLContext = true;
   // The context stays until the process ends: unloading the GL driver first would turn its own
   // bookkeeping into leak reports from a module that is no longer there.
   return RUN_ALL_TESTS();

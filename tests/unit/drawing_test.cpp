@@ -167,7 +167,7 @@ TEST_F(DrawingTest, MenuItemsSitOnTheirRowsAndDropFivePixelsWhenHighlighted) {
 
 TEST_F(DrawingTest, TheLevelLineIsRedOnTheFifthLevel) {
   currentLevel = 5;
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
   clear();
   drawMenu();
   std::vector<unsigned char> screen = grab();
@@ -284,8 +284,7 @@ TEST_F(DrawingTest, FieldCubesWhollyOutsideTheScissorBoxAreNotSentAndThePictureS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     thePlayer.segments.assign(1, RSegment{start.direction, start.x + c.dx, start.y + c.dy, start.yaw});
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    updateCamera(theCamera);
     applyCamera(theCamera);
     glScissor(c.box[0], c.box[1], c.box[2], c.box[3]);
 

@@ -62,12 +62,12 @@ TEST_F(KeysTest, TheHighlightMovesAndWraps) {
 
 TEST_F(KeysTest, EnterOnTheLevelAndDifficultyLinesCyclesForwards) {
   toMenu();
-  menuSelection = 1;
+  menuSelection = menuItemLevel;
   for (int32_t expected : {2, 3, 4, 5, 1}) {
     key(keyEnter);
     EXPECT_EQ(currentLevel, expected);
   }
-  menuSelection = 2;
+  menuSelection = menuItemDifficulty;
   struct Step {
     int32_t difficulty;
     float factor;
@@ -99,23 +99,23 @@ TEST_F(KeysTest, EscapeInTheMenuQuitsButInPlayOpensTheMenu) {
 
 TEST_F(KeysTest, MenuItemsDoWhatTheySay) {
   toMenu();
-  menuSelection = 4;
+  menuSelection = menuItemContinue;
   key(keyEnter);
   EXPECT_TRUE(menuActive) << "continue without a level in progress does nothing";
-  menuSelection = 6;
+  menuSelection = menuItemHelp;
   key(keyEnter);
-  menuSelection = 7;
+  menuSelection = menuItemHomepage;
   key(keyEnter);
   EXPECT_EQ(log.shellRequests, (std::vector<std::string>{"help.html", homePageAddress}));
   levelPassed[2] = true;
   levelsPassed = 1;
   thePlayer.lives = 1;
-  menuSelection = 5;
+  menuSelection = menuItemReset;
   key(keyEnter);
   EXPECT_FALSE(levelPassed[2]);
   EXPECT_EQ(levelsPassed, 0);
   EXPECT_EQ(thePlayer.lives, 3);
-  menuSelection = 8;
+  menuSelection = menuItemExit;
   key(keyEnter);
   EXPECT_TRUE(quitRequested);
 }
@@ -134,7 +134,7 @@ TEST_F(KeysTest, ContinueReturnsToTheRunningLevel) {
   play();
   thePlayer.targetsCollected = 4;
   key(keyEscape);
-  menuSelection = 4;
+  menuSelection = menuItemContinue;
   key(keyEnter);
   EXPECT_FALSE(menuActive);
   EXPECT_EQ(thePlayer.targetsCollected, 4);
@@ -186,9 +186,9 @@ TEST_F(KeysTest, PausingThenPlayingFromTheMenuStartsPaused) {
   play();
   key(keyP);
   key(keyEscape);
-  menuSelection = 1;
+  menuSelection = menuItemLevel;
   key(keyEnter);  // level 2
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
   key(keyEnter);
   EXPECT_TRUE(gameInProgress);
   EXPECT_FALSE(menuActive);
@@ -348,11 +348,11 @@ TEST_F(KeysTest, GamepadAAndStartChooseInIntroAndMenuAndStartPausesInPlay) {
     EXPECT_TRUE(menuActive);
     EXPECT_FALSE(quitRequested);
   }
-  menuSelection = 1;
+  menuSelection = menuItemLevel;
   key(keyGamepadA);
   EXPECT_EQ(currentLevel, 2) << "chooses the highlighted line like Enter";
   EXPECT_EQ(log.sounds, std::vector<std::string>{"menu_click"});
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
   currentLevel = 1;
   key(keyGamepadStart);
   ASSERT_TRUE(gameInProgress) << "Start on \"play\" plays";

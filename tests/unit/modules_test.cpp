@@ -159,7 +159,7 @@ TEST_F(ModulesTest, AWonLevelReturnsToTheMenuWithoutContinue) {
   playFrames(600, 16);
   EXPECT_FALSE(introActive);
   EXPECT_TRUE(menuActive);
-  menuSelection = 4;
+  menuSelection = menuItemContinue;
   key(keyEnter);
   EXPECT_TRUE(menuActive);
 }
@@ -192,15 +192,15 @@ TEST_F(ModulesTest, TheLevelInPlayOutlivesTheMenusLevelLine) {
     levelPassed[1] = true;
     levelsPassed = 1;
     currentLevel = 2;
-    menuSelection = 3;
+    menuSelection = menuItemPlay;
     key(keyEnter);  // play "a little disadvantage": 26 x 18 inside the border
     ASSERT_TRUE(gameInProgress);
     const int32_t playedWidth = fieldMaxX;
     ASSERT_EQ(playedWidth, 27);
     key(keyEscape);
-    menuSelection = 1;
+    menuSelection = menuItemLevel;
     while (currentLevel != c.shownLevel) key(keyEnter);
-    menuSelection = 4;
+    menuSelection = menuItemContinue;
     key(keyEnter);  // continue
     ASSERT_FALSE(menuActive);
     EXPECT_EQ(levelInPlay, 2);
@@ -235,9 +235,9 @@ TEST_F(ModulesTest, TheLevelInPlayOutlivesTheMenusLevelLine) {
 TEST_F(ModulesTest, PlayStartsTheLevelTheMenuShows) {
   startLevel();
   key(keyEscape);
-  menuSelection = 1;
+  menuSelection = menuItemLevel;
   key(keyEnter);
-  menuSelection = 3;
+  menuSelection = menuItemPlay;
   key(keyEnter);
   EXPECT_EQ(levelInPlay, 2);
   EXPECT_EQ(fieldMaxX, 27);

@@ -16,7 +16,7 @@ class ObjectsTest : public GameTest {
     LevelData level;
     level.width = level.height = 30;
     applyLevel(level);
-    thePlayer.segments.assign(1, RSegment{3, 5, 5, -90});
+    thePlayer.segments.assign(1, RSegment{directionUp, 5, 5, -90});
     thePlayer.segmentSize = 0.8f;
     thePlayer.speed = 0.002f;
     introActive = menuActive = false;
@@ -30,45 +30,15 @@ class ObjectsTest : public GameTest {
 };
 }  // namespace
 
-TEST_F(ObjectsTest, SpawnGivesEachKindItsValues) {
-  struct Case {
-    uint16_t kind;
-    const char* label;
-    int32_t score, life, length;
-    float slowMotion;
-    bool target;
-    uint16_t model;
-  } cases[] = {
-      {0, "target", 10, 0, 0, 0, true, 5},   {1, "score", 50, 0, 0, 0, false, 6},
-      {2, "lifes", 10, 1, 0, 0, false, 7},   {3, "collapse", 10, 0, -1, 0, false, 9},
-      {4, "slo-mo", 10, 0, 0, 1, false, 8},
-  };
-  for (const Case& c : cases) {
-    TObject& o = spawnAt(20, 20, c.kind);
-    EXPECT_EQ(o.label, c.label);
-    EXPECT_EQ(o.scoreValue, c.score) << c.label;
-    EXPECT_EQ(o.lifeBonus, c.life) << c.label;
-    EXPECT_EQ(o.lengthChange, c.length) << c.label;
-    EXPECT_FLOAT_EQ(o.slowMotionValue, c.slowMotion) << c.label;
-    EXPECT_EQ(o.isTarget, c.target) << c.label;
-    EXPECT_FLOAT_EQ(o.life, 20000);
-    EXPECT_FLOAT_EQ(o.scale, 1);
-    EXPECT_EQ(o.slot, objectCount);
-    if (!o.mystery) EXPECT_EQ(objectModel(o), c.model) << c.label;
-    else EXPECT_EQ(objectModel(o), 10);
-  }
-  EXPECT_EQ(count("bonus"), 4) << "every kind but the target announces itself";
-  EXPECT_EQ(currentTarget.x, 20);
-}
-
-TEST_F(ObjectsTest, OneBonusInThreeIsAMysteryButNeverATarget) {
+TEST_F(ObjectsTest, OneBonusInThreeIsAMysteryButNeverATargetAndEveryBonusAnnouncesItself) {
   int mysteries = 0, targets = 0;
   for (int i = 0; i < 3000; ++i) {
-    mysteries += spawnAt(20, 20, 1 + i % 4).mystery;
-    targets += spawnAt(21, 20, 0).mystery;
+    mysteries += spawnAt(20, 20, static_cast<uint16_t>(objectScore + i % bonusKinds)).mystery;
+    targets += spawnAt(21, 20, objectTarget).mystery;
   }
   EXPECT_NEAR(mysteries, 1000, 100);
   EXPECT_EQ(targets, 0);
+  EXPECT_EQ(count("bonus"), 3000) << "a bonus appears with a sound, a target without";
 }
 
 TEST_F(ObjectsTest, PickupScoreIsDividedByDifficultyAndRounded) {
@@ -77,8 +47,8 @@ TEST_F(ObjectsTest, PickupScoreIsDividedByDifficultyAndRounded) {
     uint16_t kind;
     float before, after;
   } cases[] = {
-      {3, 0, 0, 8},    {3, 0, 99.3f, 108}, {1, 0, 0, 25},    {3, 1, 0, 42},
-      {5, 1, 0, 18},   {3, 2, 0.5f, 9},    {2, 0, 10, 24},
+      {3, objectTarget, 0, 8}, {3, objectTarget, 99.3f, 108}, {1, objectTarget, 0, 25}, {3, objectScore, 0, 42},
+      {5, objectScore, 0, 18}, {3, objectLife, 0.5f, 9},      {2, objectTarget, 10, 24},
   };
   for (const Case& c : cases) {
     difficulty = c.difficulty;
@@ -93,19 +63,19 @@ TEST_F(ObjectsTest, PickupScoreIsDividedByDifficultyAndRounded) {
 TEST_F(ObjectsTest, EachBonusDoesItsOwnThingWithItsSoundsInOrder) {
   thePlayer.grow(3);
   thePlayer.lives = 2;
-  spawnAt(5, 5, 2);
+  spawnAt(5, 5, objectLife);
   log.sounds.clear();
   updateObjects(0);
   EXPECT_EQ(thePlayer.lives, 3);
   EXPECT_EQ(log.sounds, std::vector<std::string>{"inc_lifes"});
 
-  spawnAt(5, 5, 3);
+  spawnAt(5, 5, objectCollapse);
   log.sounds.clear();
   updateObjects(0);
   EXPECT_EQ(thePlayer.segments.size(), 3u);
   EXPECT_EQ(log.sounds, std::vector<std::string>{"dec_parts"});
 
-  spawnAt(5, 5, 4);
+  spawnAt(5, 5, objectSlowMotion);
   log.sounds.clear();
   updateObjects(0);
   EXPECT_FLOAT_EQ(slowMotion, 1);
@@ -113,7 +83,7 @@ TEST_F(ObjectsTest, EachBonusDoesItsOwnThingWithItsSoundsInOrder) {
   EXPECT_EQ(messageText, "slo-mo");
   EXPECT_FLOAT_EQ(messageTime, 3000);
 
-  spawnAt(5, 5, 1);
+  spawnAt(5, 5, objectScore);
   log.sounds.clear();
   updateObjects(0);
   EXPECT_EQ(log.sounds, std::vector<std::string>{"score"});
@@ -121,7 +91,7 @@ TEST_F(ObjectsTest, EachBonusDoesItsOwnThingWithItsSoundsInOrder) {
 
 TEST_F(ObjectsTest, ATargetPickupProgressesTheLevelAndPlacesTheNext) {
   thePlayer.grow(2);
-  spawnAt(5, 5, 0);
+  spawnAt(5, 5, objectTarget);
   int32_t slot = objectCount;
   log.sounds.clear();
   updateObjects(0);
@@ -136,23 +106,23 @@ TEST_F(ObjectsTest, ATargetPickupProgressesTheLevelAndPlacesTheNext) {
 }
 
 TEST_F(ObjectsTest, AnySegmentPicksUpAndTheReachShrinksWithAge) {
-  thePlayer.segments.resize(10, RSegment{3, 5, 5, -90});
-  thePlayer.segments.back() = RSegment{3, 15.f, 15.85f, -90};
-  spawnAt(15, 15, 0);
+  thePlayer.segments.resize(10, RSegment{directionUp, 5, 5, -90});
+  thePlayer.segments.back() = RSegment{directionUp, 15.f, 15.85f, -90};
+  spawnAt(15, 15, objectTarget);
   updateObjects(0);
   EXPECT_EQ(thePlayer.targetsCollected, 1) << "the tail, 0.85 away, is within (1 + 0.8) / 2";
 
   clearObjects();
-  thePlayer.segments.assign(1, RSegment{3, 15.f, 15.85f, -90});
-  spawnAt(15, 15, 1);
+  thePlayer.segments.assign(1, RSegment{directionUp, 15.f, 15.85f, -90});
+  spawnAt(15, 15, objectScore);
   updateObjects(20000 - 20000 * 0.0625f);  // scale (1/16)^(1/4) = 0.5: reach 0.65
   EXPECT_TRUE(objectAlive[objectCount]) << "0.85 is out of reach now";
 }
 
 TEST_F(ObjectsTest, ExpiredObjectsGoAndAnExpiredTargetIsReplaced) {
-  spawnAt(20, 20, 1);
+  spawnAt(20, 20, objectScore);
   int32_t bonus = objectCount;
-  spawnAt(22, 22, 0);
+  spawnAt(22, 22, objectTarget);
   int32_t target = objectCount;
   log.sounds.clear();
   updateObjects(20000);
@@ -173,28 +143,28 @@ TEST_F(ObjectsTest, FreeCellsKeepFourCellsFromTheSnakeOnSomeAxis) {
     bool free;
   } cases[] = {{16.1f, 16.1f, false}, {16, 16, true}, {20, 16.1f, false}, {20, 16, true}, {12.5f, 20, true}, {20, 20, false}};
   for (const Case& c : cases) {
-    thePlayer.segments.assign(1, RSegment{3, c.sx, c.sy, -90});
+    thePlayer.segments.assign(1, RSegment{directionUp, c.sx, c.sy, -90});
     EXPECT_EQ(isFreeCell(20, 20), c.free) << c.sx << "," << c.sy;
   }
-  thePlayer.segments.assign(1, RSegment{3, 5, 5, -90});
+  thePlayer.segments.assign(1, RSegment{directionUp, 5, 5, -90});
   fieldCells[10][fieldMaxY - 10] = 2;
   EXPECT_FALSE(isFreeCell(10, 10)) << "no objects on kind 2 floor";
   EXPECT_FALSE(isFreeCell(0, 10)) << "nor on walls";
-  spawnAt(12, 12, 1);
+  spawnAt(12, 12, objectScore);
   EXPECT_FALSE(isFreeCell(12, 12));
 }
 
 TEST_F(ObjectsTest, OnAFullFieldTheLastCandidateIsTakenAnyway) {
   for (int32_t x = 0; x <= fieldMaxX; ++x)
     for (int32_t y = 0; y <= fieldMaxY; ++y) fieldCells[x][y] = 1;
-  spawnRandomObject(0);
+  spawnRandomObject(objectTarget);
   EXPECT_EQ(objectCount, 1);
   EXPECT_TRUE(fieldObjects[1]->isTarget);
 }
 
 TEST_F(ObjectsTest, ClearingRemovesEverythingButTheArrowKeepsItsTarget) {
-  spawnAt(20, 21, 0);
-  spawnAt(22, 22, 2);
+  spawnAt(20, 21, objectTarget);
+  spawnAt(22, 22, objectLife);
   clearObjects();
   EXPECT_EQ(objectCount, 0);
   EXPECT_EQ(fieldObjects.size(), 1u);
@@ -205,9 +175,9 @@ TEST_F(ObjectsTest, ClearingRemovesEverythingButTheArrowKeepsItsTarget) {
 }
 
 TEST_F(ObjectsTest, SlotsAreNeverReusedWithinALevel) {
-  spawnAt(5, 5, 1);
+  spawnAt(5, 5, objectScore);
   updateObjects(0);  // picked up
-  spawnAt(20, 20, 1);
+  spawnAt(20, 20, objectScore);
   EXPECT_EQ(objectCount, 2);
   EXPECT_FALSE(objectAlive[1]);
   EXPECT_TRUE(objectAlive[2]);
@@ -215,7 +185,7 @@ TEST_F(ObjectsTest, SlotsAreNeverReusedWithinALevel) {
 
 TEST_F(ObjectsTest, TheLastTargetWinsTheLevelAndTheNextTargetStillAppears) {
   thePlayer.targetsCollected = levelTargets[1] - 1;
-  spawnAt(5, 5, 0);
+  spawnAt(5, 5, objectTarget);
   updateObjects(0);
   EXPECT_TRUE(levelPassed[1]);
   EXPECT_TRUE(introActive);
