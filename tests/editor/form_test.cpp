@@ -236,10 +236,15 @@ class FormTest : public QObject {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
   }
+  // The proxy the scene shows the element in hand with, none when nothing is in hand.
+  SceneObject* inHandProxy() const {
+    const std::optional<BoardElement>& held = form->placing->inHand();
+    return held ? form->scene->proxyOf(held->id) : nullptr;
+  }
   // Takes an element of `master`'s kind from the palette and leaves it on a board cell.
   void place(SceneObject* master, int column, int row) {
     clickPalette(master);
-    SceneObject* element = form->placing->elementInHand();
+    SceneObject* element = inHandProxy();
     QVERIFY(element);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(column, row));
     QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
@@ -296,15 +301,15 @@ class FormTest : public QObject {
   void paletteClickOnTheBrickTakesABrick() {
     clickPalette(form->scene->brick);
     QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand());
+    QVERIFY(inHandProxy());
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(form->placing->elementInHand()));
+    QCOMPARE(form->scene->bricks->getChild(0), static_cast<osg::Node*>(inHandProxy()));
   }
 
   void elementInHandFollowsTheMouseAndAClickLeavesIt() {
     clickPalette(form->scene->tailer);
     QCOMPARE(form->placing->placingKind(), int32_t(kindTailer));
-    SceneObject* element = form->placing->elementInHand();
+    SceneObject* element = inHandProxy();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(4, 7));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(4, 0, 7), waitMs);
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(15, 2));
@@ -319,7 +324,7 @@ class FormTest : public QObject {
 
   void mouseOffTheBoardLeavesTheElementWhereItWas() {
     clickPalette(form->scene->jumper_ar);
-    SceneObject* element = form->placing->elementInHand();
+    SceneObject* element = inHandProxy();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(10, 0, 10), waitMs);
     QTest::mouseMove(form->GLSceneViewer1, QPoint(form->GLSceneViewer1->width() / 2, 2));  // black sky
@@ -330,10 +335,10 @@ class FormTest : public QObject {
   void paletteClickWhilePlacingRemovesTheElementInHand() {
     clickPalette(form->scene->brick);
     QCOMPARE(form->scene->bricks->getNumChildren(), 1u);
-    osg::observer_ptr<SceneObject> removed = form->placing->elementInHand();
+    osg::observer_ptr<SceneObject> removed = inHandProxy();
     clickPalette(form->scene->tailer);  // any element cancels
     QCOMPARE(form->placing->placingKind(), 0);
-    QVERIFY(!form->placing->elementInHand());
+    QVERIFY(!inHandProxy());
     QCOMPARE(form->scene->bricks->getNumChildren(), 0u);
     QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     QVERIFY(!removed.valid());
@@ -341,7 +346,7 @@ class FormTest : public QObject {
 
   void paletteClickOnEmptySpaceDropsAndTakesAnother() {
     clickPalette(form->scene->brick);
-    SceneObject* first = form->placing->elementInHand();
+    SceneObject* first = inHandProxy();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(2, 3));
     QTRY_COMPARE_WITH_TIMEOUT(first->position(), osg::Vec3(2, 0, 3), waitMs);
     const QPoint empty(4, 4);
@@ -349,7 +354,7 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!form->scene->hoveredObject, waitMs);
     QTest::mouseClick(form->GLSceneViewer2, Qt::LeftButton, {}, empty);
     QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand() && form->placing->elementInHand() != first);
+    QVERIFY(inHandProxy() && inHandProxy() != first);
     QCOMPARE(form->scene->bricks->getNumChildren(), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
     // The dropped one is on the board: counted, pickable and one undo step away.
@@ -430,12 +435,12 @@ class FormTest : public QObject {
     place(form->scene->brick, 5, 5);
     clickPalette(form->scene->brick);
     QVERIFY(form->placing->placingKind() != 0);
-    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
+    osg::observer_ptr<SceneObject> inHand = inHandProxy();
     const QString path = temp->filePath("one.snm");
     writeBytes(path, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(form->loadMapFrom(path));
     QCOMPARE(form->placing->placingKind(), 0);
-    QVERIFY(!form->placing->elementInHand());
+    QVERIFY(!inHandProxy());
     QVERIFY(!inHand.valid());
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(12, 12));
     waitSteps(5);
@@ -715,7 +720,7 @@ class FormTest : public QObject {
   void escapeDropsTheElementInHandAndTheWindowStays() {
     place(form->scene->brick, 3, 3);
     clickPalette(form->scene->tailer);
-    osg::observer_ptr<SceneObject> inHand = form->placing->elementInHand();
+    osg::observer_ptr<SceneObject> inHand = inHandProxy();
     QTest::mouseMove(form->GLSceneViewer1, boardSpot(6, 6));
     QTRY_COMPARE_WITH_TIMEOUT(inHand->position(), osg::Vec3(6, 0, 6), waitMs);
     QTest::keyClick(form, Qt::Key_Escape);
@@ -1355,7 +1360,7 @@ class FormTest : public QObject {
     QCOMPARE(after, row);
     // The kind stays in hand, shown besides the row.
     QCOMPARE(form->placing->placingKind(), int32_t(kindBrick));
-    QVERIFY(form->placing->elementInHand());
+    QVERIFY(inHandProxy());
     QCOMPARE(form->scene->bricks->getNumChildren(), unsigned(row.size()) + 1);
     QCOMPARE(form->scene->tailers->getNumChildren(), 0u);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
@@ -1419,7 +1424,7 @@ class FormTest : public QObject {
     QTest::mouseMove(form->GLSceneViewer1, onTop + QPoint(1, 0));
     QTest::mouseMove(form->GLSceneViewer1, onTop);
     QTRY_COMPARE_WITH_TIMEOUT(form->StatusCell->text(), QStringLiteral("Клетка: 10, 2"), waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(form->placing->elementInHand()->position(), osg::Vec3(10, 0, 2), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inHandProxy()->position(), osg::Vec3(10, 0, 2), waitMs);
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
@@ -1536,7 +1541,7 @@ class FormTest : public QObject {
   void theFarEdgeOfTheBoardStaysOnTheBoard() {
     // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
     clickPalette(form->scene->brick);
-    SceneObject* element = form->placing->elementInHand();
+    SceneObject* element = inHandProxy();
     for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
       const QPointF p = form->GLSceneViewer1->project(edgePoint);
       for (int dx = -2; dx <= 2; ++dx) {
