@@ -63,7 +63,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   board = &document->board();
   scene = std::make_unique<BoardScene>(*board);
   placing = std::make_unique<PlacingTool>(*board, *scene);
-  scene->setPlacingTool(placing.get());
   // The element in hand goes with the board; placing ends so it is never touched again.
   connect(document, &MapDocument::aboutToReplace, this, [this] { placing->cancel(); });
   connect(document, &MapDocument::findingsChanged, this, &TForm1::showFindings);
@@ -615,7 +614,7 @@ bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QS
 // On failure the old file is as it was and the work unsaved: the caption keeps its mark.
 bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
   const bool level = document->formatFor(path) == BoardFormat::level;
-  const Result<> saved = document->save(path, placing->inHand(), ifChanged);
+  const Result<> saved = document->save(path, ifChanged);
   const FailureKind refusal = saved.failureKind();
   if (refusal != FailureKind::changedOnDisk && refusal != FailureKind::readOnly)
     return shown(saved, level ? tr("Cannot save the level") : tr("Cannot save the map"), tr("Saved, with notes"), path);
@@ -647,7 +646,7 @@ bool TForm1::loadMapFrom(const QString& path) {
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
-  const Result<> exported = document->exportLevel(path, placing->inHand());
+  const Result<> exported = document->exportLevel(path);
   if (exported && exported.notes().isEmpty())
     statusBar()->showMessage(tr("Level written: %1").arg(shownPath(path)), 5000);
   return shown(exported, tr("Cannot export the level"),
@@ -782,7 +781,7 @@ bool TForm1::newBoard() {
 }
 
 bool TForm1::startIsWanted() {
-  const QString note = document->startNote(placing->inHand());
+  const QString note = document->startNote();
   return note.isEmpty() || QMessageBox::question(this, tr("Snake start"),
                                                  note + tr("\n\nGo on anyway?")) == QMessageBox::Yes;
 }
@@ -806,7 +805,7 @@ bool TForm1::play() {
   }
   GameRaising raising;
   if (onWayland()) raising = {true, activationTokenFor(windowHandle())};
-  const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, placing->inHand(), raising);
+  const Result<GameRun*> start = document->play(QCoreApplication::applicationDirPath(), this, raising);
   if (!start) {
     const bool found = start.failureKind() != FailureKind::notFound;
     tellPlainly(this, QMessageBox::Warning, found ? tr("Cannot start the game") : tr("Game not found"), start.error());

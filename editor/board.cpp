@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 
@@ -90,12 +91,19 @@ namespace {
 bool isBlockValue(int32_t value) { return value != -1 && isBlockKind(value); }
 }  // namespace
 
+bool Board::mayStand(int32_t kind, int32_t x, int32_t z) const {
+  if (kind < kindTailer || kind > kindOpening) return false;
+  return kind != kindOpening || shape_.onRing(x, z);
+}
+
 std::optional<int32_t> Board::place(int32_t kind, int32_t x, int32_t z, int32_t value) {
-  if (kind < kindTailer || kind > kindOpening) return std::nullopt;
-  if (kind == kindOpening && !shape_.onRing(x, z)) return std::nullopt;
+  if (!mayStand(kind, x, z)) return std::nullopt;
+  return placeAs(nextId_++, kind, x, z, value);
+}
+
+std::optional<int32_t> Board::placeAs(int32_t id, int32_t kind, int32_t x, int32_t z, int32_t value) {
   std::vector<BoardElement> after = elements_;
   std::erase_if(after, [&](const BoardElement& e) { return e.x == x && e.z == z; });
-  const int32_t id = nextId_++;
   after.push_back({id, kind, x, z, kind != kindBlock ? 0 : isBlockValue(value) ? value : firstBlockValue});
   joining_ = stroke_;
   push(std::move(after), QCoreApplication::translate("Board", "place"));
@@ -121,16 +129,52 @@ bool Board::move(int32_t id, int32_t x, int32_t z) {
   return true;
 }
 
+std::optional<int32_t> Board::beginInHand(int32_t kind, int32_t x, int32_t z) {
+  inHand_.reset();
+  if (kind < kindTailer || kind > kindOpening) return std::nullopt;
+  inHand_ = BoardElement{nextId_++, kind, x, z, kind == kindBlock ? firstBlockValue : 0};
+  return inHand_->id;
+}
+
+void Board::moveInHand(int32_t x, int32_t z) {
+  if (inHand_) inHand_->x = x, inHand_->z = z;
+}
+
+std::optional<int32_t> Board::commitInHand() {
+  if (!inHand_ || !mayStand(inHand_->kind, inHand_->x, inHand_->z)) return std::nullopt;
+  // Closed before the place is pushed: whatever the board's change reaches sees it placed, not in hand.
+  const BoardElement held = *std::exchange(inHand_, std::nullopt);
+  return placeAs(held.id, held.kind, held.x, held.z, held.value);
+}
+
+void Board::cancelInHand() { inHand_.reset(); }
+
+std::vector<BoardElement> Board::contents() const {
+  std::vector<BoardElement> all = elements_;
+  if (inHand_ && mayStand(inHand_->kind, inHand_->x, inHand_->z) &&
+      std::none_of(all.begin(), all.end(), [&](const BoardElement& e) {
+        return e.kind == inHand_->kind && e.x == inHand_->x && e.z == inHand_->z;
+      }))
+    all.push_back(*inHand_);
+  return all;
+}
+
 void Board::beginStroke() { stroke_ = ++lastStroke_; }
 
 void Board::endStroke() { stroke_ = 0; }
 
 void Board::clear(const BoardShape& shape) {
-  if (elements_.empty() && file_.isEmpty() && shape_ == shape) return;
+  if (elements_.empty() && file_.isEmpty() && shape_ == shape) {
+    // Nothing to undo, but the element in hand still goes.
+    if (std::exchange(inHand_, std::nullopt)) emit changed();
+    return;
+  }
+  inHand_.reset();
   push({}, QCoreApplication::translate("Board", "new map"), Owner{QString(), shape});
 }
 
 void Board::replace(const std::vector<MapRecord>& records, const QString& what, std::optional<QString> file) {
+  inHand_.reset();
   std::vector<BoardElement> after;
   after.reserve(records.size());
   for (const MapRecord& r : records) {
@@ -144,6 +188,7 @@ void Board::replace(const std::vector<MapRecord>& records, const QString& what, 
 }
 
 void Board::replace(std::vector<BoardElement> elements, const BoardShape& shape, const QString& what, const QString& file) {
+  inHand_.reset();
   for (BoardElement& e : elements) e.id = nextId_++;
   push(std::move(elements), what, Owner{file, shape});
 }

@@ -45,7 +45,8 @@ class Board : public QObject {
   // Places from a begin to its end are one undo step (a stroke of the mouse), labelled as one place.
   void beginStroke();
   void endStroke();
-  // Empties the board (a new map or level of that shape), which then belongs to no file.
+  // Empties the board (a new map or level of that shape), which then belongs to no file. This and
+  // replace let go of the element in hand: it was held over the board that goes.
   void clear(const BoardShape& shape = {});
   // Replaces the board with the records of a map file (load); unknown kinds place nothing, several
   // elements in one cell are all kept. With `file` the board then belongs to that file (empty for
@@ -65,8 +66,24 @@ class Board : public QObject {
   bool isClean() const { return stack_.isClean(); }
   void setClean() { stack_.setClean(); }
 
-  // The id the next element will get (the placing tool hands its element in hand over to it).
-  int32_t nextId() const { return nextId_; }
+  // The element in hand: one open edit, begun, moved, then committed or cancelled. Until committed it
+  // is none of elements() and no undo step, and taking it up, moving or cancelling it signals no change;
+  // contents() hold it.
+  // Begins it: a new element of kind 1..5 on (x, z) (a block with its first value), with the id it keeps
+  // once committed; none for another kind. One already open is cancelled first.
+  std::optional<int32_t> beginInHand(int32_t kind, int32_t x, int32_t z);
+  // The element in hand, if one is open.
+  const std::optional<BoardElement>& inHand() const { return inHand_; }
+  // The element in hand goes to (x, z).
+  void moveInHand(int32_t x, int32_t z);
+  // Places the element in hand where it stands, as place does (one undo step) but under its own id, and
+  // closes the edit; none, and it stays in hand, where place refuses it (an opening off the border).
+  std::optional<int32_t> commitInHand();
+  // Closes the edit, the board as it was.
+  void cancelInHand();
+  // The board as it is written and played: the elements, then the one in hand as if placed, unless it
+  // cannot stand where it is or its cell already holds its kind (as right after a Shift placing).
+  std::vector<BoardElement> contents() const;
 
  signals:
   // The elements changed (an edit, an undo or a redo).
@@ -82,11 +99,15 @@ class Board : public QObject {
   // `ownerAfter`: the file and shape after the edit, for the edits that change them.
   void push(std::vector<BoardElement> after, const QString& text, std::optional<Owner> ownerAfter = std::nullopt);
   void set(const std::vector<BoardElement>& elements, const std::optional<Owner>& owner);
+  // Whether an element of `kind` may stand on (x, z): an opening on the border ring only.
+  bool mayStand(int32_t kind, int32_t x, int32_t z) const;
+  std::optional<int32_t> placeAs(int32_t id, int32_t kind, int32_t x, int32_t z, int32_t value);
 
   std::vector<BoardElement> elements_;
   QString file_;
   BoardShape shape_;
   int32_t nextId_ = 1;
+  std::optional<BoardElement> inHand_;  // the open edit's element
   int stroke_ = 0;      // the open stroke, 0 for none
   int lastStroke_ = 0;  // each stroke its own, so two strokes in a row stay two steps
   // Per cell of the shape and its ring, 1 + the index of the element on top there, 0 for none: what a

@@ -409,14 +409,11 @@ SceneObject* BoardScene::containerOf(int32_t kind) const {
 void BoardScene::sync() {
   // Held while the containers are emptied, so proxies that stay are not freed on the way.
   std::map<int32_t, osg::ref_ptr<SceneObject>> old(proxies_.begin(), proxies_.end());
-  const int32_t kindInHand = placing_ ? placing_->placingKind() : 0;
-  osg::ref_ptr<SceneObject> inHand = kindInHand != 0 ? placing_->elementInHand() : nullptr;
   fitShape();
   for (SceneObject* container : {tailers, bricks, jumpers, blocks, openings})
     container->removeChildren(0, container->getNumChildren());
   proxies_.clear();
-  ids_.clear();
-  for (const BoardElement& e : board_.elements()) {
+  const auto show = [&](const BoardElement& e, bool inHand) {
     SceneObject* proxy = nullptr;
     if (auto kept = old.find(e.id); kept != old.end()) {
       proxy = kept->second.get();
@@ -426,12 +423,12 @@ void BoardScene::sync() {
     }
     proxy->setPosition(osg::Vec3(static_cast<float>(e.x), 0, static_cast<float>(e.z)));
     // A batch draws it; the proxy is still met by a pick and owns the tailer's particle source.
-    proxy->setNodeMask(batched(e.kind) && laidOut_.contains(e.x, e.z) ? pickOnlyMask : ~0u);
+    proxy->setNodeMask(!inHand && batched(e.kind) && laidOut_.contains(e.x, e.z) ? pickOnlyMask : ~0u);
     proxies_[e.id] = proxy;
-    ids_[proxy] = e.id;
-  }
-  // The element in hand stays the last child of its container.
-  if (inHand) containerOf(kindInHand)->addChild(inHand.get());
+  };
+  for (const BoardElement& e : board_.elements()) show(e, false);
+  // The element in hand, last of its container: its proxy is the placed one's once it is placed.
+  if (const std::optional<BoardElement>& inHand = board_.inHand()) show(*inHand, true);
   lifted_.clear();
   for (SceneObject* container : {tailers, bricks, jumpers, blocks, openings}) cullWhereUndrawn(container);
   showBatches();
@@ -459,14 +456,15 @@ SceneObject* BoardScene::proxyOf(int32_t id) const {
   return proxy != proxies_.end() ? proxy->second : nullptr;
 }
 
-void BoardScene::showAt(SceneObject* proxy, const CellCoords& cell) {
+void BoardScene::showAt(int32_t id, const CellCoords& cell) {
+  SceneObject* proxy = proxyOf(id);
+  if (!proxy) return;
   proxy->setPosition(osg::Vec3(static_cast<float>(cell.x), 0, static_cast<float>(cell.z)));
   // A placed element shown away from its cell (a drag) leaves its batch and is drawn by its proxy.
-  const auto placed = ids_.find(proxy);
-  if (placed == ids_.end() || proxy->getNodeMask() == ~0u) return;
+  if (proxy->getNodeMask() == ~0u) return;
   proxy->setNodeMask(~0u);
   for (osg::Group* container : proxy->getParents()) container->setNodeMask(~0u);
-  lifted_.insert(placed->second);
+  lifted_.insert(id);
   showBatches();
   stale_ = true;
 }
@@ -488,17 +486,6 @@ void BoardScene::showChosenMark(const std::optional<CellCoords>& cell) {
   const osg::Vec3 corner = bricks->position();
   if (cell) chosenMark->setPosition(osg::Vec3(corner.x() + cell->x, 0.025f, corner.z() + cell->z));
   stale_ = true;
-}
-
-void BoardScene::drop(SceneObject* proxy) {
-  // Held while its parents let it go; the list is copied as each removal shortens it.
-  const osg::ref_ptr<SceneObject> held = proxy;
-  ids_.erase(proxy);
-  const osg::Node::ParentList parents = proxy->getParents();
-  for (osg::Group* parent : parents) {
-    parent->removeChild(proxy);
-    if (auto* container = dynamic_cast<SceneObject*>(parent)) cullWhereUndrawn(container);
-  }
 }
 
 void BoardScene::cullWhereUndrawn(SceneObject* container) {

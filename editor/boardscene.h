@@ -27,9 +27,6 @@ class BoardScene : public PlacingTool::View {
  public:
   explicit BoardScene(const Board& board);
 
-  // The tool whose element in hand the scene keeps as the last child of its container.
-  void setPlacingTool(const PlacingTool* tool) { placing_ = tool; }
-
   // Sets the scene up as the form starts: the board's tiles, the coiled demo snake, the board camera's
   // distance, the containers over the board and the palette's kinds.
   void prepare();
@@ -62,8 +59,8 @@ class BoardScene : public PlacingTool::View {
   // New placed element of a kind 1..5 at local (0, 0, 0) as the last child of its container; kind 1
   // also gets a particle source; none for any other kind.
   SceneObject* createobject(int32_t kind);
-  // Makes the proxies match the board: kept by element id, created or dropped as needed; the element
-  // in hand stays the last child of its container.
+  // Makes the proxies match the board: kept by element id, created or dropped as needed; the board's
+  // element in hand is the last child of its container, drawn by its proxy.
   void sync();
 
   // The board cell under a pixel of the board view, if the mouse ray meets the board there.
@@ -103,14 +100,14 @@ class BoardScene : public PlacingTool::View {
   // The placed elements as the board view draws them.
   const PlacedBatches& batches() const { return batches_; }
 
+  // The proxy showing an element, placed or in hand, or none.
+  SceneObject* proxyOf(int32_t id) const;
+  // The board view shows something new.
+  void touched() { stale_ = true; }
+
   // The placing tool's view.
-  SceneObject* makeElement(int32_t kind) override { return createobject(kind); }
-  SceneObject* proxyOf(int32_t id) const override;
-  void showAt(SceneObject* proxy, const CellCoords& cell) override;
-  void drop(SceneObject* proxy) override;
-  void adopt(int32_t id, SceneObject* proxy) override { proxies_[id] = proxy, ids_[proxy] = id; }
+  void showAt(int32_t id, const CellCoords& cell) override;
   void resync() override { sync(); }
-  void touched() override { stale_ = true; }
 
   // The scene both views draw, the board view's camera and the palette view's.
   osg::Node* root() const { return GLScene1.get(); }
@@ -216,14 +213,12 @@ class BoardScene : public PlacingTool::View {
 
 
   const Board& board_;
-  const PlacingTool* placing_ = nullptr;
   PlacedBatches batches_;
   std::set<int32_t> lifted_;  // placed elements a drag shows away from their cells: drawn by their proxies
   OsgView* boardView_ = nullptr;
   std::vector<ParticleSource> particleSources_;  // the palette tailer's first, then placed tailers'
   osg::ref_ptr<osg::Image> noiseSprite_;
-  std::map<int32_t, SceneObject*> proxies_;  // board element id -> its proxy in the scene
-  std::map<const osg::Node*, int32_t> ids_;  // and back, for what a pick meets
+  std::map<int32_t, SceneObject*> proxies_;  // board element id (the one in hand's too) -> its proxy in the scene
   osg::ref_ptr<osg::Group> markShape_;       // what every mark of a finding draws
   BoardShape laidOut_{0, 0};                 // the shape the tiles were last laid for
   int viewWidth_ = 0, viewHeight_ = 0;       // the board view's size at the last framing

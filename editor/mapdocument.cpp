@@ -24,20 +24,9 @@ QString MapDocument::name() const {
   return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : shownPath(QFileInfo(board_.file()).fileName());
 }
 
-std::vector<BoardElement> MapDocument::elements(const InHand& inHand) const {
-  std::vector<BoardElement> elements = board_.elements();
-  // Held over a cell that already has its kind (as right after a Shift placing), it adds nothing; an
-  // opening held inside the field has no border cell to open.
-  if (inHand && (inHand->kind != kindOpening || board_.shape().onRing(inHand->x, inHand->z)) && std::none_of(elements.begin(), elements.end(), [&](const BoardElement& e) {
-        return e.kind == inHand->kind && e.x == inHand->x && e.z == inHand->z;
-      }))
-    elements.push_back(*inHand);
-  return elements;
-}
-
-std::vector<MapRecord> MapDocument::records(const InHand& inHand) const {
+std::vector<MapRecord> MapDocument::records() const {
   std::vector<MapRecord> records;
-  for (const BoardElement& e : elements(inHand))
+  for (const BoardElement& e : board_.contents())
     if (isMapKind(e.kind)) records.push_back({e.kind, cellOf(e.x, e.z)});
   return records;
 }
@@ -59,13 +48,13 @@ Result<> MapDocument::load(const QString& path) {
   return {Done{}, load.notes()};
 }
 
-Result<> MapDocument::save(const QString& path, const InHand& inHand, ChangedFile ifChanged) {
+Result<> MapDocument::save(const QString& path, ChangedFile ifChanged) {
   const QString file = QFileInfo(path).absoluteFilePath();
   const BoardFormat format = formatFor(path);
   const auto refused = [&](FailureKind kind, const QString& why) {
     return Failure{QStringLiteral("%1\n\n%2").arg(shownPath(path), why), kind};
   };
-  const std::vector<BoardElement> all = elements(inHand);
+  const std::vector<BoardElement> all = board_.contents();
   // Made first, as the format refuses what it cannot hold: a map a block, an opening, a field of another
   // size or a border cell where one stands.
   const Result<QByteArray> bytes = FileFormat::of(format).write({board_.shape(), all});
@@ -139,16 +128,16 @@ std::vector<CellCoords> MapDocument::findingCells() const {
   return cells;
 }
 
-Result<> MapDocument::exportLevel(const QString& path, const InHand& inHand) {
-  const Result<std::string> level = levelText(inHand);
+Result<> MapDocument::exportLevel(const QString& path) {
+  const Result<std::string> level = levelText();
   const Result<CheckResult> written = writeCheckedLevel(path, *level, level.notes());
   if (!written) return written.failure();
   takeFindings(*written, path);
   return {Done{}, written.notes()};
 }
 
-int MapDocument::jumpers(const InHand& inHand) const {
-  const std::vector<BoardElement> all = elements(inHand);
+int MapDocument::jumpers() const {
+  const std::vector<BoardElement> all = board_.contents();
   return static_cast<int>(std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; }));
 }
 
@@ -174,13 +163,13 @@ QByteArray MapDocument::knownDigest(const QString& file) const {
   return known == known_.end() ? QByteArray() : known->second;
 }
 
-QString MapDocument::startNote(const InHand& inHand) const {
-  return LevelFormat::startNote(jumpers(inHand));
+QString MapDocument::startNote() const {
+  return LevelFormat::startNote(jumpers());
 }
 
-Result<std::string> MapDocument::levelText(const InHand& inHand) const {
-  const Result<QByteArray> level = board_.shape().format == BoardFormat::map ? LevelFormat::writeFromMap(records(inHand))
-                                                                             : LevelFormat().write({board_.shape(), elements(inHand)});
+Result<std::string> MapDocument::levelText() const {
+  const Result<QByteArray> level = board_.shape().format == BoardFormat::map ? LevelFormat::writeFromMap(records())
+                                                                             : LevelFormat().write({board_.shape(), board_.contents()});
   return {level->toStdString(), level.notes()};
 }
 
@@ -189,11 +178,10 @@ QString MapDocument::playName() const {
   return board_.shape().format == BoardFormat::level && LevelFormat::hasSuffix(name) ? name : QStringLiteral("intro.lvl");
 }
 
-Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const InHand& inHand,
-                                   const GameRaising& raising) const {
+Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const GameRaising& raising) const {
   const Result<GameLocation> game = findGame(editorFolder);
   if (!game) return game.failure();
-  const std::string text = *levelText(inHand);
+  const std::string text = *levelText();
   QStringList failures;
   for (const QString& parent : playFolderParents()) {
     const Result<QString> folder = preparePlayFolder(*game, text, playName(), parent);
@@ -210,7 +198,7 @@ Result<> MapDocument::exportFile(const QString& from, const QString& levelPath) 
   if (!loaded) return loaded;
   const Board& board = document.board();
   const bool map = board.shape().format == BoardFormat::map;
-  const Result<QByteArray> text = LevelFormat().write({board.shape(), document.elements()});
+  const Result<QByteArray> text = LevelFormat().write({board.shape(), board.contents()});
   QStringList notes = loaded.notes() + text.notes();
   // A level's checker tells a missing start itself; a map's note says it in the designer's words.
   const QString start = map ? document.startNote() : QString();

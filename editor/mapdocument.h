@@ -20,9 +20,6 @@
 
 struct RecoveryCopy;
 
-// The element in hand, if any: placed as it stands wherever the board is written or played.
-using InHand = std::optional<BoardElement>;
-
 // Whether a save may replace a file that changed on disk since this document last read or wrote it.
 enum class ChangedFile { refuse, overwrite };
 
@@ -39,11 +36,9 @@ class MapDocument : public QObject {
   // The board differs from its file (or, never saved, from the empty board).
   bool modified() const { return !board_.isClean(); }
 
-  // The board's elements; an element still in hand (its id 0) counts as placed, last of its kind, unless
-  // its cell already holds one of its kind.
-  std::vector<BoardElement> elements(const InHand& inHand = std::nullopt) const;
-  // The same as map records.
-  std::vector<MapRecord> records(const InHand& inHand = std::nullopt) const;
+  // The board's contents (the element in hand as placed, see Board::contents) as map records: what a
+  // map of the board holds.
+  std::vector<MapRecord> records() const;
 
   // The format a save to `path` writes: a level for a .lvl name, a map for a .snm name, else the board's own.
   BoardFormat formatFor(const QString& path) const;
@@ -52,18 +47,18 @@ class MapDocument : public QObject {
   // (one undo step); the board then belongs to that file, takes its size and is unmodified. Notes:
   // records the board left out.
   Result<> load(const QString& path);
-  // Writes the board (and the element in hand) to a file in formatFor(path), whole or not at all; on
-  // success the board belongs to that file and is unmodified, on failure the old file and the modified
-  // mark stay. A board a map cannot hold is refused as a map with the reason. A read-only file is
+  // Writes the board's contents (the element in hand as placed) to a file in formatFor(path), whole or
+  // not at all; on success the board belongs to that file and is unmodified, on failure the old file and
+  // the modified mark stay. A board a map cannot hold is refused as a map with the reason. A read-only file is
   // refused (FailureKind::readOnly), and so is one loaded or saved here that has other bytes now
   // (FailureKind::changedOnDisk), unless `ifChanged` says to overwrite what it held when that was
   // refused; one deleted since is simply written. Asked before the new file is written and again once it
   // is complete, just before it replaces the old. Notes of a level: elements left out, then the level
   // checker's findings.
-  Result<> save(const QString& path, const InHand& inHand = std::nullopt, ChangedFile ifChanged = ChangedFile::refuse);
+  Result<> save(const QString& path, ChangedFile ifChanged = ChangedFile::refuse);
   // Writes the board as a level to another file; the board stays with its own. Notes: the export's
   // notes and the level checker's findings.
-  Result<> exportLevel(const QString& path, const InHand& inHand = std::nullopt);
+  Result<> exportLevel(const QString& path);
   // An empty board of `shape` that belongs to no file: a new map (20 x 20) or level.
   void clear(const BoardShape& shape = {});
   // The board of a recovery copy, as it was: it belongs to the copy's file, is unsaved, and its undo
@@ -83,15 +78,14 @@ class MapDocument : public QObject {
 
   // What to ask before playing or exporting a board without exactly one start (with none the game is
   // lost at once, with several only the last counts); empty when it has one.
-  QString startNote(const InHand& inHand = std::nullopt) const;
+  QString startNote() const;
   // The level text the game plays for the board, and the name it is played under: a level's own file
   // name (a game level plays as itself), else intro.lvl.
-  Result<std::string> levelText(const InHand& inHand = std::nullopt) const;
+  Result<std::string> levelText() const;
   QString playName() const;
   // Starts the game found beside the editor's folder on the board, in a play folder of its own; the
   // run belongs to `owner`. Not found (FailureKind::notFound): the error lists where it was looked for.
-  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const InHand& inHand = std::nullopt,
-                        const GameRaising& raising = {}) const;
+  Result<GameRun*> play(const QString& editorFolder, QObject* owner, const GameRaising& raising = {}) const;
 
   // The command line's export: any file the editor opens, a map or a level, read as load reads it and
   // written to `levelPath` as a level, as save writes one, then checked; never over the file it is read
@@ -109,7 +103,7 @@ class MapDocument : public QObject {
   // The level checker's findings of a level file just written become this document's.
   void takeFindings(const CheckResult& check, const QString& path);
   // Jumpers on the board, the element in hand counted.
-  int jumpers(const InHand& inHand) const;
+  int jumpers() const;
   void setFindings(QStringList findings, std::vector<std::optional<CellCoords>> cells);
 
   Board board_;

@@ -3,59 +3,43 @@
 #include <cstdlib>
 #include <utility>
 
-bool PlacingTool::carrying() const { return placingKind_ != 0 || dragged_ != 0; }
+bool PlacingTool::carrying() const { return board_.inHand() || dragged_ != 0; }
 
-std::optional<BoardElement> PlacingTool::inHand() const {
-  if (placingKind_ == 0 || !elementInHand_) return std::nullopt;
-  return BoardElement{0, placingKind_, handCell_.x, handCell_.z, placingKind_ == kindBlock ? firstBlockValue : 0};
+void PlacingTool::takeUp(int32_t kind) {
+  // An opening starts on the border's corner, anything else in the first cell inside it.
+  const CellCoords corner = kind == kindOpening ? CellCoords{-1, -1} : CellCoords{0, 0};
+  board_.beginInHand(kind, corner.x, corner.z);
+  view_.resync();
 }
 
 void PlacingTool::paletteClick(std::optional<int32_t> kind) {
-  if (placingKind_ != 0 && kind) {
+  if (board_.inHand() && kind) {
     cancel();
   } else if (kind) {
-    placingKind_ = *kind;
-  } else if (placingKind_ != 0) {
+    takeUp(*kind);
+  } else if (board_.inHand()) {
     // Dropped: the element in hand is placed where it stands, and one more of its kind is taken up.
-    const int32_t holding = placingKind_;
-    if (!placeInHand()) return;
-    placingKind_ = holding;
+    const int32_t holding = board_.inHand()->kind;
+    if (board_.commitInHand()) takeUp(holding);
   }
-  elementInHand_ = view_.makeElement(placingKind_);
-  // An opening starts on the border's corner, anything else in the first cell inside it.
-  handCell_ = placingKind_ == kindOpening ? CellCoords{-1, -1} : CellCoords{0, 0};
-  view_.touched();
 }
 
 void PlacingTool::follow(const std::optional<CellCoords>& cell) {
-  if (placingKind_ == 0 || !elementInHand_ || !cell) return;
-  handCell_ = *cell;
-  view_.showAt(elementInHand_, *cell);
+  if (!board_.inHand() || !cell) return;
+  board_.moveInHand(cell->x, cell->z);
+  view_.showAt(board_.inHand()->id, *cell);
 }
 
 void PlacingTool::commit() {
   // A stroke has placed what this click would have.
   if (std::exchange(stroke_, Stroke::none) != Stroke::none) return;
-  if (placeInHand()) placingKind_ = 0;
-}
-
-bool PlacingTool::placeInHand() {
-  const std::optional<BoardElement> held = inHand();
-  if (!held) return true;
-  // An opening off the border has no cell to open: it stays in hand.
-  if (held->kind == kindOpening && !board_.shape().onRing(held->x, held->z)) return false;
-  // The element in hand becomes the board's new element: its proxy is handed over, not made again.
-  view_.adopt(board_.nextId(), elementInHand_);
-  placingKind_ = 0;
-  elementInHand_ = nullptr;
-  board_.place(held->kind, held->x, held->z);
-  return true;
+  board_.commitInHand();
 }
 
 void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cell) {
   strokeEnd();
   stroke_ = Stroke::none;
-  if (!stroke || placingKind_ == 0 || !elementInHand_) return;
+  if (!stroke || !board_.inHand()) return;
   stroke_ = Stroke::drawing;
   board_.beginStroke();
   strokeTo(cell);
@@ -63,6 +47,11 @@ void PlacingTool::placingPress(bool stroke, const std::optional<CellCoords>& cel
 
 void PlacingTool::strokeTo(const std::optional<CellCoords>& cell) {
   if (stroke_ != Stroke::drawing) return;
+  // The board let go of the element in hand (it was replaced): the stroke has no kind to draw.
+  if (!board_.inHand()) {
+    strokeEnd();
+    return;
+  }
   if (!cell) {
     strokeLast_.reset();
     return;
@@ -89,7 +78,8 @@ void PlacingTool::strokeTo(const std::optional<CellCoords>& cell) {
 void PlacingTool::strokeOn(const CellCoords& cell) {
   strokeLast_ = cell;
   const std::optional<BoardElement> shown = board_.topAt(cell.x, cell.z);
-  if (!shown || shown->kind != placingKind_) board_.place(placingKind_, cell.x, cell.z);
+  const int32_t kind = board_.inHand()->kind;
+  if (!shown || shown->kind != kind) board_.place(kind, cell.x, cell.z);
 }
 
 void PlacingTool::strokeEnd() {
@@ -101,19 +91,18 @@ void PlacingTool::strokeEnd() {
 
 void PlacingTool::cancel() {
   strokeEnd();
-  if (placingKind_ != 0 && elementInHand_) view_.drop(elementInHand_);
-  placingKind_ = 0;
-  elementInHand_ = nullptr;
-  view_.touched();
+  if (!board_.inHand()) return;
+  board_.cancelInHand();
+  view_.resync();
 }
 
 void PlacingTool::press(const std::optional<BoardElement>& shown) {
-  if (placingKind_ == 0 && shown) dragged_ = shown->id;
+  if (!board_.inHand() && shown) dragged_ = shown->id;
 }
 
 void PlacingTool::move(const std::optional<CellCoords>& cell) {
   if (dragged_ == 0 || !cell) return;
-  if (SceneObject* proxy = view_.proxyOf(dragged_)) view_.showAt(proxy, *cell);
+  view_.showAt(dragged_, *cell);
 }
 
 void PlacingTool::release(const std::optional<CellCoords>& cell) {

@@ -1,7 +1,8 @@
 // The element in hand and the drag of a placed element, as board edits. The form feeds it what the
 // mouse points at (the palette kind under it, the board cell under it, the placed element it shows)
 // and it turns presses, moves, releases and clicks into places, moves and removals on the Board. The
-// scene that shows the board makes, moves and drops the proxies, through the View it is given.
+// element in hand is the board's open edit; the scene that shows the board is told, through the View
+// it is given, what it shows that is no edit of the board.
 #pragma once
 
 #include "board.h"
@@ -9,42 +10,29 @@
 
 #include <optional>
 
-class SceneObject;
-
 class PlacingTool {
  public:
-  // What the tool asks of the scene that shows the board.
+  // What the tool asks of the scene that shows the board. Edits reach it through Board::changed.
   class View {
    public:
     virtual ~View() = default;
-    // A new proxy of kind 1..5, the last child of its kind's container; none for any other kind.
-    virtual SceneObject* makeElement(int32_t kind) = 0;
-    // The proxy showing a placed element, or none.
-    virtual SceneObject* proxyOf(int32_t id) const = 0;
-    // Shows a proxy on a board cell.
-    virtual void showAt(SceneObject* proxy, const CellCoords& cell) = 0;
-    // Takes a proxy out of the scene.
-    virtual void drop(SceneObject* proxy) = 0;
-    // Hands a proxy over to the element the board is about to give this id.
-    virtual void adopt(int32_t id, SceneObject* proxy) = 0;
-    // Puts every proxy back where the board has its element.
+    // Shows an element, placed or in hand, on a board cell, until the board is shown again.
+    virtual void showAt(int32_t id, const CellCoords& cell) = 0;
+    // Shows the board as it is: every element where it stands, the element in hand (or none) too.
     virtual void resync() = 0;
-    // The board view shows something new.
-    virtual void touched() = 0;
   };
 
   PlacingTool(Board& board, View& view) : board_(board), view_(view) {}
 
   // Kind of the element in hand, 0 when none is being placed.
-  int32_t placingKind() const { return placingKind_; }
-  // The proxy that follows the mouse; meaningful only while placingKind is not 0.
-  SceneObject* elementInHand() const { return elementInHand_; }
+  int32_t placingKind() const { return board_.inHand() ? board_.inHand()->kind : 0; }
   // The placed element a left drag carries, 0 for none.
   int32_t dragged() const { return dragged_; }
   // An element goes with the mouse: one in hand or one dragged.
   bool carrying() const;
-  // The element in hand at its cell (id 0; a block its first value), if one is being placed.
-  std::optional<BoardElement> inHand() const;
+  // The element in hand at its cell (a block with its first value), if one is being placed: the id it
+  // keeps once placed.
+  const std::optional<BoardElement>& inHand() const { return board_.inHand(); }
 
   // A click on the palette; `kind` that of the element under the mouse, none over empty space. Over
   // an element while placing, the element in hand goes; over an element otherwise, that kind is taken
@@ -53,8 +41,8 @@ class PlacingTool {
   void paletteClick(std::optional<int32_t> kind);
   // The element in hand goes to the board cell under the mouse; off the board it stays where it was.
   void follow(const std::optional<CellCoords>& cell);
-  // A click on the board: the element in hand becomes a placed element where it stands (an opening only
-  // on the border; elsewhere it stays in hand).
+  // A click on the board: the element in hand becomes a placed element where it stands, one undo step;
+  // where the board refuses it (an opening off the border) it stays in hand.
   void commit();
   // A left press on the board while placing. With Shift (`stroke`) the element in hand's kind is
   // placed on `cell` at once and stays in hand, and every cell the mouse passes until the release gets
@@ -63,7 +51,7 @@ class PlacingTool {
   void placingPress(bool stroke, const std::optional<CellCoords>& cell);
   // The mouse over `cell` during a stroke: one element on every cell of the straight line from the
   // last cell to it, so a fast move leaves no gaps. Off the board the line starts again where the
-  // mouse comes back.
+  // mouse comes back; with the element in hand let go of by the board (replaced), the stroke ends.
   void strokeTo(const std::optional<CellCoords>& cell);
   // The left button up: the stroke ends, the kind stays in hand.
   void strokeEnd();
@@ -89,15 +77,10 @@ class PlacingTool {
  private:
   Board& board_;
   View& view_;
+  // Takes up a new element of `kind`, in the corner cell until the mouse is over the board.
+  void takeUp(int32_t kind);
   void strokeOn(const CellCoords& cell);
-  // The element in hand becomes a placed element where it stands, one undo step; nothing is then in hand.
-  // False when it cannot stand there (an opening off the border) and stays in hand.
-  bool placeInHand();
 
-  int32_t placingKind_ = 0;
-  SceneObject* elementInHand_ = nullptr;
-  // Where the element in hand stands: a new one in the corner cell until the mouse is over the board.
-  CellCoords handCell_{0, 0};
   int32_t dragged_ = 0;
   // A press that started a stroke is drawing until the release, then done until the click that
   // follows it, which places nothing more.

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -119,6 +120,124 @@ TEST(Board, LoadKeepsSeveralElementsInOneCellAndDropsUnknownKinds) {
   EXPECT_EQ(board.topAt(1, 1)->kind, kindBrick);
   EXPECT_EQ(board.count(kindBrick), 1);
   EXPECT_EQ(board.count(kindTailer), 0);
+}
+
+// The element in hand is an edit left open: no step, no change and no element of the board until it is
+// committed, then one step under the id it had in hand; cancelled, nothing happened.
+TEST(Board, TheElementInHandIsAnOpenEditCommittedOrCancelled) {
+  Board board;
+  const int32_t brick = *board.place(kindBrick, 3, 5);
+  board.setClean();
+  int changes = 0;
+  QObject::connect(&board, &Board::changed, [&] { ++changes; });
+  const std::optional<int32_t> held = board.beginInHand(kindJumper, 0, 0);
+  ASSERT_TRUE(held);
+  EXPECT_NE(*held, brick);
+  board.moveInHand(3, 5);
+  EXPECT_EQ(board.inHand(), (BoardElement{*held, kindJumper, 3, 5}));
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindBrick, 3, 5}}));
+  EXPECT_FALSE(board.byId(*held));
+  EXPECT_EQ(board.topAt(3, 5)->id, brick);
+  EXPECT_EQ(board.undoStack()->count(), 1);
+  EXPECT_TRUE(board.isClean());
+  EXPECT_EQ(changes, 0);
+  // Undo and redo go past it: it stays in hand.
+  board.undoStack()->undo();
+  board.undoStack()->redo();
+  EXPECT_EQ(board.inHand(), (BoardElement{*held, kindJumper, 3, 5}));
+  // Committed, it replaces what stood in its cell as a place does, one step; undo takes it off the
+  // board and does not put it back in hand.
+  changes = 0;
+  EXPECT_EQ(board.commitInHand(), held);
+  EXPECT_FALSE(board.inHand());
+  EXPECT_EQ(board.elements(), (std::vector<BoardElement>{{*held, kindJumper, 3, 5}}));
+  EXPECT_EQ(board.undoStack()->count(), 2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(board.commitInHand());
+  EXPECT_EQ(board.undoStack()->count(), 2);
+  board.undoStack()->undo();
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindBrick, 3, 5}}));
+  EXPECT_FALSE(board.inHand());
+  // Cancelled: the board as it was, nothing to undo.
+  board.beginInHand(kindTailer, 7, 7);
+  board.cancelInHand();
+  EXPECT_FALSE(board.inHand());
+  EXPECT_EQ(contents(board), (std::vector<Placed>{{kindBrick, 3, 5}}));
+  EXPECT_EQ(board.contents(), board.elements());
+  // A kind the board has no element for is never in hand; a new one replaces the one held.
+  EXPECT_FALSE(board.beginInHand(7, 1, 1));
+  EXPECT_FALSE(board.inHand());
+  const int32_t first = *board.beginInHand(kindBrick, 1, 1);
+  const int32_t second = *board.beginInHand(kindTailer, 2, 2);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(board.inHand(), (BoardElement{second, kindTailer, 2, 2}));
+}
+
+// What the element in hand adds to the board as written, and whether it can be committed there.
+TEST(Board, TheElementInHandCountsAsPlacedWhereItCanStand) {
+  const BoardShape level{6, 4, BoardFormat::level};
+  const struct {
+    const char* name;
+    BoardShape shape;
+    Placed held;
+    bool added;    // last of the contents
+    bool commits;  // else it stays in hand
+  } cases[] = {
+      {"on an empty cell", {}, {kindBrick, 4, 4}, true, true},
+      {"over another kind", {}, {kindTailer, 2, 2}, true, true},
+      // As right after a Shift placing: written once, and a click still places it (replacing that one).
+      {"over its own kind", {}, {kindBrick, 2, 2}, false, true},
+      {"a block with its first value", level, {kindBlock, 0, 0}, true, true},
+      {"an opening on the border", level, {kindOpening, -1, 2}, true, true},
+      {"an opening inside the field", level, {kindOpening, 2, 2}, false, false},
+      {"an opening on a map", {}, {kindOpening, 0, 0}, false, false},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.clear(c.shape);
+    const BoardElement standing{*board.place(kindBrick, 2, 2), kindBrick, 2, 2};
+    const int32_t id = *board.beginInHand(c.held.kind, c.held.x, c.held.z);
+    const BoardElement held{id, c.held.kind, c.held.x, c.held.z, c.held.kind == kindBlock ? firstBlockValue : 0};
+    EXPECT_EQ(board.inHand(), held) << c.name;
+    std::vector<BoardElement> expected{standing};
+    if (c.added) expected.push_back(held);
+    EXPECT_EQ(board.contents(), expected) << c.name;
+    const int steps = board.undoStack()->count();
+    EXPECT_EQ(board.commitInHand().has_value(), c.commits) << c.name;
+    EXPECT_EQ(board.undoStack()->count(), steps + (c.commits ? 1 : 0)) << c.name;
+    EXPECT_EQ(board.inHand().has_value(), !c.commits) << c.name;
+    if (c.commits) {
+      EXPECT_EQ(board.topAt(c.held.x, c.held.z), held) << c.name;
+    }
+  }
+}
+
+// Loading, restoring or emptying the board lets go of the element in hand: it was over the board that went.
+TEST(Board, ABoardReplacedLetsGoOfTheElementInHand) {
+  const struct {
+    const char* name;
+    bool placedFirst;
+    std::function<void(Board&)> replace;
+  } cases[] = {
+      {"a map loaded", true, [](Board& b) { b.replace({{kindJumper, cellOf(1, 1)}}, "load", QString()); }},
+      {"a level opened", true,
+       [](Board& b) {
+         b.replace({{0, kindBlock, 1, 1, firstBlockValue}}, {6, 4, BoardFormat::level}, "load", "x.lvl");
+       }},
+      {"a new map", true, [](Board& b) { b.clear(); }},
+      {"a new map over an empty one", false, [](Board& b) { b.clear(); }},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    if (c.placedFirst) board.place(kindBrick, 2, 2);
+    board.beginInHand(kindTailer, 5, 5);
+    int changes = 0;
+    QObject::connect(&board, &Board::changed, [&] { ++changes; });
+    c.replace(board);
+    EXPECT_FALSE(board.inHand()) << c.name;
+    EXPECT_EQ(board.contents(), board.elements()) << c.name;
+    EXPECT_GE(changes, 1) << c.name << ": whatever shows the board hears of it";
+  }
 }
 
 // A block keeps a value only where the game's 16-bit grid lays it out as a block: 65536 is floor there,

@@ -262,10 +262,15 @@ class FormTest : public QObject {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
   }
+  // The proxy the scene shows the element in hand with, none when nothing is in hand.
+  SceneObject* inHandProxy() {
+    const std::optional<BoardElement>& held = tool().inHand();
+    return held ? scene().proxyOf(held->id) : nullptr;
+  }
   // Takes an element of a palette part's kind and leaves it on a board cell.
   void place(Part part, int column, int row) {
     clickPalette(part);
-    SceneObject* element = tool().elementInHand();
+    SceneObject* element = inHandProxy();
     QVERIFY(element);
     QTest::mouseMove(boardView(), boardSpot(column, row));
     QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
@@ -322,15 +327,15 @@ class FormTest : public QObject {
   void paletteClickOnTheBrickTakesABrick() {
     clickPalette(Part::brick);
     QCOMPARE(tool().placingKind(), int32_t(kindBrick));
-    QVERIFY(tool().elementInHand());
+    QVERIFY(inHandProxy());
     QCOMPARE(shownOf(kindBrick), 1u);
-    QCOMPARE(scene().proxiesOf(kindBrick)[0], static_cast<const SceneObject*>(tool().elementInHand()));
+    QCOMPARE(scene().proxiesOf(kindBrick)[0], static_cast<const SceneObject*>(inHandProxy()));
   }
 
   void elementInHandFollowsTheMouseAndAClickLeavesIt() {
     clickPalette(Part::tailer);
     QCOMPARE(tool().placingKind(), int32_t(kindTailer));
-    SceneObject* element = tool().elementInHand();
+    SceneObject* element = inHandProxy();
     QTest::mouseMove(boardView(), boardSpot(4, 7));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(4, 0, 7), waitMs);
     QTest::mouseMove(boardView(), boardSpot(15, 2));
@@ -345,7 +350,7 @@ class FormTest : public QObject {
 
   void mouseOffTheBoardLeavesTheElementWhereItWas() {
     clickPalette(Part::jumperArrow);
-    SceneObject* element = tool().elementInHand();
+    SceneObject* element = inHandProxy();
     QTest::mouseMove(boardView(), boardSpot(10, 10));
     QTRY_COMPARE_WITH_TIMEOUT(element->position(), osg::Vec3(10, 0, 10), waitMs);
     QTest::mouseMove(boardView(), QPoint(boardView()->width() / 2, 2));  // black sky
@@ -356,10 +361,10 @@ class FormTest : public QObject {
   void paletteClickWhilePlacingRemovesTheElementInHand() {
     clickPalette(Part::brick);
     QCOMPARE(shownOf(kindBrick), 1u);
-    osg::observer_ptr<SceneObject> removed = tool().elementInHand();
+    osg::observer_ptr<SceneObject> removed = inHandProxy();
     clickPalette(Part::tailer);  // any element cancels
     QCOMPARE(tool().placingKind(), 0);
-    QVERIFY(!tool().elementInHand());
+    QVERIFY(!inHandProxy());
     QCOMPARE(shownOf(kindBrick), 0u);
     QCOMPARE(shownOf(kindTailer), 0u);
     QVERIFY(!removed.valid());
@@ -367,7 +372,7 @@ class FormTest : public QObject {
 
   void paletteClickOnEmptySpaceDropsAndTakesAnother() {
     clickPalette(Part::brick);
-    SceneObject* first = tool().elementInHand();
+    SceneObject* first = inHandProxy();
     QTest::mouseMove(boardView(), boardSpot(2, 3));
     QTRY_COMPARE_WITH_TIMEOUT(first->position(), osg::Vec3(2, 0, 3), waitMs);
     const QPoint empty(4, 4);
@@ -375,7 +380,7 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!scene().hoveredPart(), waitMs);
     QTest::mouseClick(paletteView(), Qt::LeftButton, {}, empty);
     QCOMPARE(tool().placingKind(), int32_t(kindBrick));
-    QVERIFY(tool().elementInHand() && tool().elementInHand() != first);
+    QVERIFY(inHandProxy() && inHandProxy() != first);
     QCOMPARE(shownOf(kindBrick), 2u);
     QCOMPARE(first->position(), osg::Vec3(2, 0, 3));
     // The dropped one is on the board: counted, pickable and one undo step away.
@@ -456,12 +461,12 @@ class FormTest : public QObject {
     place(Part::brick, 5, 5);
     clickPalette(Part::brick);
     QVERIFY(tool().placingKind() != 0);
-    osg::observer_ptr<SceneObject> inHand = tool().elementInHand();
+    osg::observer_ptr<SceneObject> inHand = inHandProxy();
     const QString path = temp->filePath("one.snm");
     writeBytes(path, writeMap(std::vector<MapRecord>{{kindTailer, cellOf(6, 6)}}));
     QVERIFY(form->loadMapFrom(path));
     QCOMPARE(tool().placingKind(), 0);
-    QVERIFY(!tool().elementInHand());
+    QVERIFY(!inHandProxy());
     QVERIFY(!inHand.valid());
     QTest::mouseMove(boardView(), boardSpot(12, 12));
     waitSteps(5);
@@ -745,7 +750,7 @@ class FormTest : public QObject {
   void escapeDropsTheElementInHandAndTheWindowStays() {
     place(Part::brick, 3, 3);
     clickPalette(Part::tailer);
-    osg::observer_ptr<SceneObject> inHand = tool().elementInHand();
+    osg::observer_ptr<SceneObject> inHand = inHandProxy();
     QTest::mouseMove(boardView(), boardSpot(6, 6));
     QTRY_COMPARE_WITH_TIMEOUT(inHand->position(), osg::Vec3(6, 0, 6), waitMs);
     QTest::keyClick(form, Qt::Key_Escape);
@@ -1386,7 +1391,7 @@ class FormTest : public QObject {
     QCOMPARE(after, row);
     // The kind stays in hand, shown besides the row.
     QCOMPARE(tool().placingKind(), int32_t(kindBrick));
-    QVERIFY(tool().elementInHand());
+    QVERIFY(inHandProxy());
     QCOMPARE(shownOf(kindBrick), unsigned(row.size()) + 1);
     QCOMPARE(shownOf(kindTailer), 0u);
     QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
@@ -1450,7 +1455,7 @@ class FormTest : public QObject {
     QTest::mouseMove(boardView(), onTop + QPoint(1, 0));
     QTest::mouseMove(boardView(), onTop);
     QTRY_COMPARE_WITH_TIMEOUT(cellShown(), QStringLiteral("Клетка: 10, 2"), waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(tool().elementInHand()->position(), osg::Vec3(10, 0, 2), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inHandProxy()->position(), osg::Vec3(10, 0, 2), waitMs);
   }
 
   void unsavedWorkIsAskedAboutOnEveryWayOut() {
@@ -1567,7 +1572,7 @@ class FormTest : public QObject {
   void theFarEdgeOfTheBoardStaysOnTheBoard() {
     // Every pixel along the board's far edges gives a cell of the board, the last one at the edge.
     clickPalette(Part::brick);
-    SceneObject* element = tool().elementInHand();
+    SceneObject* element = inHandProxy();
     for (const osg::Vec3& edgePoint : {osg::Vec3(10, 0, 0), osg::Vec3(0, 0, 10), osg::Vec3(10, 0, 10)}) {
       const QPointF p = boardView()->project(edgePoint);
       for (int dx = -2; dx <= 2; ++dx) {

@@ -62,12 +62,15 @@ TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
   board.place(kindTailer, 0, 1);
   board.place(kindBrick, 4, 4);
   const QString file = path("garden.snm");
-  const Result<> saved = document.save(file, BoardElement{0, kindBrick, 9, 9});
+  board.beginInHand(kindBrick, 9, 9);
+  const Result<> saved = document.save(file);
   ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)},
                                      {kindBrick, cellOf(9, 9)}}));
-  // The element in hand was written, not placed.
+  // The element in hand was written, not placed: still in hand, and the board saved is the board without it.
   EXPECT_EQ(board.count(kindBrick), 2);
+  EXPECT_TRUE(board.inHand());
+  EXPECT_FALSE(document.modified());
 
   MapDocument other;
   const Result<> loaded = other.load(file);
@@ -84,8 +87,10 @@ TEST_F(MapDocumentTest, TheElementInHandOverItsOwnKindIsNotWrittenTwice) {
   board.place(kindBrick, 3, 5);
   board.place(kindTailer, 4, 4);
   const QString file = path("wall.snm");
-  ASSERT_TRUE(document.save(file, BoardElement{0, kindBrick, 3, 5}).ok());
-  ASSERT_TRUE(document.save(path("shared.snm"), BoardElement{0, kindBrick, 4, 4}).ok());
+  board.beginInHand(kindBrick, 3, 5);
+  ASSERT_TRUE(document.save(file).ok());
+  board.moveInHand(4, 4);
+  ASSERT_TRUE(document.save(path("shared.snm")).ok());
   EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(4, 4)}, {kindBrick, cellOf(3, 5)}}));
   // A brick over a tailer shares its cell, as placed elements may.
   EXPECT_EQ(bytesOf(path("shared.snm")),
@@ -301,7 +306,7 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
       EXPECT_TRUE(mine.modified()) << c.name;
       // Asked again, it still refuses: nothing was learnt from the refusal.
       EXPECT_FALSE(mine.save(file).ok()) << c.name;
-      const Result<> overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+      const Result<> overwritten = mine.save(file, ChangedFile::overwrite);
       EXPECT_TRUE(overwritten.ok()) << c.name << ": " << overwritten.error().toStdString();
     }
     EXPECT_EQ(bytesOf(file), wanted) << c.name;
@@ -344,11 +349,11 @@ TEST_F(MapDocumentTest, AWriteLandingDuringASaveIsNotOverwritten) {
     EXPECT_TRUE(mine.modified()) << name;
     // Told to overwrite, and yet another write lands meanwhile: refused again, that write kept.
     landing("theirs again");
-    EXPECT_EQ(mine.save(file, std::nullopt, ChangedFile::overwrite).failureKind(), FailureKind::changedOnDisk) << name;
+    EXPECT_EQ(mine.save(file, ChangedFile::overwrite).failureKind(), FailureKind::changedOnDisk) << name;
     EXPECT_EQ(bytesOf(file), "theirs again") << name;
     // Nothing lands now: the overwrite replaces what the user was asked about.
     newFileCompleteForTests = nullptr;
-    const Result<> overwritten = mine.save(file, std::nullopt, ChangedFile::overwrite);
+    const Result<> overwritten = mine.save(file, ChangedFile::overwrite);
     ASSERT_TRUE(overwritten.ok()) << name << ": " << overwritten.error().toStdString();
     EXPECT_FALSE(mine.modified()) << name;
     EXPECT_NE(bytesOf(file), "theirs again") << name;
@@ -369,7 +374,7 @@ TEST_F(MapDocumentTest, ReadOnlyFilesAreNotReplaced) {
   ASSERT_EQ(::chmod(QFile::encodeName(level).constData(), 0444), 0);
   document.board().place(kindJumper, 4, 4);
   for (const ChangedFile ifChanged : {ChangedFile::refuse, ChangedFile::overwrite}) {
-    const Result<> saved = document.save(map, std::nullopt, ifChanged);
+    const Result<> saved = document.save(map, ifChanged);
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.failureKind(), FailureKind::readOnly);
     EXPECT_TRUE(saved.error().contains(map) && saved.error().contains(QStringLiteral("только для чтения"))) << saved.error().toStdString();
@@ -484,7 +489,7 @@ TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
   const struct {
     const char* name;
     std::vector<MapRecord> board;
-    InHand inHand;
+    std::optional<BoardElement> inHand;  // its id is the board's own
     bool noted;  // the level is written with notes to look at
   } cases[] = {
       {"start placed", {{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}, std::nullopt, false},
@@ -493,11 +498,12 @@ TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
   };
   for (const auto& c : cases) {
     document.board().replace(c.board, QStringLiteral("test"));
+    if (c.inHand) document.board().beginInHand(c.inHand->kind, c.inHand->x, c.inHand->z);
     const QString level = path(c.name) + QStringLiteral(".lvl");
-    const Result<> exported = document.exportLevel(level, c.inHand);
+    const Result<> exported = document.exportLevel(level);
     ASSERT_TRUE(exported.ok()) << c.name << ": " << exported.error().toStdString();
     EXPECT_EQ(!exported.notes().isEmpty(), c.noted) << c.name << ": " << exported.notes().join('\n').toStdString();
-    EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records(c.inHand)).text) << c.name;
+    EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(document.records()).text) << c.name;
   }
   const QString nowhere = path("no-such-folder/x.lvl");
   const Result<> failed = document.exportLevel(nowhere);
@@ -541,7 +547,7 @@ TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
   const struct {
     const char* name;
     std::vector<MapRecord> board;
-    InHand inHand;
+    std::optional<BoardElement> inHand;
     bool asked;
   } cases[] = {
       {"none", {{kindBrick, cellOf(1, 1)}}, std::nullopt, true},
@@ -551,7 +557,8 @@ TEST_F(MapDocumentTest, AStartIsAskedForUnlessThereIsExactlyOne) {
   };
   for (const auto& c : cases) {
     document.board().replace(c.board, QStringLiteral("test"));
-    EXPECT_EQ(!document.startNote(c.inHand).isEmpty(), c.asked) << c.name;
+    if (c.inHand) document.board().beginInHand(c.inHand->kind, c.inHand->x, c.inHand->z);
+    EXPECT_EQ(!document.startNote().isEmpty(), c.asked) << c.name;
   }
 }
 
@@ -830,7 +837,8 @@ TEST_F(MapDocumentTest, TheElementInHandOfALevelIsSavedWhereItCanStand) {
                {{0, kindJumper, 0, 3}, "0\r\n3\r\n-1\r\n"}};
   for (const auto& c : cases) {
     const QString level = path("held.lvl");
-    ASSERT_TRUE(document.save(level, c.held, ChangedFile::overwrite).ok());
+    document.board().beginInHand(c.held.kind, c.held.x, c.held.z);
+    ASSERT_TRUE(document.save(level, ChangedFile::overwrite).ok());
     EXPECT_EQ(bytesOf(level), "6\r\n4\r\n" + c.records) << c.held.kind;
     EXPECT_TRUE(document.board().elements().empty());
   }

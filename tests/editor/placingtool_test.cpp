@@ -2,65 +2,50 @@
 // palette, leaving it on the board, placing with Shift, dragging placed elements, cancelling and deleting.
 #include "mapdocument.h"
 #include "placingtool.h"
-#include "scene/sceneobject.h"
 
 #include <gtest/gtest.h>
-
-#include <osg/observer_ptr>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
 
-// Containers and proxies as the board scene keeps them, without drawing anything.
+// What the board scene shows, without drawing anything: each element's cell by its id, the board's
+// own through its changes and the tool's through the view.
 class StandInView : public PlacingTool::View {
  public:
   explicit StandInView(const Board& board) : board_(board) {
-    for (int32_t kind : {kindTailer, kindBrick, kindJumper, kindBlock, kindOpening}) containers[kind] = new osg::Group;
+    QObject::connect(&board, &Board::changed, &context_, [this] { show(); });
   }
-  SceneObject* makeElement(int32_t kind) override {
-    if (!containers.count(kind)) return nullptr;
-    auto* proxy = new SceneObject("proxy", true);
-    proxy->setTag(kind);
-    containers[kind]->addChild(proxy);
-    return proxy;
-  }
-  SceneObject* proxyOf(int32_t id) const override {
-    const auto proxy = proxies.find(id);
-    return proxy != proxies.end() ? proxy->second.get() : nullptr;
-  }
-  void showAt(SceneObject* proxy, const CellCoords& cell) override { proxy->setPosition(osg::Vec3(cell.x, 0, cell.z)); }
-  void drop(SceneObject* proxy) override {
-    const osg::Node::ParentList parents = proxy->getParents();
-    for (osg::Group* parent : parents) parent->removeChild(proxy);
-  }
-  void adopt(int32_t id, SceneObject* proxy) override { proxies[id] = proxy; }
+  void showAt(int32_t id, const CellCoords& cell) override { shown[id] = cell; }
   void resync() override {
     ++resyncs;
-    for (const BoardElement& e : board_.elements())
-      if (SceneObject* proxy = proxyOf(e.id)) proxy->setPosition(osg::Vec3(e.x, 0, e.z));
+    show();
   }
-  void touched() override { ++touches; }
 
-  std::map<int32_t, osg::ref_ptr<osg::Group>> containers;
-  std::map<int32_t, osg::ref_ptr<SceneObject>> proxies;
-  int resyncs = 0;
-  int touches = 0;
+  std::map<int32_t, CellCoords> shown;
+  int resyncs = 0;  // the tool asked for the board as it is
 
  private:
+  void show() {
+    shown.clear();
+    for (const BoardElement& e : board_.elements()) shown[e.id] = {e.x, e.z};
+    if (const std::optional<BoardElement>& held = board_.inHand()) shown[held->id] = {held->x, held->z};
+  }
   const Board& board_;
+  QObject context_;  // the board's changes reach this view while it lives
 };
 
 class PlacingToolTest : public ::testing::Test {
  protected:
   // Places an element through the tool, as a palette click, a move over the board and a click there.
   int32_t placeWithTool(int32_t kind, int32_t x, int32_t z) {
-    const int32_t id = board.nextId();
     tool.paletteClick(kind);
+    const int32_t id = tool.inHand()->id;
     tool.follow(CellCoords{x, z});
     tool.commit();
     return id;
@@ -84,25 +69,22 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     std::optional<int32_t> clicked;  // the kind under the mouse, none over empty space
     int32_t kindAfter;
     bool newInHand;                  // a new element is in hand afterwards
-    unsigned left[4];                // children of each kind's container afterwards (index = kind)
     std::vector<std::array<int32_t, 3>> placed;  // the board afterwards
   } cases[] = {
-      {"a brick", std::nullopt, kindBrick, kindBrick, true, {0, 0, 1, 0}, {}},
-      {"a jumper", std::nullopt, kindJumper, kindJumper, true, {0, 0, 0, 1}, {}},
-      {"empty space, nothing in hand", std::nullopt, std::nullopt, 0, false, {0, 0, 0, 0}, {}},
-      {"any element while placing", kindBrick, kindTailer, 0, false, {0, 0, 0, 0}, {}},
+      {"a brick", std::nullopt, kindBrick, kindBrick, true, {}},
+      {"a jumper", std::nullopt, kindJumper, kindJumper, true, {}},
+      {"empty space, nothing in hand", std::nullopt, std::nullopt, 0, false, {}},
+      {"any element while placing", kindBrick, kindTailer, 0, false, {}},
       // The one in hand is dropped: placed on the board where it stands, and another taken up.
-      {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {0, 0, 2, 0}, {{kindBrick, 6, 9}}},
+      {"empty space while placing", kindBrick, std::nullopt, kindBrick, true, {{kindBrick, 6, 9}}},
   };
   for (const auto& c : cases) {
     tool.cancel();
     board.clear();
-    view.proxies.clear();
-    for (auto& [kind, container] : view.containers) container->removeChildren(0, container->getNumChildren());
-    SceneObject* first = nullptr;
+    std::optional<int32_t> first;
     if (c.holding) {
       tool.paletteClick(*c.holding);
-      first = tool.elementInHand();
+      first = tool.inHand()->id;
       tool.follow(CellCoords{6, 9});
     }
     const size_t steps = board.undoStack()->count();
@@ -110,15 +92,18 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     EXPECT_EQ(contents(), c.placed) << c.name;
     EXPECT_EQ(board.undoStack()->count() - steps, c.placed.size()) << c.name << ": one undo step per drop";
     if (!c.placed.empty()) {
-      EXPECT_EQ(view.proxyOf(board.elements().back().id), first) << c.name << ": the proxy shown is the placed one";
+      EXPECT_EQ(board.elements().back().id, first) << c.name << ": the element placed is the one that was in hand";
     }
     EXPECT_EQ(tool.placingKind(), c.kindAfter) << c.name;
-    EXPECT_EQ(tool.elementInHand() != nullptr && tool.elementInHand() != first, c.newInHand) << c.name;
-    if (tool.elementInHand()) {
-      EXPECT_EQ(tool.elementInHand()->tag(), c.kindAfter) << c.name;
+    EXPECT_EQ(tool.inHand().has_value() && tool.inHand()->id != first, c.newInHand) << c.name;
+    if (tool.inHand()) {
+      EXPECT_EQ(tool.inHand()->kind, c.kindAfter) << c.name;
+      EXPECT_FALSE(board.byId(tool.inHand()->id)) << c.name << ": in hand is not on the board";
     }
-    for (int32_t kind : {kindTailer, kindBrick, kindJumper})
-      EXPECT_EQ(view.containers[kind]->getNumChildren(), c.left[kind]) << c.name << ", kind " << kind;
+    // The scene shows the board and what is in hand, nothing that was let go.
+    std::map<int32_t, CellCoords> expected;
+    for (const BoardElement& e : board.contents()) expected[e.id] = {e.x, e.z};
+    EXPECT_EQ(view.shown, expected) << c.name;
   }
 }
 
@@ -135,7 +120,7 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
   tool.follow(CellCoords{5, 1});
   EXPECT_TRUE(document.modified());
   const QString file = temp.filePath("dropped.snm");
-  ASSERT_TRUE(document.save(file, tool.inHand()).ok());
+  ASSERT_TRUE(document.save(file).ok());
   const std::vector<uint8_t> expected = writeMap(std::vector<MapRecord>{{kindTailer, cellOf(2, 8)}, {kindTailer, cellOf(5, 1)}});
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -145,40 +130,45 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
 
 TEST_F(PlacingToolTest, TheElementInHandFollowsTheBoardAndIsLeftWhereItStands) {
   tool.paletteClick(kindTailer);
-  SceneObject* inHand = tool.elementInHand();
-  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindTailer, 0, 0}));  // a new one starts in the corner cell
+  ASSERT_TRUE(tool.inHand());
+  const int32_t id = tool.inHand()->id;
+  EXPECT_EQ(tool.inHand(), (BoardElement{id, kindTailer, 0, 0}));  // a new one starts in the corner cell
+  EXPECT_EQ(view.shown.at(id), (CellCoords{0, 0}));
   tool.follow(CellCoords{4, 7});
-  EXPECT_EQ(inHand->position(), osg::Vec3(4, 0, 7));
+  EXPECT_EQ(view.shown.at(id), (CellCoords{4, 7}));
   tool.follow(std::nullopt);  // off the board: it stays
-  // The cell is the tool's own: where the scene shows the proxy between two moves does not change it.
-  inHand->setPosition(osg::Vec3(11.6f, 0, 2.2f));
-  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindTailer, 4, 7}));
+  EXPECT_EQ(tool.inHand(), (BoardElement{id, kindTailer, 4, 7}));
   EXPECT_TRUE(tool.carrying());
-  const int32_t id = board.nextId();
+  // Held, it is no edit: the board is unchanged and clean, with nothing to undo.
+  EXPECT_TRUE(board.elements().empty());
+  EXPECT_TRUE(board.isClean());
+  EXPECT_EQ(board.undoStack()->count(), 0);
   tool.commit();
   EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindTailer, 4, 7}}));
-  // Its proxy is the placed element's: handed over, not made again.
-  EXPECT_EQ(view.proxyOf(id), inHand);
-  EXPECT_EQ(view.containers[kindTailer]->getNumChildren(), 1u);
+  // Placed under the id it had in hand, so the scene keeps what it showed.
+  EXPECT_EQ(board.elements().back().id, id);
+  EXPECT_EQ(view.shown, (std::map<int32_t, CellCoords>{{id, {4, 7}}}));
+  EXPECT_EQ(board.undoStack()->count(), 1);
   EXPECT_EQ(tool.placingKind(), 0);
-  EXPECT_EQ(tool.elementInHand(), nullptr);
   EXPECT_FALSE(tool.inHand());
   EXPECT_FALSE(tool.carrying());
   // A click with nothing in hand places nothing.
   tool.commit();
   EXPECT_EQ(board.elements().size(), 1u);
+  board.undoStack()->undo();
+  EXPECT_TRUE(board.elements().empty());
 }
 
 TEST_F(PlacingToolTest, CancelTakesTheElementInHandAwayAndLeavesTheBoard) {
   placeWithTool(kindBrick, 2, 2);
   tool.paletteClick(kindBrick);
-  osg::observer_ptr<SceneObject> inHand = tool.elementInHand();
+  const int32_t held = tool.inHand()->id;
   tool.follow(CellCoords{3, 3});
   tool.cancel();
   EXPECT_EQ(tool.placingKind(), 0);
-  EXPECT_EQ(tool.elementInHand(), nullptr);
-  EXPECT_FALSE(inHand.valid());  // gone from the scene
-  EXPECT_EQ(view.containers[kindBrick]->getNumChildren(), 1u);
+  EXPECT_FALSE(tool.inHand());
+  EXPECT_FALSE(view.shown.count(held));  // gone from the scene
+  EXPECT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(contents(), (std::vector<std::array<int32_t, 3>>{{kindBrick, 2, 2}}));
   EXPECT_EQ(board.undoStack()->count(), 1);
 }
@@ -198,19 +188,23 @@ TEST_F(PlacingToolTest, DraggingMovesAnElementOrPutsItBack) {
   };
   for (const auto& c : cases) {
     board.clear();
-    view.resyncs = 0;
     placeWithTool(kindTailer, 5, 5);
     const int32_t brick = placeWithTool(kindBrick, 1, 1);
+    view.resyncs = 0;
     tool.press(board.byId(brick));
     EXPECT_EQ(tool.dragged(), brick) << c.name;
     EXPECT_TRUE(tool.carrying()) << c.name;
     tool.move(CellCoords{7, 8});
-    EXPECT_EQ(view.proxyOf(brick)->position(), osg::Vec3(7, 0, 8)) << c.name;
-    tool.move(std::nullopt);  // off the board the proxy stays where it was shown last
-    EXPECT_EQ(view.proxyOf(brick)->position(), osg::Vec3(7, 0, 8)) << c.name;
+    EXPECT_EQ(view.shown.at(brick), (CellCoords{7, 8})) << c.name;
+    tool.move(std::nullopt);  // off the board the element stays where it was shown last
+    EXPECT_EQ(view.shown.at(brick), (CellCoords{7, 8})) << c.name;
     tool.release(c.dropAt);
     EXPECT_EQ(contents(), c.after) << c.name;
     EXPECT_EQ(view.resyncs, c.resyncs) << c.name;
+    // Moved or put back, the scene shows it where the board has it.
+    if (const std::optional<BoardElement> moved = board.byId(brick)) {
+      EXPECT_EQ(view.shown.at(brick), (CellCoords{moved->x, moved->z})) << c.name;
+    }
     EXPECT_EQ(tool.dragged(), 0) << c.name;
   }
 }
@@ -263,8 +257,8 @@ TEST_F(PlacingToolTest, ShiftClicksPlaceAndKeepTheKindInHandUntilAPlainClick) {
   clickBoard(tool, true, {3, 4});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}}));
   EXPECT_EQ(tool.placingKind(), kindBrick);
-  ASSERT_TRUE(tool.elementInHand());
-  EXPECT_EQ(tool.elementInHand()->tag(), kindBrick);
+  ASSERT_TRUE(tool.inHand());
+  EXPECT_EQ(tool.inHand()->kind, kindBrick);
   clickBoard(tool, true, {5, 4});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
   EXPECT_EQ(board.undoStack()->count(), 2);  // a click each, strokes of one cell
@@ -273,7 +267,7 @@ TEST_F(PlacingToolTest, ShiftClicksPlaceAndKeepTheKindInHandUntilAPlainClick) {
   clickBoard(tool, false, {7, 7});
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}, {kindBrick, 7, 7}}));
   EXPECT_EQ(tool.placingKind(), 0);
-  EXPECT_EQ(tool.elementInHand(), nullptr);
+  EXPECT_FALSE(tool.inHand());
   board.undoStack()->undo();
   EXPECT_EQ(contents(), (Contents{{kindBrick, 3, 4}, {kindBrick, 5, 4}}));
   // A Shift press with nothing in hand starts no stroke.
@@ -331,7 +325,7 @@ TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
       }
     }
     EXPECT_EQ(tool.placingKind(), kindBrick) << c.name;
-    EXPECT_TRUE(tool.elementInHand()) << c.name;
+    EXPECT_TRUE(tool.inHand()) << c.name;
     const bool changed = c.after != sorted(before);
     EXPECT_EQ(board.undoStack()->count(), steps + (changed ? 1 : 0)) << c.name;
     if (!changed) continue;
@@ -366,14 +360,33 @@ TEST_F(PlacingToolTest, AStrokeIsOneStepLabelledAsAPlaceAndNothingElseJoinsIt) {
 }
 
 TEST_F(PlacingToolTest, LeavingPlacingEndsTheStroke) {
-  tool.paletteClick(kindBrick);
-  tool.placingPress(true, CellCoords{1, 1});
-  tool.cancel();  // a load or a new map under the held button
-  EXPECT_FALSE(tool.stroking());
-  tool.strokeTo(CellCoords{4, 1});
-  board.place(kindJumper, 9, 9);
-  EXPECT_EQ(board.undoStack()->count(), 2);
-  EXPECT_EQ(contents(), (Contents{{kindBrick, 1, 1}, {kindJumper, 9, 9}}));
+  const struct {
+    const char* name;
+    std::function<void()> leave;  // under the held button
+    Contents after;               // once the mouse went on and a jumper was placed
+  } cases[] = {
+      {"Escape", [&] { tool.cancel(); }, {{kindBrick, 1, 1}, {kindJumper, 9, 9}}},
+      // The board lets go of the element in hand itself, the tool not told.
+      {"a new map", [&] { board.clear(); }, {{kindJumper, 9, 9}}},
+      {"a load", [&] { board.replace({{kindTailer, cellOf(6, 6)}}, "load"); },
+       {{kindTailer, 6, 6}, {kindJumper, 9, 9}}},
+  };
+  for (const auto& c : cases) {
+    board.clear();
+    tool.paletteClick(kindBrick);
+    tool.placingPress(true, CellCoords{1, 1});
+    c.leave();
+    tool.strokeTo(CellCoords{4, 1});
+    EXPECT_FALSE(tool.stroking()) << c.name;
+    EXPECT_FALSE(tool.inHand()) << c.name;
+    board.place(kindJumper, 9, 9);
+    EXPECT_EQ(contents(), c.after) << c.name;
+    // The jumper is a step of its own, joined to no stroke.
+    board.undoStack()->undo();
+    Contents before = c.after;
+    before.pop_back();
+    EXPECT_EQ(contents(), before) << c.name;
+  }
 }
 
 }  // namespace
@@ -386,7 +399,7 @@ TEST_F(PlacingToolTest, BlocksAndOpeningsArePlacedStrokedAndDeletedOnALevel) {
   EXPECT_EQ(board.topAt(2, 2), (BoardElement{board.elements().back().id, kindBlock, 2, 2, firstBlockValue}));
   // A new opening in hand starts on the border's corner; let go inside the field it stays in hand.
   tool.paletteClick(kindOpening);
-  EXPECT_EQ(tool.inHand(), (BoardElement{0, kindOpening, -1, -1}));
+  EXPECT_EQ(tool.inHand(), (BoardElement{tool.inHand()->id, kindOpening, -1, -1}));
   tool.follow(CellCoords{3, 1});
   tool.commit();
   EXPECT_EQ(tool.placingKind(), kindOpening);

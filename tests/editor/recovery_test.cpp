@@ -334,7 +334,7 @@ TEST_F(RecoveryTest, ACopyWhoseFileChangedSinceAsksBeforeItIsSaved) {
     if (c.asks) {
       EXPECT_EQ(bytesOf(map), before) << c.meanwhile;
       EXPECT_TRUE(restored.modified()) << c.meanwhile;
-      ASSERT_TRUE(restored.save(map, std::nullopt, ChangedFile::overwrite).ok()) << c.meanwhile;
+      ASSERT_TRUE(restored.save(map, ChangedFile::overwrite).ok()) << c.meanwhile;
     }
     EXPECT_EQ(bytesOf(map), QByteArray("\x02\0\0\0\x7e\0\0\0", 8)) << c.meanwhile;
     EXPECT_FALSE(restored.modified()) << c.meanwhile;

@@ -3,10 +3,12 @@
 # GLU, FreeType or fontconfig, and the editor holds none of the game's frame, HUD, field or random numbers.
 #   links_apart.sh checker PATH-TO-vorlix-levelcheck
 #   links_apart.sh editor  PATH-TO-plotwick
+# and the editor's placing tool, which speaks element ids and cells, holds and links no OpenSceneGraph:
+#   links_apart.sh tool    PATH-TO-libplotwick_tool.a PATH-TO-a-program-linked-with-it-alone
 set -eu
 what=$1
 binary=$2
-[ -x "$binary" ] || { echo "no program at $binary" >&2; exit 1; }
+[ -x "$binary" ] || [ "$what" = tool ] || { echo "no program at $binary" >&2; exit 1; }
 status=0
 case $what in
   checker)
@@ -27,8 +29,22 @@ case $what in
       fi
     done
     ;;
+  tool)
+    program=$3
+    [ -f "$binary" ] && [ -x "$program" ] || { echo "no library at $binary or program at $program" >&2; exit 1; }
+    for file in "$binary" "$program"; do
+      if nm -C "$file" | grep -Eq '[ (](osg[A-Za-z]*|OpenThreads)::'; then
+        echo "$file holds OpenSceneGraph" >&2
+        status=1
+      fi
+    done
+    if ldd "$program" | grep -Eq 'lib(osg[A-Za-z]*|OpenThreads)\.so'; then
+      echo "$program links OpenSceneGraph" >&2
+      status=1
+    fi
+    ;;
   *)
-    echo "usage: links_apart.sh checker|editor BINARY" >&2
+    echo "usage: links_apart.sh checker|editor BINARY, or tool LIBRARY PROGRAM" >&2
     exit 2
     ;;
 esac
