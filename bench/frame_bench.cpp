@@ -346,7 +346,8 @@ int main(int argc, char** argv) {
     SDL_PumpEvents();
   }
   report("menu", menu);
-  report("play", play(options.frames, [] {}, [] {}));
+  const auto nothing = [] {};
+  report("play", play(options.frames, nothing, nothing));
   std::fflush(stdout);
 
   if (options.stages) stageTable(options.frames, "play", [] {});

@@ -145,7 +145,7 @@ bool readOnly(const QByteArray& name, const struct stat& info) {
 }
 
 bool sameFile(int fd, int folder, const QByteArray& name) {
-  struct stat open {}, named {};
+  struct stat open = {}, named = {};
   return ::fstat(fd, &open) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }

@@ -45,7 +45,7 @@ Result<> exportLevel(const std::vector<MapRecord>& records, const QString& path)
 namespace {
 
 bool sameFile(const QString& a, const QString& b) {
-  struct stat first {}, second {};
+  struct stat first = {}, second = {};
   return ::stat(encodePath(a).constData(), &first) == 0 && ::stat(encodePath(b).constData(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

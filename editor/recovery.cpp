@@ -50,7 +50,7 @@ bool makePrivateFolder(const QString& path) {
 
 // The name still names the file the descriptor has open: a lock file removed and made again is another.
 bool stillNamed(int fd, const QString& path) {
-  struct stat open {}, named {};
+  struct stat open = {}, named = {};
   return ::fstat(fd, &open) == 0 && ::stat(encodePath(path).constData(), &named) == 0 && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
 }
