@@ -81,9 +81,10 @@ osg::Node* nodeNamed(osg::Node* root, const std::string& name) {
 }
 
 int usage() {
-  std::fputs("usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
-             "  PART: particles snake ring tiles tailers bricks jumpers blocks openings placed\n",
-             stderr);
+  std::fputs(
+      "usage: board_frames [--frames N | --live SECONDS] [--hide PART,...] [--particles SHARE] [LEVEL.lvl]\n"
+      "  PART: particles snake ring tiles tailers bricks jumpers blocks openings placed\n",
+      stderr);
   return 2;
 }
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   useViewSurfaceFormat();
   QApplication app(argc, argv);
   // Now: the form moves the working folder to the program's own.
-  const QString levelFile = level.empty() ? QString() : QFileInfo(QString::fromLocal8Bit(level.c_str())).absoluteFilePath();
+  const QString levelFile = level.empty() ? QString()
+                                          : QFileInfo(QString::fromLocal8Bit(level.c_str())).absoluteFilePath();
   TForm1 form;
   form.show();
   // Through the document: a note on the level would wait in a message box.
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
 
   // The parts by the names the scene gives them; the batches of every placed element have none.
   const std::map<std::string, std::string> parts = {
-      {"particles", "boardParticles"}, {"snake", "snake"},     {"ring", "ring"},     {"tiles", "tiles"},
-      {"tailers", "tailers"},          {"bricks", "bricks"},   {"jumpers", "jumpers"}, {"blocks", "blocks"},
+      {"particles", "boardParticles"}, {"snake", "snake"},   {"ring", "ring"},       {"tiles", "tiles"},
+      {"tailers", "tailers"},          {"bricks", "bricks"}, {"jumpers", "jumpers"}, {"blocks", "blocks"},
       {"openings", "openings"},        {"placed", ""}};
   for (size_t at = 0; at < hide.size();) {
     const size_t comma = std::min(hide.find(',', at), hide.size());

@@ -80,9 +80,9 @@ void report(const std::string& screen, std::vector<double> ms) {
 constexpr size_t stageCount = static_cast<size_t>(DrawStage::count) + 2;
 constexpr size_t stageUpdate = static_cast<size_t>(DrawStage::count);  // clearing and the simulation
 constexpr size_t stageSwap = stageUpdate + 1;
-const char* const stageNames[stageCount] = {"background cubes", "field",     "snake and glow", "trail",
-                                            "objects",          "HUD bars and arrow", "HUD texts",
-                                            "clear and update", "buffer swap"};
+const char* const stageNames[stageCount] = {
+    "background cubes",   "field",     "snake and glow",   "trail",      "objects",
+    "HUD bars and arrow", "HUD texts", "clear and update", "buffer swap"};
 std::array<double, stageCount> stageTime;
 std::array<double, stageCount> stageFragments;  // fragments past the depth test, from an occlusion query
 size_t currentStage = stageUpdate;
@@ -283,15 +283,14 @@ void stageTable(int frames, const std::string& label, const std::function<void()
   shotDir = dir;
   std::printf("stages of %s, median of %d frames, each stage ended by glFinish:\n", label.c_str(), frames);
   double sum = 0;
-  for (size_t s : {stageUpdate, size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6},
-                   stageSwap}) {
+  for (size_t s :
+       {stageUpdate, size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{6}, stageSwap}) {
     double m = median(stages[s]);
     sum += m;
     double f = median(fragments[s]) / 1000;
     if (fragmentQuery != 0 && f > 0)
       std::printf("  %-20s %7.2f ms  %7.0f k fragments  %5.1f ns each\n", stageNames[s], m, f, m * 1000 / f);
-    else
-      std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
+    else std::printf("  %-20s %7.2f ms\n", stageNames[s], m);
   }
   std::printf("  %-20s %7.2f ms  (frame median with the flushes %.2f ms)\n", "sum of medians", sum, median(times));
 }

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   long residentEnd = residentKb();
-  std::printf("frames %ld: %d levels won, %d games lost, %d lives lost, %d bonuses\n", frames, wins, losses,
-              livesLost, bonuses);
+  std::printf("frames %ld: %d levels won, %d games lost, %d lives lost, %d bonuses\n", frames, wins, losses, livesLost,
+              bonuses);
   std::printf("peak memory %ld KB; resident after the first level %ld KB, largest %ld KB, at the end %ld KB\n",
               usage.ru_maxrss, residentAfterFirstLevel, residentMax, residentEnd);
   std::printf("largest object slot count in a level %d; frames with a position that is not finite %ld\n", slotsMax,

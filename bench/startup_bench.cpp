@@ -33,8 +33,8 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-const char* const stepNames[] = {"music started",   "game window", "GL context", "textures",
-                                 "models",          "fonts",       "rest of start", "first intro frame"};
+const char* const stepNames[] = {"music started", "game window", "GL context",    "textures",
+                                 "models",        "fonts",       "rest of start", "first intro frame"};
 constexpr int stepCount = sizeof stepNames / sizeof stepNames[0];
 
 long residentKb() {
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     double times[stepCount] = {};
     long kb = 0;
     long kbAt[stepCount] = {};
-    bool ok = read(pipeEnds[0], times, sizeof times) == sizeof times && read(pipeEnds[0], &kb, sizeof kb) == sizeof kb &&
-              read(pipeEnds[0], kbAt, sizeof kbAt) == sizeof kbAt;
+    bool ok = read(pipeEnds[0], times, sizeof times) == sizeof times &&
+              read(pipeEnds[0], &kb, sizeof kb) == sizeof kb && read(pipeEnds[0], kbAt, sizeof kbAt) == sizeof kbAt;
     for (int s = 0; s < stepCount; ++s) steps[stepCount + 1 + s].push_back(kbAt[s] / 1024.0);
     close(pipeEnds[0]);
     int status = 0;

@@ -109,13 +109,26 @@ void TForm1::buildMenuAndViews() {
   buildViews();
   buildDialogs();
   // Names that stay whatever the language: what drives the form finds its parts by them.
-  const std::pair<QObject*, const char*> named[] = {
-      {N1, "fileMenu"},          {NNew, "newBoard"},       {N3, "load"},           {N2, "save"},
-      {NSaveAs, "saveAs"},       {NExport, "exportLevel"}, {NPlay, "play"},        {N5, "quit"},
-      {NEdit, "editMenu"},       {NUndo, "undo"},          {NRedo, "redo"},        {NView, "viewMenu"},
-      {NZoomIn, "zoomIn"},       {NZoomOut, "zoomOut"},    {NWholeBoard, "wholeBoard"},
-      {StatusCell, "statusCell"}, {StatusCounts, "statusCounts"}, {Findings, "findings"},
-      {GLSceneViewer1, "boardView"}, {GLSceneViewer2, "paletteView"}};
+  const std::pair<QObject*, const char*> named[] = {{N1, "fileMenu"},
+                                                    {NNew, "newBoard"},
+                                                    {N3, "load"},
+                                                    {N2, "save"},
+                                                    {NSaveAs, "saveAs"},
+                                                    {NExport, "exportLevel"},
+                                                    {NPlay, "play"},
+                                                    {N5, "quit"},
+                                                    {NEdit, "editMenu"},
+                                                    {NUndo, "undo"},
+                                                    {NRedo, "redo"},
+                                                    {NView, "viewMenu"},
+                                                    {NZoomIn, "zoomIn"},
+                                                    {NZoomOut, "zoomOut"},
+                                                    {NWholeBoard, "wholeBoard"},
+                                                    {StatusCell, "statusCell"},
+                                                    {StatusCounts, "statusCounts"},
+                                                    {Findings, "findings"},
+                                                    {GLSceneViewer1, "boardView"},
+                                                    {GLSceneViewer2, "paletteView"}};
   for (const auto& [part, name] : named) part->setObjectName(QLatin1String(name));
 }
 
@@ -124,8 +137,7 @@ void TForm1::buildFileMenu() {
   NNew = N1->addAction(tr("New..."), QKeySequence::New, this, &TForm1::NNewClick);
   N3 = N1->addAction(tr("Load"), QKeySequence::Open, this, &TForm1::N3Click);
   N2 = N1->addAction(tr("Save"), QKeySequence::Save, this, &TForm1::N2Click);
-  NSaveAs = N1->addAction(tr("Save as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
-                          [this] { saveAs(); });
+  NSaveAs = N1->addAction(tr("Save as..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { saveAs(); });
   N1->addSeparator();
   NExport = N1->addAction(tr("Export level..."), this, &TForm1::NExportClick);
   NPlay = N1->addAction(tr("Play"), QKeySequence(Qt::Key_F5), this, &TForm1::NPlayClick);
@@ -195,8 +207,8 @@ void TForm1::buildViews() {
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(10);
-  GLSceneViewer2 = new OsgView(scene->root(), paletteViewMask, &scene->paletteCamera(), osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1),
-                               central);
+  GLSceneViewer2 = new OsgView(scene->root(), paletteViewMask, &scene->paletteCamera(),
+                               osg::Vec4(19 / 255.0f, 20 / 255.0f, 28 / 255.0f, 1), central);
   GLSceneViewer2->setFixedWidth(128);
   GLSceneViewer2->setMinimumHeight(200);
   GLSceneViewer1 = new OsgView(scene->root(), boardViewMask, &scene->boardCamera(), osg::Vec4(0, 0, 0, 1), central);
@@ -228,13 +240,15 @@ void TForm1::buildDialogs() {
   };
   const QString filter = tr("Snake maps (*.snm)");
   const QString levelFilter = tr("Snake levels (*.lvl)");
-  SaveDialog1 = fileDialog(tr("Save the map"), filter + QStringLiteral(";;") + levelFilter, true, QStringLiteral("snm"));
+  SaveDialog1 =
+      fileDialog(tr("Save the map"), filter + QStringLiteral(";;") + levelFilter, true, QStringLiteral("snm"));
   // A name typed without an ending gets the one of the kind of file chosen.
   connect(SaveDialog1, &QFileDialog::filterSelected, this, [this, levelFilter](const QString& chosen) {
     SaveDialog1->setDefaultSuffix(chosen == levelFilter ? QStringLiteral("lvl") : QStringLiteral("snm"));
   });
   OpenDialog1 = fileDialog(tr("Load a map or level"),
-                           tr("Snake maps and levels (*.snm *.lvl)") + QStringLiteral(";;") + filter + QStringLiteral(";;") + levelFilter,
+                           tr("Snake maps and levels (*.snm *.lvl)") + QStringLiteral(";;") + filter +
+                               QStringLiteral(";;") + levelFilter,
                            false, QString());
   ExportDialog = fileDialog(tr("Export a level"), levelFilter, true, QStringLiteral("lvl"));
   // Never the program's own folder, where the form's working folder lies.
@@ -257,7 +271,7 @@ void TForm1::followPointer() {
   const bool carrying = placing->carrying();
   const std::optional<CellCoords> underMouse = !mouseOverBoard_ ? std::nullopt
                                                : carrying       ? scene->boardCellAt(mouseX, mouseY)
-                                                                : scene->pointedCellAt(mouseX, mouseY, placing->dragged());
+                                                          : scene->pointedCellAt(mouseX, mouseY, placing->dragged());
   if (underMouse != mouseCell_) {
     mouseCell_ = underMouse;
     scene->showCursor(mouseCell_);
@@ -277,7 +291,8 @@ void TForm1::GLCadencer1Progress(double deltaTime, double /*newTime*/) {
   // A pointer already over the board as the editor starts has sent no move: where it is counts.
   if (!pointerSeen_) {
     pointerSeen_ = true;
-    if (const QPoint at = GLSceneViewer1->mapFromGlobal(QCursor::pos()); !mouseOverBoard_ && GLSceneViewer1->rect().contains(at))
+    if (const QPoint at = GLSceneViewer1->mapFromGlobal(QCursor::pos());
+        !mouseOverBoard_ && GLSceneViewer1->rect().contains(at))
       mouseX = at.x(), mouseY = at.y(), mouseOverBoard_ = true;
   }
   followPointer();
@@ -432,8 +447,10 @@ bool TForm1::offerRecovery(const QString& file) {
   for (const std::unique_ptr<LeftCopy>& one : left) {
     const RecoveryCopy& copy = one->copy();
     const bool level = copy.shape.format == BoardFormat::level;
-    const QString what = copy.file.isEmpty() ? (level ? tr("A level never saved") : tr("A map never saved")) : shownPath(copy.file);
-    QString text = tr("An editor ended before this work was saved:\n\n%1\n%2 elements, kept %3\n\nRestore it? It comes back unsaved, under its own file name.")
+    const QString what = copy.file.isEmpty() ? (level ? tr("A level never saved") : tr("A map never saved"))
+                                             : shownPath(copy.file);
+    QString text = tr("An editor ended before this work was saved:\n\n%1\n%2 elements, kept %3\n\nRestore it? It comes "
+                      "back unsaved, under its own file name.")
                        .arg(what)
                        .arg(copy.elements.size())
                        .arg(QLocale().toString(one->written(), QLocale::ShortFormat));
@@ -470,7 +487,13 @@ void TForm1::endBySignal(int signal) {
   if (std::exchange(ending_, true)) return;
   if (recovery_ && document->modified()) {
     const Result<> kept = recovery_->writeNow();
-    if (kept) std::fprintf(stderr, "plotwick: %s\n", tr("ended by signal %1; the unsaved work is kept in %2").arg(signal).arg(shownPath(recovery_->copyPath())).toLocal8Bit().constData());
+    if (kept)
+      std::fprintf(stderr, "plotwick: %s\n",
+                   tr("ended by signal %1; the unsaved work is kept in %2")
+                       .arg(signal)
+                       .arg(shownPath(recovery_->copyPath()))
+                       .toLocal8Bit()
+                       .constData());
   }
   // Every loop ends, a dialog's too, and with them the editor.
   QCoreApplication::exit(128 + signal);
@@ -539,8 +562,10 @@ void TForm1::GLSceneViewer1Click() {
   placing->commit();
   // Let go inside the field, an opening stays in hand: say where it goes.
   if (placing->placingKind() == kindOpening)
-    statusBar()->showMessage(board->shape().ring() ? tr("An opening goes on the border, the ring of cells around the field: it leads off the field, and leaving the field costs the snake a life.")
-                                                   : tr("A map has no border for an opening; save the board as a level (.lvl) first."),
+    statusBar()->showMessage(board->shape().ring()
+                                 ? tr("An opening goes on the border, the ring of cells around the field: it leads off "
+                                      "the field, and leaving the field costs the snake a life.")
+                                 : tr("A map has no border for an opening; save the board as a level (.lvl) first."),
                              5000);
 }
 
@@ -596,7 +621,8 @@ void TForm1::GLSceneViewer2Click() {
 
 void TForm1::N5Click() { close(); }
 
-bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QString& notesTitle, const QString& path) {
+bool TForm1::shown(const Result<>& outcome, const QString& failedTitle, const QString& notesTitle,
+                   const QString& path) {
   if (!outcome) {
     // Also on stderr, for whoever started the editor from a terminal or a script.
     std::fprintf(stderr, "plotwick: %s\n", outcome.error().toLocal8Bit().constData());
@@ -620,10 +646,15 @@ bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
     return shown(saved, level ? tr("Cannot save the level") : tr("Cannot save the map"), tr("Saved, with notes"), path);
   // Another editor's work or a file kept read-only on purpose: the user decides, never the editor alone.
   const bool changed = refusal == FailureKind::changedOnDisk;
-  QMessageBox box(QMessageBox::Warning, changed ? tr("The file has changed") : level ? tr("Cannot save the level") : tr("Cannot save the map"),
-                  saved.error() + (changed ? (level ? tr("\n\nOverwrite it with this level, or save the level under another name?")
-                                                    : tr("\n\nOverwrite it with this map, or save the map under another name?"))
-                                           : (level ? tr("\n\nSave the level under another name?") : tr("\n\nSave the map under another name?"))),
+  QMessageBox box(QMessageBox::Warning,
+                  changed ? tr("The file has changed")
+                  : level ? tr("Cannot save the level")
+                          : tr("Cannot save the map"),
+                  saved.error() +
+                      (changed ? (level ? tr("\n\nOverwrite it with this level, or save the level under another name?")
+                                        : tr("\n\nOverwrite it with this map, or save the map under another name?"))
+                               : (level ? tr("\n\nSave the level under another name?")
+                                        : tr("\n\nSave the map under another name?"))),
                   QMessageBox::Save | QMessageBox::Cancel, this);
   box.setTextFormat(Qt::PlainText);
   if (changed) box.addButton(QMessageBox::Yes)->setText(tr("Overwrite"));
@@ -641,18 +672,15 @@ bool TForm1::saveMapTo(const QString& path, ChangedFile ifChanged) {
 bool TForm1::loadMapFrom(const QString& path) {
   const bool level = LevelFormat::hasSuffix(path);
   return shown(document->load(path), level ? tr("Cannot load the level") : tr("Cannot load the map"),
-               level ? tr("The level was not loaded whole") : tr("The map was not loaded whole"),
-               path);
+               level ? tr("The level was not loaded whole") : tr("The map was not loaded whole"), path);
 }
 
 bool TForm1::exportLevelTo(const QString& path) {
   const Result<> exported = document->exportLevel(path);
   if (exported && exported.notes().isEmpty())
     statusBar()->showMessage(tr("Level written: %1").arg(shownPath(path)), 5000);
-  return shown(exported, tr("Cannot export the level"),
-               tr("Level written with warnings"), path);
+  return shown(exported, tr("Cannot export the level"), tr("Level written with warnings"), path);
 }
-
 
 bool TForm1::maybeKeepWork() {
   if (!document->modified()) return true;
@@ -694,7 +722,8 @@ bool TForm1::saveAs() {
   const QStringList filters = SaveDialog1->nameFilters();
   SaveDialog1->selectNameFilter(filters.value(level ? 1 : 0));
   SaveDialog1->setDefaultSuffix(level ? QStringLiteral("lvl") : QStringLiteral("snm"));
-  const QString path = chooseFile(SaveDialog1, board->file().isEmpty() ? QString() : QFileInfo(board->file()).fileName());
+  const QString path =
+      chooseFile(SaveDialog1, board->file().isEmpty() ? QString() : QFileInfo(board->file()).fileName());
   return !path.isEmpty() && saveMapTo(path);
 }
 
@@ -728,9 +757,11 @@ class NewBoardDialog : public QDialog {
     };
     width_ = sizeBox(TForm1::tr("Width (columns):"));
     height_ = sizeBox(TForm1::tr("Height (rows):"));
-    auto* hint = new QLabel(TForm1::tr("Each way 1 to %1 cells. A 20 x 20 board can be saved as a map or a level; any other size as a level.")
-                                .arg(largestFieldSize),
-                            this);
+    auto* hint = new QLabel(
+        TForm1::tr(
+            "Each way 1 to %1 cells. A 20 x 20 board can be saved as a map or a level; any other size as a level.")
+            .arg(largestFieldSize),
+        this);
     hint->setWordWrap(true);
     form->addRow(hint);
     refusal_ = new QLabel(this);
@@ -757,7 +788,8 @@ class NewBoardDialog : public QDialog {
       return;
     }
     QSpinBox* wrong = outside(width_->value()) ? width_ : height_;
-    refusal_->setText(TForm1::tr("A board is 1 to %1 cells each way; %2 is outside that.").arg(largestFieldSize).arg(wrong->value()));
+    refusal_->setText(
+        TForm1::tr("A board is 1 to %1 cells each way; %2 is outside that.").arg(largestFieldSize).arg(wrong->value()));
     refusal_->show();
     wrong->setFocus();
     wrong->selectAll();
@@ -782,8 +814,8 @@ bool TForm1::newBoard() {
 
 bool TForm1::startIsWanted() {
   const QString note = document->startNote();
-  return note.isEmpty() || QMessageBox::question(this, tr("Snake start"),
-                                                 note + tr("\n\nGo on anyway?")) == QMessageBox::Yes;
+  return note.isEmpty() ||
+         QMessageBox::question(this, tr("Snake start"), note + tr("\n\nGo on anyway?")) == QMessageBox::Yes;
 }
 
 void TForm1::NExportClick() {
@@ -821,13 +853,14 @@ bool TForm1::play() {
     }
     // Kept in the status bar until the next message, and shown without holding up the editor.
     statusBar()->showMessage(message);
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("The game ended with an error"), message,
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("The game ended with an error"), message, QMessageBox::Ok, this);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });
-  statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is playing this level") : tr("The game is playing this map"),
+  statusBar()->showMessage(board->shape().format == BoardFormat::level ? tr("The game is playing this level")
+                                                                       : tr("The game is playing this map"),
                            5000);
   return true;
 }

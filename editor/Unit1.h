@@ -194,19 +194,19 @@ class TForm1 : public QMainWindow {
   QFileDialog* OpenDialog1;
   QFileDialog* ExportDialog;
 
-  bool leftArrowDown_ = false;   // held arrow keys, as the asynchronous key state reads them
+  bool leftArrowDown_ = false;  // held arrow keys, as the asynchronous key state reads them
   bool rightArrowDown_ = false;
   bool boardPressed_ = false;    // left button went down over the board view
   bool palettePressed_ = false;  // left button went down over the palette view
   bool mouseOverBoard_ = false;
-  bool pointerSeen_ = false;                 // where the pointer was as the editor started is known
-  std::optional<osg::Vec3> grabbed_;         // the floor point a left drag on no element holds
+  bool pointerSeen_ = false;                     // where the pointer was as the editor started is known
+  std::optional<osg::Vec3> grabbed_;             // the floor point a left drag on no element holds
   static constexpr float wheelZoomStep = 0.85f;  // the camera's distance per wheel notch towards the board
   static constexpr float keyZoomStep = 1.25f;
-  std::optional<CellCoords> mouseCell_;      // the cell under the mouse, while it is over the board
-  QString lastFolder_;                       // where the file dialogs open next
-  QString fpsText_;                          // the last frame rate shown in the caption
-  QString findingsSummary_;                  // the status bar's message of the last findings, while they hold
+  std::optional<CellCoords> mouseCell_;  // the cell under the mouse, while it is over the board
+  QString lastFolder_;                   // where the file dialogs open next
+  QString fpsText_;                      // the last frame rate shown in the caption
+  QString findingsSummary_;              // the status bar's message of the last findings, while they hold
   bool minimised_ = false;
   bool snakeRanBeforeMinimised_ = false;
   QPointer<GameRun> game_;  // the game this editor started, while it plays

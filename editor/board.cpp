@@ -13,7 +13,8 @@
 class BoardEdit : public QUndoCommand {
  public:
   BoardEdit(Board* board, std::vector<BoardElement> before, std::vector<BoardElement> after,
-            std::optional<Board::Owner> fileBefore, std::optional<Board::Owner> fileAfter, const QString& text, int stroke)
+            std::optional<Board::Owner> fileBefore, std::optional<Board::Owner> fileAfter, const QString& text,
+            int stroke)
       : QUndoCommand(text),
         board_(board),
         before_(std::move(before)),
@@ -83,7 +84,8 @@ std::optional<BoardElement> Board::byId(int32_t id) const {
 }
 
 int Board::count(int32_t kind) const {
-  return static_cast<int>(std::count_if(elements_.begin(), elements_.end(), [kind](const BoardElement& e) { return e.kind == kind; }));
+  return static_cast<int>(
+      std::count_if(elements_.begin(), elements_.end(), [kind](const BoardElement& e) { return e.kind == kind; }));
 }
 
 namespace {
@@ -187,7 +189,8 @@ void Board::replace(const std::vector<MapRecord>& records, const QString& what, 
   push(std::move(after), what, owner);
 }
 
-void Board::replace(std::vector<BoardElement> elements, const BoardShape& shape, const QString& what, const QString& file) {
+void Board::replace(std::vector<BoardElement> elements, const BoardShape& shape, const QString& what,
+                    const QString& file) {
   inHand_.reset();
   for (BoardElement& e : elements) e.id = nextId_++;
   push(std::move(elements), what, Owner{file, shape});
@@ -203,7 +206,8 @@ void Board::setFile(const QString& file, std::optional<BoardFormat> format) {
 void Board::push(std::vector<BoardElement> after, const QString& text, std::optional<Owner> ownerAfter) {
   std::optional<Owner> ownerBefore;
   if (ownerAfter) ownerBefore = Owner{file_, shape_};
-  stack_.push(new BoardEdit(this, elements_, std::move(after), std::move(ownerBefore), std::move(ownerAfter), text, joining_));
+  stack_.push(
+      new BoardEdit(this, elements_, std::move(after), std::move(ownerBefore), std::move(ownerAfter), text, joining_));
 }
 
 void Board::set(const std::vector<BoardElement>& elements, const std::optional<Owner>& owner) {
@@ -211,6 +215,7 @@ void Board::set(const std::vector<BoardElement>& elements, const std::optional<O
   if (owner) file_ = owner->file, shape_ = owner->shape;
   top_.assign(static_cast<size_t>(shape_.width + 2) * static_cast<size_t>(shape_.height + 2), 0);
   for (size_t i = 0; i < elements_.size(); ++i)
-    if (const int64_t slot = slotOf(shape_, elements_[i].x, elements_[i].z); slot >= 0) top_[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
+    if (const int64_t slot = slotOf(shape_, elements_[i].x, elements_[i].z); slot >= 0)
+      top_[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
   emit changed();
 }

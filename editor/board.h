@@ -108,11 +108,11 @@ class Board : public QObject {
   BoardShape shape_;
   int32_t nextId_ = 1;
   std::optional<BoardElement> inHand_;  // the open edit's element
-  int stroke_ = 0;      // the open stroke, 0 for none
-  int lastStroke_ = 0;  // each stroke its own, so two strokes in a row stay two steps
+  int stroke_ = 0;                      // the open stroke, 0 for none
+  int lastStroke_ = 0;                  // each stroke its own, so two strokes in a row stay two steps
   // Per cell of the shape and its ring, 1 + the index of the element on top there, 0 for none: what a
   // cell shows is looked up, not searched for, on the largest board too.
   std::vector<uint32_t> top_;
-  int joining_ = 0;     // the stroke the edit being pushed joins: only places join one
+  int joining_ = 0;  // the stroke the edit being pushed joins: only places join one
   QUndoStack stack_;
 };

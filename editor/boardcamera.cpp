@@ -57,7 +57,8 @@ std::optional<osg::Vec3> BoardScene::floorPointAt(int x, int y) const {
 std::optional<CellCoords> BoardScene::boardCellAt(int x, int y) const {
   const BoardShape& shape = board_.shape();
   const osg::Vec2 half = boardHalfExtent();
-  const std::optional<osg::Vec3> hit = hitRectangle(Camera.position, boardRay(x, y), tiles->absolutePosition(), half.x(), half.y());
+  const std::optional<osg::Vec3> hit =
+      hitRectangle(Camera.position, boardRay(x, y), tiles->absolutePosition(), half.x(), half.y());
   if (!hit) return std::nullopt;
   // Every container has its first cell's centre at the same x and z.
   const osg::Vec3 corner = bricks->absolutePosition();
@@ -74,7 +75,11 @@ std::optional<BoardElement> BoardScene::elementAt(int x, int y, int32_t carried)
   } kinds[kindOpening + 1];
   float top = 0;
   for (int32_t kind = kindTailer; kind <= kindOpening; ++kind) {
-    SceneObject* master = kind == kindTailer ? tailer : kind == kindBrick ? brick : kind == kindJumper ? jumper : kind == kindBlock ? block : opening;
+    SceneObject* master = kind == kindTailer   ? tailer
+                          : kind == kindBrick  ? brick
+                          : kind == kindJumper ? jumper
+                          : kind == kindBlock  ? block
+                                               : opening;
     osg::ComputeBoundsVisitor bounds;
     master->shape()->accept(bounds);
     kinds[kind] = {bounds.getBoundingBox(), containerOf(kind)->absolutePosition()};
@@ -98,16 +103,19 @@ std::optional<BoardElement> BoardScene::elementAt(int x, int y, int32_t carried)
     const int steps = static_cast<int>(std::ceil(std::min(length, 4 * (half.x() + half.y() + 2)) / 0.5f)) + 1;
     for (int i = 0; i <= steps; ++i) {
       const osg::Vec3 at = start + direction * (from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
-      const int32_t cx = static_cast<int32_t>(std::lround(at.x() - corner.x())), cz = static_cast<int32_t>(std::lround(at.z() - corner.z()));
+      const int32_t cx = static_cast<int32_t>(std::lround(at.x() - corner.x())),
+                    cz = static_cast<int32_t>(std::lround(at.z() - corner.z()));
       for (int32_t dz = -1; dz <= 1; ++dz)
         for (int32_t dx = -1; dx <= 1; ++dx) {
           const std::optional<BoardElement> shown = board_.topAt(cx + dx, cz + dz);
           if (!shown || shown->id == carried || shown->kind < kindTailer || shown->kind > kindOpening) continue;
           const KindBox& kind = kinds[shown->kind];
           if (!kind.box.valid()) continue;
-          const osg::Vec3 place = kind.offset + osg::Vec3(static_cast<float>(shown->x), 0, static_cast<float>(shown->z));
+          const osg::Vec3 place =
+              kind.offset + osg::Vec3(static_cast<float>(shown->x), 0, static_cast<float>(shown->z));
           const osg::BoundingBox box(kind.box._min + place, kind.box._max + place);
-          if (const std::optional<float> t = rayMeetsBox(start, direction, box); t && *t < nearestAt) nearestAt = *t, nearest = shown;
+          if (const std::optional<float> t = rayMeetsBox(start, direction, box); t && *t < nearestAt)
+            nearestAt = *t, nearest = shown;
         }
     }
   }
@@ -151,7 +159,8 @@ void BoardScene::moveView(const osg::Vec3& by) {
   // What the camera looks at stays over the board, so the board never leaves the view.
   const osg::Vec2 half = boardHalfExtent();
   const osg::Vec3 was = lookAt->position();
-  const osg::Vec3 now(std::clamp(was.x() + by.x(), -half.x(), half.x()), 0, std::clamp(was.z() + by.z(), -half.y(), half.y()));
+  const osg::Vec3 now(std::clamp(was.x() + by.x(), -half.x(), half.x()), 0,
+                      std::clamp(was.z() + by.z(), -half.y(), half.y()));
   lookAt->setPosition(now);
   Camera.position += now - was;
   stale_ = true;
@@ -193,6 +202,7 @@ void BoardScene::frameCell(int32_t column, int32_t row) {
     for (float z : {-framedCellReach, framedCellReach}) around.push_back(cell + osg::Vec3(x, 0, z));
   Camera.frame(around, std::max(viewWidth_, 1), std::max(viewHeight_, 1), 6);
   if (Camera.distanceToTarget() > before) Camera.adjustDistanceToTarget(before / Camera.distanceToTarget());
-  if (Camera.distanceToTarget() < closestDistance) Camera.adjustDistanceToTarget(closestDistance / Camera.distanceToTarget());
+  if (Camera.distanceToTarget() < closestDistance)
+    Camera.adjustDistanceToTarget(closestDistance / Camera.distanceToTarget());
   seeAll();
 }

@@ -16,8 +16,8 @@ constexpr double boardParticleSources = 4;
 // The colour a material's picture averages to, in its own colour: what a cell of it looks like from afar.
 osg::Vec4 averageColour(const SceneMaterial* material) {
   osg::Vec4 sum(0, 0, 0, 0);
-  const auto* texture = dynamic_cast<const osg::Texture2D*>(
-      material->stateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+  const auto* texture =
+      dynamic_cast<const osg::Texture2D*>(material->stateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
   const osg::Image* picture = texture ? texture->getImage() : nullptr;
   if (picture && picture->getPixelFormat() == GL_RGBA && picture->getDataType() == GL_UNSIGNED_BYTE) {
     const size_t texels = static_cast<size_t>(picture->s()) * picture->t();
@@ -32,7 +32,9 @@ osg::Vec4 averageColour(const SceneMaterial* material) {
 }
 
 // Kinds the batches draw: all but the jumper, whose arrow bounces and spins on its own.
-bool batched(int32_t kind) { return kind == kindBrick || kind == kindTailer || kind == kindBlock || kind == kindOpening; }
+bool batched(int32_t kind) {
+  return kind == kindBrick || kind == kindTailer || kind == kindBlock || kind == kindOpening;
+}
 }  // namespace
 
 // The library's materials the scene's parts draw with, in library order.
@@ -81,8 +83,8 @@ BoardScene::Materials BoardScene::addMaterials() {
   m.glow = add("LibMaterial1", loadPicture(QStringLiteral("radial_gradient.png"), 2), osg::Vec4(0.110f, 0.627f, 1, 1),
                B::additive, T::modulate, true);
   m.shadow = add("LibMaterial2", gradient.get(), osg::Vec4(1, 1, 1, 1), B::modulate, T::blend, true);
-  m.clouds = add("LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque, T::modulate,
-                 true);
+  m.clouds = add("LibMaterial3", loadPicture(QStringLiteral("clouds.png")), osg::Vec4(1, 1, 1, 1), B::opaque,
+                 T::modulate, true);
   m.stones = add("LibMaterial4", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(1, 1, 1, 1), B::opaque,
                  T::modulate, false);
   m.bark = add("LibMaterial5", loadPicture(QStringLiteral("bark.png")), osg::Vec4(1, 1, 1, 0.571f), B::transparency,
@@ -90,14 +92,14 @@ BoardScene::Materials BoardScene::addMaterials() {
   // The cell under the mouse: a translucent square just above the tiles.
   m.highlight = add("CellCursor", nullptr, osg::Vec4(1, 0.85f, 0.2f, 0.4f), B::transparency, T::modulate, true);
   // A block: the bricks' stones gone cold and dark, so it reads as another wall at a glance.
-  m.slate = add("BlockMaterial", loadPicture(QStringLiteral("stone_bricks.png"), 1.6f), osg::Vec4(0.55f, 0.72f, 1, 1), B::opaque,
-                T::modulate, false);
+  m.slate = add("BlockMaterial", loadPicture(QStringLiteral("stone_bricks.png"), 1.6f), osg::Vec4(0.55f, 0.72f, 1, 1),
+                B::opaque, T::modulate, false);
   // An opening: a bright green gap in the border that leads off the field.
-  m.opening = add("OpeningMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.35f, 1, 0.45f, 1), B::opaque,
-                  T::modulate, false);
+  m.opening = add("OpeningMaterial", loadPicture(QStringLiteral("marble_tiles.png")), osg::Vec4(0.35f, 1, 0.45f, 1),
+                  B::opaque, T::modulate, false);
   // The border ring of a level: the game's walls, darker than anything placed.
-  m.border = add("BorderMaterial", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(0.38f, 0.33f, 0.3f, 1), B::opaque,
-                 T::modulate, false);
+  m.border = add("BorderMaterial", loadPicture(QStringLiteral("stone_bricks.png")), osg::Vec4(0.38f, 0.33f, 0.3f, 1),
+                 B::opaque, T::modulate, false);
   // A cell the level checks name.
   m.mark = add("FindingMark", nullptr, osg::Vec4(1, 0.15f, 0.1f, 0.55f), B::transparency, T::modulate, true);
   m.chosen = add("ChosenFindingMark", nullptr, osg::Vec4(1, 0.85f, 0.1f, 0.9f), B::transparency, T::modulate, true);
@@ -185,7 +187,8 @@ void BoardScene::buildPalette(const Materials& m) {
   Elements->addChild(jumper);
   // The level's own elements under the design's three.
   block = makeObject("block", m.slate, scribed(makeCube(0.9f, m.slate)), Elements, osg::Vec3(0, -6.2f, 0));
-  opening = makeObject("opening", m.opening, scribed(makeFrustum(1, 1, 0.15f, m.opening)), Elements, osg::Vec3(0, -8.4f, 0));
+  opening =
+      makeObject("opening", m.opening, scribed(makeFrustum(1, 1, 0.15f, m.opening)), Elements, osg::Vec3(0, -8.4f, 0));
   // What the palette camera looks at: the middle of the column.
   paletteMiddle = new SceneObject("paletteMiddle", false);
   paletteMiddle->setPosition(osg::Vec3(0, -2.5f, 0));
@@ -340,7 +343,8 @@ void BoardScene::step(double deltaTime, double newTime) {
       const SceneObject* owner = particleSources_[i].owner();
       // A source of anything but the board's tailers always emits.
       const bool placedOne = owner && owner->getNumParents() > 0 && owner->getParent(0) == tailers;
-      seen[i] = !placedOne || inView(corner + owner->position()) || inView(corner + owner->position() + osg::Vec3(0, 3, 0));
+      seen[i] = !placedOne || inView(corner + owner->position()) ||
+                inView(corner + owner->position() + osg::Vec3(0, 3, 0));
     }
   }
   const double placed = static_cast<double>(std::count(seen.begin() + 1, seen.end(), 1));
@@ -492,7 +496,8 @@ void BoardScene::cullWhereUndrawn(SceneObject* container) {
   // The board view need not visit a proxy at all when no proxy of its container is drawn; the element in
   // hand, the last child, is looked at first.
   bool drawn = false;
-  for (unsigned i = container->getNumChildren(); i-- > 0 && !drawn;) drawn = container->getChild(i)->getNodeMask() == ~0u;
+  for (unsigned i = container->getNumChildren(); i-- > 0 && !drawn;)
+    drawn = container->getChild(i)->getNodeMask() == ~0u;
   container->setNodeMask(drawn ? ~0u : pickOnlyMask);
 }
 
@@ -510,7 +515,7 @@ osg::Vec3 BoardScene::paletteSpot(PalettePart part) const {
 
 std::optional<BoardScene::PalettePart> BoardScene::hoveredPart() const {
   const std::pair<const SceneObject*, PalettePart> parts[] = {
-      {tailer, PalettePart::tailer},       {brick, PalettePart::brick}, {jumper_ar, PalettePart::jumperArrow},
+      {tailer, PalettePart::tailer},          {brick, PalettePart::brick}, {jumper_ar, PalettePart::jumperArrow},
       {jumper_sh, PalettePart::jumperShadow}, {block, PalettePart::block}, {opening, PalettePart::opening}};
   for (const auto& [object, part] : parts)
     if (hoveredObject == object) return part;

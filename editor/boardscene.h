@@ -185,8 +185,8 @@ class BoardScene : public PlacingTool::View {
   SceneObject* jumpers;
   SceneObject* blocks;
   SceneObject* openings;
-  SceneObject* ring;     // the level's border cells around the tiles
-  SceneObject* marks;    // the cells the level checks name
+  SceneObject* ring;        // the level's border cells around the tiles
+  SceneObject* marks;       // the cells the level checks name
   SceneObject* chosenMark;  // the cell of the finding chosen in the list
   SceneObject* cellCursor;  // the highlight of the cell under the mouse
   SceneObject* lookAt;      // the floor point the board camera looks at
@@ -210,7 +210,6 @@ class BoardScene : public PlacingTool::View {
   // The palette object under the mouse when it last moved there, or none.
   SceneObject* hoveredObject = nullptr;
   DemoSnake demoSnake_;
-
 
   const Board& board_;
   PlacedBatches batches_;

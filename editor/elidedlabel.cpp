@@ -45,12 +45,15 @@ void ElidedLabel::setKeptEnding(const QString& ending) {
   update();
 }
 
-QString ElidedLabel::shownText() const { return elidedAtWord(text(), fontMetrics(), contentsRect().width(), keptEnding_); }
+QString ElidedLabel::shownText() const {
+  return elidedAtWord(text(), fontMetrics(), contentsRect().width(), keptEnding_);
+}
 
 QSize ElidedLabel::minimumSizeHint() const {
   // As narrow as an ellipsis: the rest of the status bar decides how much of the text shows.
   const QMargins margins = contentsMargins();
-  return {fontMetrics().horizontalAdvance(ellipsis) + margins.left() + margins.right(), QLabel::minimumSizeHint().height()};
+  return {fontMetrics().horizontalAdvance(ellipsis) + margins.left() + margins.right(),
+          QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -59,6 +62,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   const QString tip = shown == text().simplified() ? QString() : text();
   if (toolTip() != tip) setToolTip(tip);
   QPainter painter(this);
-  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
-                        foregroundRole());
+  style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, palette(),
+                        isEnabled(), shown, foregroundRole());
 }

@@ -141,7 +141,8 @@ bool followLinks(QByteArray name, QByteArray* end) {
 
 // See isReadOnlyFile.
 bool readOnly(const QByteArray& name, const struct stat& info) {
-  return (info.st_mode & 0222) == 0 || (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT);
+  return (info.st_mode & 0222) == 0 ||
+         (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT);
 }
 
 bool sameFile(int fd, int folder, const QByteArray& name) {
@@ -182,7 +183,8 @@ QString takeTemporary(int folder, const QByteArray& temporary, Descriptor* file)
     if (QString why = notRegular(info.st_mode); !why.isEmpty()) return why;
     if (!lockTemporary(old.fd))
       return QCoreApplication::translate("Files", "another program is saving this file at this moment");
-    if (sameFile(old.fd, folder, temporary) && ::unlinkat(folder, temporary.constData(), 0) != 0) return systemError(errno);
+    if (sameFile(old.fd, folder, temporary) && ::unlinkat(folder, temporary.constData(), 0) != 0)
+      return systemError(errno);
   }
   return systemError(EEXIST);
 }
@@ -201,7 +203,8 @@ Result<QByteArray> readRegularFile(const QString& path, qint64 limit) {
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0) return failed(systemError(errno));
   if (QString why = notRegular(info.st_mode); !why.isEmpty()) return failed(why);
   const auto tooLarge = [&] {
-    return Failure{QCoreApplication::translate("Files", "the file is longer than %1 bytes").arg(limit), FailureKind::tooLarge};
+    return Failure{QCoreApplication::translate("Files", "the file is longer than %1 bytes").arg(limit),
+                   FailureKind::tooLarge};
   };
   if (info.st_size > limit) return tooLarge();
   // One byte past the limit tells a file that grew since fstat.

@@ -59,7 +59,8 @@ int FindingsList::fittingHeight() const {
   // Out of the board's way: up to five rows at first; the dock can be made taller.
   const int shown = std::clamp(rows_->topLevelItemCount(), 1, 5);
   const int row = rows_->topLevelItemCount() > 0 ? rows_->sizeHintForRow(0) : rows_->fontMetrics().height();
-  const int title = fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, this) + 4;
+  const int title =
+      fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_DockWidgetTitleMargin, nullptr, this) + 4;
   return title + rows_->header()->sizeHint().height() + shown * row + 2 * rows_->frameWidth() + 4;
 }
 
@@ -76,7 +77,7 @@ QString FindingsList::summaryEnding() const {
 void FindingsList::choose(QTreeWidgetItem* row) {
   if (!row) return;
   const QVariant at = row->data(0, cellRole);
-  const std::optional<CellCoords> cell = at.isValid() ? std::optional<CellCoords>(CellCoords{at.toPoint().x(), at.toPoint().y()})
-                                                      : std::nullopt;
+  const std::optional<CellCoords> cell =
+      at.isValid() ? std::optional<CellCoords>(CellCoords{at.toPoint().x(), at.toPoint().y()}) : std::nullopt;
   emit chosen(cell);
 }

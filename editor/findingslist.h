@@ -21,7 +21,8 @@ class FindingsList : public QDockWidget {
 
   // Lists the findings of `file` (its name taken off their front), each with its cell where it has one
   // (`cells` goes with `findings`); hidden when there are none.
-  void setFindings(const QStringList& findings, const std::vector<std::optional<CellCoords>>& cells, const QString& file);
+  void setFindings(const QStringList& findings, const std::vector<std::optional<CellCoords>>& cells,
+                   const QString& file);
   // What the status bar says of them: the first one and how many more; empty when there are none. The
   // ending (the count of the rest) is what an elision keeps.
   QString summary() const;

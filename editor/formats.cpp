@@ -23,31 +23,48 @@ std::span<const uint8_t> byteSpan(QByteArrayView bytes) {
 QStringList mapNotes(const MapContents& contents) {
   QStringList notes;
   if (contents.offBoard > 0)
-    notes << QCoreApplication::translate("Files", "Elements off the 20 x 20 board: %1; they were left out.").arg(contents.offBoard);
+    notes << QCoreApplication::translate("Files", "Elements off the 20 x 20 board: %1; they were left out.")
+                 .arg(contents.offBoard);
   if (contents.repeated > 0)
-    notes << QCoreApplication::translate("Files", "Repeats of the same element in the same cell: %1; one was kept.").arg(contents.repeated);
+    notes << QCoreApplication::translate("Files", "Repeats of the same element in the same cell: %1; one was kept.")
+                 .arg(contents.repeated);
   if (contents.unknownKinds > 0)
-    notes << QCoreApplication::translate("Files", "Records of an unknown kind: %1; they were left out.").arg(contents.unknownKinds);
+    notes << QCoreApplication::translate("Files", "Records of an unknown kind: %1; they were left out.")
+                 .arg(contents.unknownKinds);
   if (contents.trailingBytes > 0)
-    notes << QCoreApplication::translate("Files", "An incomplete record at the end of the file (%1 bytes) was left out.").arg(contents.trailingBytes);
+    notes << QCoreApplication::translate("Files",
+                                         "An incomplete record at the end of the file (%1 bytes) was left out.")
+                 .arg(contents.trailingBytes);
   return notes;
 }
 
 // Whether a board of `shape` holding `elements` can be written as a map file; the error says why not.
 Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elements) {
   if (shape.width != boardSize || shape.height != boardSize)
-    return Failure{QCoreApplication::translate("LevelMap", "A map's board is 20 x 20, and this field is %1 x %2. Save it as a level (.lvl).")
-                       .arg(shape.width).arg(shape.height)};
-  const auto count = [&](auto holds) { return static_cast<int>(std::count_if(elements.begin(), elements.end(), holds)); };
+    return Failure{QCoreApplication::translate(
+                       "LevelMap", "A map's board is 20 x 20, and this field is %1 x %2. Save it as a level (.lvl).")
+                       .arg(shape.width)
+                       .arg(shape.height)};
+  const auto count = [&](auto holds) {
+    return static_cast<int>(std::count_if(elements.begin(), elements.end(), holds));
+  };
   const int blocks = count([](const BoardElement& e) { return e.kind == kindBlock; });
   const int openings = count([](const BoardElement& e) { return e.kind == kindOpening; });
   if (blocks + openings > 0)
-    return Failure{QCoreApplication::translate("LevelMap", "A map holds tailers, bricks and jumpers only, and this field has %1 blocks and %2 openings. Save it as a level (.lvl).")
-                       .arg(blocks).arg(openings)};
+    return Failure{QCoreApplication::translate("LevelMap",
+                                               "A map holds tailers, bricks and jumpers only, and this field has %1 "
+                                               "blocks and %2 openings. Save it as a level (.lvl).")
+                       .arg(blocks)
+                       .arg(openings)};
   if (shape.ring()) {
-    const int onBorder = count([](const BoardElement& e) { return e.x < 0 || e.z < 0 || e.x >= boardSize || e.z >= boardSize; });
+    const int onBorder =
+        count([](const BoardElement& e) { return e.x < 0 || e.z < 0 || e.x >= boardSize || e.z >= boardSize; });
     if (onBorder > 0)
-      return Failure{QCoreApplication::translate("LevelMap", "A map has no border, and this field has %1 elements on its border. Save it as a level (.lvl).").arg(onBorder)};
+      return Failure{
+          QCoreApplication::translate(
+              "LevelMap",
+              "A map has no border, and this field has %1 elements on its border. Save it as a level (.lvl).")
+              .arg(onBorder)};
   }
   return Done{};
 }
@@ -56,11 +73,17 @@ Result<> fitsAMap(const BoardShape& shape, const std::vector<BoardElement>& elem
 QStringList exportNotes(int jumpers, int offBoard) {
   QStringList notes;
   if (jumpers == 0)
-    notes << QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.");
+    notes << QCoreApplication::translate("LevelMap",
+                                         "There is no jumper on the field: the snake has no start, it will begin in a "
+                                         "corner of the wall and lose at once.");
   else if (jumpers > 1)
-    notes << QCoreApplication::translate("LevelMap", "Jumpers on the field: %1; the snake starts from the last of them in the file.").arg(jumpers);
+    notes << QCoreApplication::translate(
+                 "LevelMap", "Jumpers on the field: %1; the snake starts from the last of them in the file.")
+                 .arg(jumpers);
   if (offBoard > 0)
-    notes << QCoreApplication::translate("LevelMap", "Elements off the 20 x 20 field: %1; they were not put in the level.").arg(offBoard);
+    notes << QCoreApplication::translate("LevelMap",
+                                         "Elements off the 20 x 20 field: %1; they were not put in the level.")
+                 .arg(offBoard);
   return notes;
 }
 
@@ -82,7 +105,8 @@ const FileFormat& FileFormat::of(BoardFormat format) {
 Result<BoardContents> MapFormat::read(QByteArrayView bytes, const QString& name) const {
   const MapContents contents = boardContentsOf(byteSpan(bytes));
   if (!bytes.isEmpty() && contents.records.empty() && contents.offBoard == 0 && contents.repeated == 0)
-    return Failure{QCoreApplication::translate("Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
+    return Failure{QCoreApplication::translate(
+                       "Files", "%1: this is not a map file: it holds no record of a tailer, a brick or a jumper.")
                        .arg(shownPath(name))};
   BoardContents board;
   board.elements.reserve(contents.records.size());
@@ -104,17 +128,23 @@ Result<QByteArray> MapFormat::write(const BoardContents& contents) const {
 }
 
 QString MapFormat::tooLong(const QString& name) const {
-  return QCoreApplication::translate("Files", "%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.")
+  return QCoreApplication::translate(
+             "Files",
+             "%1: the file is larger than %2 KiB, so it is no map: a map of the 20 x 20 board needs 10 KiB at most.")
       .arg(shownPath(name), QString::number(largestBytes / 1024));
 }
 
 Result<> MapFormat::holdsOnlyRecords(QByteArrayView bytes) {
   if (bytes.size() % qsizetype(mapRecordSize) != 0)
-    return Failure{QCoreApplication::translate("LevelMap", "the length, %1 bytes, is not a multiple of 8").arg(bytes.size())};
+    return Failure{
+        QCoreApplication::translate("LevelMap", "the length, %1 bytes, is not a multiple of 8").arg(bytes.size())};
   const std::vector<MapRecord> records = readMap(byteSpan(bytes));
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!isMapKind(records[i].kind))
-      return Failure{QCoreApplication::translate("LevelMap", "record %1 is of kind %2, and maps have only kinds 1, 2 and 3").arg(i + 1).arg(records[i].kind)};
+      return Failure{
+          QCoreApplication::translate("LevelMap", "record %1 is of kind %2, and maps have only kinds 1, 2 and 3")
+              .arg(i + 1)
+              .arg(records[i].kind)};
   }
   return Done{};
 }
@@ -130,25 +160,41 @@ Result<BoardContents> LevelFormat::read(QByteArrayView bytes, const QString& nam
   }
   // The game stops on such a file and the checker refuses it; the board would be cleared for nothing.
   if (!level.sizeWritten)
-    return Failure{QCoreApplication::translate("LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
+    return Failure{QCoreApplication::translate(
+                       "LevelMap", "%1, line %2: holds no level: the text ends before the width and height.")
                        .arg(shownPath(name), QString::number(level.endLine))};
   if (level.width < 1 || level.height < 1)
-    return Failure{QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, has no cell inside its border.")
-                       .arg(shownPath(name), QString::number(level.width), QString::number(level.height))};
+    return Failure{
+        QCoreApplication::translate("LevelMap", "%1: the level's field, %2 x %3, has no cell inside its border.")
+            .arg(shownPath(name), QString::number(level.width), QString::number(level.height))};
   LevelOnBoard read = levelOnBoard(level);
   QStringList notes;
   if (read.clamped)
-    notes << QCoreApplication::translate("LevelMap", "The level's field, %1 x %2, is played as %3 x %4, the most the game's grid holds.")
-                 .arg(level.width).arg(level.height).arg(read.shape.width).arg(read.shape.height);
+    notes << QCoreApplication::translate(
+                 "LevelMap", "The level's field, %1 x %2, is played as %3 x %4, the most the game's grid holds.")
+                 .arg(level.width)
+                 .arg(level.height)
+                 .arg(read.shape.width)
+                 .arg(read.shape.height);
   // What the records do that the cells do not show: where they lie, the start, the ones written over.
   if (read.startOutside)
-    notes << QCoreApplication::translate("LevelMap", "The start lies outside the level's field and border; the board shows no jumper, and the snake would start outside the level.");
+    notes << QCoreApplication::translate("LevelMap",
+                                         "The start lies outside the level's field and border; the board shows no "
+                                         "jumper, and the snake would start outside the level.");
   if (read.starts > 1)
-    notes << QCoreApplication::translate("LevelMap", "Start records: %1; the jumper stands where the last of them puts the snake.").arg(read.starts);
+    notes << QCoreApplication::translate("LevelMap",
+                                         "Start records: %1; the jumper stands where the last of them puts the snake.")
+                 .arg(read.starts);
   if (read.writtenOver > 0)
-    notes << QCoreApplication::translate("LevelMap", "Records written over by a later one for the same cell: %1; the board shows each cell as the game lays it out.").arg(read.writtenOver);
+    notes << QCoreApplication::translate("LevelMap",
+                                         "Records written over by a later one for the same cell: %1; the board shows "
+                                         "each cell as the game lays it out.")
+                 .arg(read.writtenOver);
   if (read.outside > 0)
-    notes << QCoreApplication::translate("LevelMap", "Records outside the level's field and its border: %1; they change nothing in play and are not kept.").arg(read.outside);
+    notes << QCoreApplication::translate(
+                 "LevelMap",
+                 "Records outside the level's field and its border: %1; they change nothing in play and are not kept.")
+                 .arg(read.outside);
   return {BoardContents{read.shape, std::move(read.elements)}, notes};
 }
 
@@ -156,7 +202,9 @@ Result<QByteArray> LevelFormat::write(const BoardContents& contents) const {
   const LevelOfBoard level = levelOfBoard(contents.shape, contents.elements);
   QStringList notes;
   if (level.outside > 0)
-    notes << QCoreApplication::translate("LevelMap", "Elements off the field and its border: %1; they were not put in the level.").arg(level.outside);
+    notes << QCoreApplication::translate("LevelMap",
+                                         "Elements off the field and its border: %1; they were not put in the level.")
+                 .arg(level.outside);
   return {bytesOf(level.text), notes};
 }
 

@@ -64,7 +64,8 @@ LevelOnBoard levelOnBoard(const LevelData& level) {
     const bool inside = r.a >= -1 && r.a <= w && r.b >= -1 && r.b <= h;
     if (r.kind == levelStart) {
       ++board.starts;
-      if (int32_t c = 0, row = 0; recordCell(r, c, row)) start = inside ? std::optional(CellCoords{r.a, r.b}) : std::nullopt;
+      if (int32_t c = 0, row = 0; recordCell(r, c, row))
+        start = inside ? std::optional(CellCoords{r.a, r.b}) : std::nullopt;
     }
     if (!inside) {
       ++board.outside;
@@ -76,7 +77,8 @@ LevelOnBoard levelOnBoard(const LevelData& level) {
   for (int32_t z = -1; z <= h; ++z) {
     for (int32_t x = -1; x <= w; ++x) {
       const bool onBorder = x == -1 || z == -1 || x == w || z == h;
-      if (auto e = elementOfCell(field.cell(x + 1, z + 1), lastKind[index(x, z)], x, z, onBorder)) board.elements.push_back(*e);
+      if (auto e = elementOfCell(field.cell(x + 1, z + 1), lastKind[index(x, z)], x, z, onBorder))
+        board.elements.push_back(*e);
     }
   }
   if (start) board.elements.push_back({0, kindJumper, start->x, start->z});
@@ -89,7 +91,9 @@ LevelOfBoard levelOfBoard(const BoardShape& shape, const std::vector<BoardElemen
   LevelOfBoard level;
   putLine(level.text, shape.width);
   putLine(level.text, shape.height);
-  const auto onField = [&](const BoardElement& e) { return e.x >= -1 && e.z >= -1 && e.x <= shape.width && e.z <= shape.height; };
+  const auto onField = [&](const BoardElement& e) {
+    return e.x >= -1 && e.z >= -1 && e.x <= shape.width && e.z <= shape.height;
+  };
   // The cells where something other than a jumper is written after the starts.
   std::set<std::pair<int32_t, int32_t>> covered;
   for (const BoardElement& e : elements)

@@ -45,7 +45,9 @@ struct BoardShape {
   int32_t first() const { return ring() ? -1 : 0; }
   int32_t lastColumn() const { return ring() ? width : width - 1; }
   int32_t lastRow() const { return ring() ? height : height - 1; }
-  bool contains(int32_t x, int32_t z) const { return x >= first() && x <= lastColumn() && z >= first() && z <= lastRow(); }
+  bool contains(int32_t x, int32_t z) const {
+    return x >= first() && x <= lastColumn() && z >= first() && z <= lastRow();
+  }
   // A cell of the level's border ring.
   bool onRing(int32_t x, int32_t z) const {
     return ring() && contains(x, z) && (x == -1 || z == -1 || x == width || z == height);
@@ -65,11 +67,11 @@ bool isBlockKind(int32_t kind);
 struct LevelOnBoard {
   BoardShape shape;
   std::vector<BoardElement> elements;  // ids 0
-  bool clamped = false;       // the size is larger than the game's grid; the board has the grid's
-  bool startOutside = false;  // the start lies beyond the field and border: no jumper, the start is lost
-  int starts = 0;             // start records in the file
-  int writtenOver = 0;        // records a later one for the same cell overrides
-  int outside = 0;            // records beyond the field and border, which change nothing in play
+  bool clamped = false;                // the size is larger than the game's grid; the board has the grid's
+  bool startOutside = false;           // the start lies beyond the field and border: no jumper, the start is lost
+  int starts = 0;                      // start records in the file
+  int writtenOver = 0;                 // records a later one for the same cell overrides
+  int outside = 0;                     // records beyond the field and border, which change nothing in play
 };
 // Needs a level with its size written and at least one cell inside its border.
 LevelOnBoard levelOnBoard(const LevelData& level);

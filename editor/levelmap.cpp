@@ -10,15 +10,17 @@ Result<BoardFile> readBoardFile(const QString& path) {
   const FileFormat& format = FileFormat::ofName(path);
   const Result<QByteArray> bytes = readRegularFile(path, format.largestFile());
   if (!bytes)
-    return Failure{bytes.failureKind() == FailureKind::tooLarge ? format.tooLong(path)
-                                                                  : QStringLiteral("%1: %2").arg(shownPath(path), bytes.error())};
+    return Failure{bytes.failureKind() == FailureKind::tooLarge
+                       ? format.tooLong(path)
+                       : QStringLiteral("%1: %2").arg(shownPath(path), bytes.error())};
   Result<BoardContents> contents = format.read(*bytes, path);
   if (!contents) return contents.failure();
   return {BoardFile{*contents, contentDigest(*bytes)}, contents.notes()};
 }
 
 QString translatedFinding(const Finding& finding) {
-  return QString::fromStdString(filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
+  return QString::fromStdString(
+      filledIn(QCoreApplication::translate("LevelChecks", finding.pattern).toStdString(), finding.args));
 }
 
 Result<CheckResult> writeCheckedLevel(const QString& path, QByteArrayView text, QStringList notes) {
@@ -54,12 +56,21 @@ bool sameFile(const QString& a, const QString& b) {
 
 Result<> mayExportOver(const QString& from, const QString& levelPath, bool fromMap) {
   if (sameFile(from, levelPath))
-    return Failure{fromMap ? QCoreApplication::translate("LevelMap", "%1: this is the map file %2 itself; a level is never written over a map.").arg(shownPath(levelPath), shownPath(from))
-                           : QCoreApplication::translate("LevelMap", "%1: this is the level file %2 itself; an export is never written over the file it is made from.").arg(shownPath(levelPath), shownPath(from))};
-  if (struct stat info {}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
+    return Failure{
+        fromMap
+            ? QCoreApplication::translate("LevelMap",
+                                          "%1: this is the map file %2 itself; a level is never written over a map.")
+                  .arg(shownPath(levelPath), shownPath(from))
+            : QCoreApplication::translate(
+                  "LevelMap",
+                  "%1: this is the level file %2 itself; an export is never written over the file it is made from.")
+                  .arg(shownPath(levelPath), shownPath(from))};
+  if (struct stat info{}; ::stat(encodePath(levelPath).constData(), &info) == 0) {
     const Result<QByteArray> old = readRegularFile(levelPath, MapFormat::largestBytes);
     if (MapFormat::hasSuffix(levelPath) || (old && !old->isEmpty() && MapFormat::holdsOnlyRecords(*old)))
-      return Failure{QCoreApplication::translate("LevelMap", "%1: this is an existing map file; a level is never written over a map.").arg(shownPath(levelPath))};
+      return Failure{QCoreApplication::translate(
+                         "LevelMap", "%1: this is an existing map file; a level is never written over a map.")
+                         .arg(shownPath(levelPath))};
   }
   return Done{};
 }

@@ -21,7 +21,8 @@ MapDocument::MapDocument(QObject* parent) : QObject(parent) {
 }
 
 QString MapDocument::name() const {
-  return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled") : shownPath(QFileInfo(board_.file()).fileName());
+  return board_.file().isEmpty() ? QCoreApplication::translate("MapDocument", "Untitled")
+                                 : shownPath(QFileInfo(board_.file()).fileName());
 }
 
 std::vector<MapRecord> MapDocument::records() const {
@@ -42,7 +43,8 @@ Result<> MapDocument::load(const QString& path) {
   const Result<BoardFile> load = readBoardFile(path);
   if (!load) return load.failure();
   emit aboutToReplace();
-  board_.replace(load->contents.elements, load->contents.shape, QCoreApplication::translate("MapDocument", "load"), file);
+  board_.replace(load->contents.elements, load->contents.shape, QCoreApplication::translate("MapDocument", "load"),
+                 file);
   board_.setClean();
   known_[file] = load->digest;
   return {Done{}, load.notes()};
@@ -62,8 +64,10 @@ Result<> MapDocument::save(const QString& path, ChangedFile ifChanged) {
   const bool level = format == BoardFormat::level;
   // Asked first: overwriting a changed file is no choice for a file that cannot be written.
   if (isReadOnlyFile(path))
-    return refused(FailureKind::readOnly, level ? QCoreApplication::translate("MapDocument", "The file is read-only; the level was not saved over it.")
-                                                : QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
+    return refused(
+        FailureKind::readOnly,
+        level ? QCoreApplication::translate("MapDocument", "The file is read-only; the level was not saved over it.")
+              : QCoreApplication::translate("MapDocument", "The file is read-only; the map was not saved over it."));
   // What the file must hold for this save to replace it: what was last read or written here, or, told
   // to overwrite, what it held when the user was asked; nothing to hold for a file never seen.
   const std::map<QString, QByteArray>& expected = ifChanged == ChangedFile::overwrite ? askedAbout_ : known_;
@@ -79,8 +83,12 @@ Result<> MapDocument::save(const QString& path, ChangedFile ifChanged) {
     if (digest == expectedHere->second) return std::nullopt;
     askedAbout_[file] = digest;
     return refused(FailureKind::changedOnDisk,
-                   level ? QCoreApplication::translate("MapDocument", "The file has changed on disk since the level was loaded or saved: another editor or program has written it.")
-                         : QCoreApplication::translate("MapDocument", "The file has changed on disk since the map was loaded or saved: another editor or program has written it."));
+                   level ? QCoreApplication::translate("MapDocument",
+                                                       "The file has changed on disk since the level was loaded or "
+                                                       "saved: another editor or program has written it.")
+                         : QCoreApplication::translate("MapDocument",
+                                                       "The file has changed on disk since the map was loaded or "
+                                                       "saved: another editor or program has written it."));
   };
   if (std::optional<Failure> changed = changedOnDisk()) return *changed;
   struct stat info {};
@@ -88,10 +96,12 @@ Result<> MapDocument::save(const QString& path, ChangedFile ifChanged) {
   // Asked again once the new file is complete: another program may have written while this one was.
   if (const Result<> wrote = writeFileAtomically(path, *bytes, changedOnDisk); !wrote) {
     if (wrote.failureKind() == FailureKind::changedOnDisk) return wrote.failure();
-    const QString unsaved = oldFile ? (level ? QCoreApplication::translate("MapDocument", "The old file is unchanged; the level was not saved.")
-                                             : QCoreApplication::translate("MapDocument", "The old file is unchanged; the map was not saved."))
-                                    : (level ? QCoreApplication::translate("MapDocument", "The level was not saved.")
-                                             : QCoreApplication::translate("MapDocument", "The map was not saved."));
+    const QString unsaved =
+        oldFile
+            ? (level ? QCoreApplication::translate("MapDocument", "The old file is unchanged; the level was not saved.")
+                     : QCoreApplication::translate("MapDocument", "The old file is unchanged; the map was not saved."))
+            : (level ? QCoreApplication::translate("MapDocument", "The level was not saved.")
+                     : QCoreApplication::translate("MapDocument", "The map was not saved."));
     return Failure{QStringLiteral("%1\n\n%2\n\n%3").arg(shownPath(path), wrote.error(), unsaved)};
   }
   board_.setFile(file, format);
@@ -138,7 +148,8 @@ Result<> MapDocument::exportLevel(const QString& path) {
 
 int MapDocument::jumpers() const {
   const std::vector<BoardElement> all = board_.contents();
-  return static_cast<int>(std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; }));
+  return static_cast<int>(
+      std::count_if(all.begin(), all.end(), [](const BoardElement& e) { return e.kind == kindJumper; }));
 }
 
 void MapDocument::clear(const BoardShape& shape) {
@@ -163,19 +174,19 @@ QByteArray MapDocument::knownDigest(const QString& file) const {
   return known == known_.end() ? QByteArray() : known->second;
 }
 
-QString MapDocument::startNote() const {
-  return LevelFormat::startNote(jumpers());
-}
+QString MapDocument::startNote() const { return LevelFormat::startNote(jumpers()); }
 
 Result<std::string> MapDocument::levelText() const {
-  const Result<QByteArray> level = board_.shape().format == BoardFormat::map ? LevelFormat::writeFromMap(records())
-                                                                             : LevelFormat().write({board_.shape(), board_.contents()});
+  const Result<QByteArray> level = board_.shape().format == BoardFormat::map
+                                       ? LevelFormat::writeFromMap(records())
+                                       : LevelFormat().write({board_.shape(), board_.contents()});
   return {level->toStdString(), level.notes()};
 }
 
 QString MapDocument::playName() const {
   const QString name = QFileInfo(board_.file()).fileName();
-  return board_.shape().format == BoardFormat::level && LevelFormat::hasSuffix(name) ? name : QStringLiteral("intro.lvl");
+  return board_.shape().format == BoardFormat::level && LevelFormat::hasSuffix(name) ? name
+                                                                                     : QStringLiteral("intro.lvl");
 }
 
 Result<GameRun*> MapDocument::play(const QString& editorFolder, QObject* owner, const GameRaising& raising) const {

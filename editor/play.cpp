@@ -28,7 +28,8 @@ Result<GameLocation> findGame(const QString& editorFolder) {
     if (program.isFile() && program.isExecutable() && QFileInfo(clean.data + QStringLiteral("/levels")).isDir())
       return clean;
   }
-  return Failure{QCoreApplication::translate("Play", "The game was not found. Looked here:\n") + looked.join(QChar('\n')),
+  return Failure{QCoreApplication::translate("Play", "The game was not found. Looked here:\n") +
+                     looked.join(QChar('\n')),
                  FailureKind::notFound};
 }
 
@@ -36,10 +37,12 @@ namespace {
 
 // Links every entry of `from` but those named in `except` into `to`; the error names the link not made.
 Result<> linkEntries(const QDir& from, const QDir& to, const QStringList& except) {
-  for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+  for (const QFileInfo& entry :
+       from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
     if (except.contains(entry.fileName())) continue;
     if (!QFile::link(entry.absoluteFilePath(), to.absoluteFilePath(entry.fileName())))
-      return Failure{QCoreApplication::translate("Play", "%1: cannot make a link").arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())))};
+      return Failure{QCoreApplication::translate("Play", "%1: cannot make a link")
+                         .arg(QDir::toNativeSeparators(to.absoluteFilePath(entry.fileName())))};
   }
   return Done{};
 }
@@ -50,7 +53,8 @@ QStringList playFolderParents() {
   QStringList parents;
   const QString chosen = qEnvironmentVariable("TMPDIR");
   const QFileInfo folder(chosen);
-  if (!chosen.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.isWritable()) parents << QDir::cleanPath(chosen);
+  if (!chosen.isEmpty() && folder.isAbsolute() && folder.isDir() && folder.isWritable())
+    parents << QDir::cleanPath(chosen);
   if (!parents.contains(QStringLiteral("/tmp"))) parents << QStringLiteral("/tmp");
   return parents;
 }
@@ -61,17 +65,21 @@ Result<QString> preparePlayFolder(const GameLocation& game, const std::string& l
   if (name.isEmpty() || name.contains(QChar('/')) || name == QStringLiteral(".") || name == QStringLiteral(".."))
     return Failure{QCoreApplication::translate("Play", "%1: not a level file name").arg(shownPath(name))};
   QTemporaryDir folder(QDir(parent).absoluteFilePath(QStringLiteral("plotwick-play-XXXXXX")));
-  if (!folder.isValid()) return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(parent), folder.errorString())};
+  if (!folder.isValid())
+    return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(parent), folder.errorString())};
   const QDir root(folder.path());
   const QDir data(game.data);
   if (const Result<> linked = linkEntries(data, root, {QStringLiteral("levels")}); !linked) return linked.failure();
   if (!root.mkdir(QStringLiteral("levels")))
-    return Failure{QCoreApplication::translate("Play", "%1: cannot make the levels folder").arg(QDir::toNativeSeparators(root.path()))};
+    return Failure{QCoreApplication::translate("Play", "%1: cannot make the levels folder")
+                       .arg(QDir::toNativeSeparators(root.path()))};
   const QDir levels(root.absoluteFilePath(QStringLiteral("levels")));
-  if (const Result<> linked = linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {name}); !linked)
+  if (const Result<> linked = linkEntries(QDir(data.absoluteFilePath(QStringLiteral("levels"))), levels, {name});
+      !linked)
     return linked.failure();
   const QString level = levels.absoluteFilePath(name);
-  if (const Result<> written = writeFileAtomically(level, QByteArrayView(levelText.data(), static_cast<qsizetype>(levelText.size())));
+  if (const Result<> written =
+          writeFileAtomically(level, QByteArrayView(levelText.data(), static_cast<qsizetype>(levelText.size())));
       !written)
     return Failure{QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(level), written.error())};
   folder.setAutoRemove(false);
@@ -111,15 +119,16 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
   process->setProgram(QStringLiteral("/bin/sh"));
   // Each path comes escaped (see shellEscaped) and is decoded by printf; the x kept after it until then
   // keeps a last newline of a name, which $(...) would drop.
-  process->setArguments({QStringLiteral("-c"),
-                         QStringLiteral("trap 'held=1' HUP INT TERM; "
-                                        "bytes() { printf '%bx' \"$1\"; }; "
-                                        "folder=$(bytes \"$1\"); folder=${folder%x}; game=$(bytes \"$2\"); game=${game%x}; "
-                                        "name=$(bytes \"$3\"); name=${name%x}; "
-                                        "cd \"$folder\" && \"$game\" --play-level \"levels/$name\" ${4:+\"$4\"}; "
-                                        "status=$?; rm -rf -- \"$folder\"; exit $status"),
-                         QStringLiteral("plotwick-play"), shellEscaped(folder), shellEscaped(game.program), shellEscaped(name),
-                         raising.tokensOnInput ? QStringLiteral("--activation-on-stdin") : QString()});
+  process->setArguments(
+      {QStringLiteral("-c"),
+       QStringLiteral("trap 'held=1' HUP INT TERM; "
+                      "bytes() { printf '%bx' \"$1\"; }; "
+                      "folder=$(bytes \"$1\"); folder=${folder%x}; game=$(bytes \"$2\"); game=${game%x}; "
+                      "name=$(bytes \"$3\"); name=${name%x}; "
+                      "cd \"$folder\" && \"$game\" --play-level \"levels/$name\" ${4:+\"$4\"}; "
+                      "status=$?; rm -rf -- \"$folder\"; exit $status"),
+       QStringLiteral("plotwick-play"), shellEscaped(folder), shellEscaped(game.program), shellEscaped(name),
+       raising.tokensOnInput ? QStringLiteral("--activation-on-stdin") : QString()});
   // The editor's own start token, if it had one, was for the editor's window, never the game's.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
@@ -141,7 +150,8 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
   });
   process->start();
   if (!process->waitForStarted()) {
-    const QString why = QCoreApplication::translate("Play", "%1: cannot start: %2").arg(QDir::toNativeSeparators(game.program), process->errorString());
+    const QString why = QCoreApplication::translate("Play", "%1: cannot start: %2")
+                            .arg(QDir::toNativeSeparators(game.program), process->errorString());
     QDir(folder).removeRecursively();
     delete run;
     return Failure{why};

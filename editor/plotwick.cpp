@@ -41,8 +41,8 @@ constexpr int screenshotDelayMs = 2500;
 void placeSampleBoard(TForm1& form) {
   const struct {
     int32_t kind, x, z;
-  } sample[] = {{kindBrick, 4, 5},   {kindBrick, 5, 5},   {kindBrick, 6, 5},   {kindBrick, 6, 6},
-                {kindBrick, 12, 14}, {kindBrick, 13, 14}, {kindTailer, 9, 9},  {kindTailer, 15, 4},
+  } sample[] = {{kindBrick, 4, 5},   {kindBrick, 5, 5},   {kindBrick, 6, 5},    {kindBrick, 6, 6},
+                {kindBrick, 12, 14}, {kindBrick, 13, 14}, {kindTailer, 9, 9},   {kindTailer, 15, 4},
                 {kindTailer, 3, 15}, {kindJumper, 10, 3}, {kindJumper, 16, 11}, {kindJumper, 7, 12}};
   for (const auto& element : sample) form.mapDocument().board().place(element.kind, element.x, element.z);
   // A sample, not the user's work: closing after the picture asks nothing.
@@ -56,7 +56,8 @@ const char* const usage = QT_TRANSLATE_NOOP("Plotwick",
                                             "usage: plotwick [MAP.snm | LEVEL.lvl] [--screenshot FILE.png]\n"
                                             "       plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl\n"
                                             "       plotwick --help | --version\n");
-const char* const exportUsage = QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl\n");
+const char* const exportUsage =
+    QT_TRANSLATE_NOOP("Plotwick", "usage: plotwick --export-level MAP.snm|LEVEL.lvl OUT.lvl\n");
 
 // Prints a line of the command line: "plotwick: " or "warning: " and the text, in the editor's language.
 void tell(std::FILE* to, const char* prefix, const QString& text) {
@@ -106,9 +107,11 @@ std::optional<int> readArguments(int argc, char** argv, WindowOptions& options) 
     } else if (screenshot) {
       return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: --screenshot needs a file name"));
     } else if (argv[i][0] == '-') {
-      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: unknown option %1"), shownPath(decodePath(argv[i])));
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: unknown option %1"),
+                              shownPath(decodePath(argv[i])));
     } else if (!options.mapFile.isEmpty()) {
-      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: one map at a time: %1"), shownPath(decodePath(argv[i])));
+      return answerOnTerminal(argc, argv, QT_TRANSLATE_NOOP("Plotwick", "plotwick: one map at a time: %1"),
+                              shownPath(decodePath(argv[i])));
     } else {
       options.mapFile = QFileInfo(decodePath(argv[i])).absoluteFilePath();
     }
@@ -137,7 +140,8 @@ constexpr unsigned signalDeadlineSeconds = 2;
 // display is lost, from inside the loop on the main thread: the work is kept on the way out.
 RecoveryKeeper* keeperAtExit = nullptr;
 void keepWorkAtExit() {
-  if (keeperAtExit && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+  if (keeperAtExit && QCoreApplication::instance() &&
+      QThread::currentThread() == QCoreApplication::instance()->thread())
     (void)keeperAtExit->writeNow();
 }
 
@@ -176,11 +180,14 @@ int main(int argc, char** argv) {
       QByteArray png;
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
-      const Result<> written = grabWithViews(&form).save(&buffer, "PNG")
-                                   ? writeFileAtomically(screenshot, png)
-                                   : Failure{QCoreApplication::translate("Plotwick", "the picture could not be encoded")};
+      const Result<> written =
+          grabWithViews(&form).save(&buffer, "PNG")
+              ? writeFileAtomically(screenshot, png)
+              : Failure{QCoreApplication::translate("Plotwick", "the picture could not be encoded")};
       if (!written) {
-        tell(stderr, "", QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2").arg(shownPath(screenshot), written.error()));
+        tell(stderr, "",
+             QCoreApplication::translate("Plotwick", "plotwick: cannot write %1: %2")
+                 .arg(shownPath(screenshot), written.error()));
         result = 1;
       }
       form.close();

@@ -61,7 +61,9 @@ bool isCopyId(const QString& id) {
   return pattern.match(id).hasMatch();
 }
 
-QString pathIn(const QString& folder, const QString& id, const QString& suffix) { return folder + QChar('/') + id + suffix; }
+QString pathIn(const QString& folder, const QString& id, const QString& suffix) {
+  return folder + QChar('/') + id + suffix;
+}
 
 }  // namespace
 
@@ -107,7 +109,8 @@ Result<RecoveryCopy> recoveryCopyOfText(const QByteArray& text) {
     return words;
   };
   const auto wrongLine = [](int line) {
-    return Failure{notACopy(QCoreApplication::translate("Recovery", "line %1 is not what a copy holds there").arg(line + 1))};
+    return Failure{
+        notACopy(QCoreApplication::translate("Recovery", "line %1 is not what a copy holds there").arg(line + 1))};
   };
   RecoveryCopy copy;
   const auto file = field(1, "file");
@@ -136,7 +139,8 @@ Result<RecoveryCopy> recoveryCopyOfText(const QByteArray& text) {
   for (int line = 5; line < lines.size(); ++line) {
     const QList<QByteArray> words = lines[line].split(' ');
     if (words.size() != 4) return wrongLine(line);
-    const std::optional<int32_t> kind = number(words[0]), x = number(words[1]), z = number(words[2]), value = number(words[3]);
+    const std::optional<int32_t> kind = number(words[0]), x = number(words[1]), z = number(words[2]),
+                                 value = number(words[3]);
     if (!kind || !x || !z || !value || *kind < kindTailer || *kind > kindOpening) return wrongLine(line);
     copy.elements.push_back({0, *kind, *x, *z, *value});
   }
@@ -160,7 +164,9 @@ RecoveryKeeper::RecoveryKeeper(MapDocument& document, const QString& folder, QOb
     : QObject(parent),
       document_(document),
       folder_(QDir::cleanPath(folder)),
-      id_(QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::system()->generate(), 8, 16, QChar('0'))) {
+      id_(QStringLiteral("%1-%2")
+              .arg(QCoreApplication::applicationPid())
+              .arg(QRandomGenerator::system()->generate(), 8, 16, QChar('0'))) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] { (void)writeNow(); });
   Board& board = document_.board();
@@ -194,7 +200,8 @@ Result<> RecoveryKeeper::holdLock() {
   const QByteArray taking = encodePath(pathIn(folder_, QChar('.') + id_, QStringLiteral(".taking")));
   const int fd = ::open(taking.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return Failure{QStringLiteral("%1: %2").arg(shownPath(folder_), systemError(errno))};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(taking.constData(), encodePath(pathIn(folder_, id_, lockSuffix)).constData()) != 0) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ::rename(taking.constData(), encodePath(pathIn(folder_, id_, lockSuffix)).constData()) != 0) {
     const int error = errno;
     ::unlink(taking.constData());
     ::close(fd);
@@ -230,7 +237,11 @@ void RecoveryKeeper::drop() {
 }
 
 LeftCopy::LeftCopy(QString folder, QString id, int lockFd, RecoveryCopy copy, QDateTime written)
-    : folder_(std::move(folder)), id_(std::move(id)), lockFd_(lockFd), copy_(std::move(copy)), written_(std::move(written)) {}
+    : folder_(std::move(folder)),
+      id_(std::move(id)),
+      lockFd_(lockFd),
+      copy_(std::move(copy)),
+      written_(std::move(written)) {}
 
 LeftCopy::~LeftCopy() {
   if (lockFd_ >= 0) ::close(lockFd_);

@@ -22,10 +22,10 @@ class MapDocument;
 // What a copy holds: the board, its shape and format, the file it belongs to and what that file held
 // when the work on it began, so a save of the restored work still sees a file changed meanwhile.
 struct RecoveryCopy {
-  QString file;        // absolute, empty for a board never saved
+  QString file;  // absolute, empty for a board never saved
   BoardShape shape;
   std::vector<BoardElement> elements;  // ids as they were; a restore gives them anew
-  QByteArray fileDigest;  // contentDigest of the file as it was loaded or saved, empty when unknown
+  QByteArray fileDigest;               // contentDigest of the file as it was loaded or saved, empty when unknown
   bool operator==(const RecoveryCopy&) const = default;
 };
 
@@ -113,4 +113,5 @@ class LeftCopy {
 // Takes every copy in `folder` whose editor no longer runs, newest first; with `file`, only the copies of
 // that file (an absolute path). Copies another editor holds, its own or taken to offer, are left alone;
 // locks of ended editors with no copy beside them are cleared away.
-std::vector<std::unique_ptr<LeftCopy>> takeLeftCopies(const QString& folder, const std::optional<QString>& file = std::nullopt);
+std::vector<std::unique_ptr<LeftCopy>> takeLeftCopies(const QString& folder,
+                                                      const std::optional<QString>& file = std::nullopt);

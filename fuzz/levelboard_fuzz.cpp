@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A start beyond the field and border the board cannot hold; its reader says so in a note.
   if (!sameField(layOutLevel(level), layOutLevel(again), !board.startOutside)) std::abort();
   const LevelOnBoard reopened = levelOnBoard(again);
-  if (reopened.shape != board.shape || reopened.elements != board.elements || reopened.clamped || reopened.startOutside ||
-      reopened.outside != 0)
+  if (reopened.shape != board.shape || reopened.elements != board.elements || reopened.clamped ||
+      reopened.startOutside || reopened.outside != 0)
     std::abort();
   return 0;
 }

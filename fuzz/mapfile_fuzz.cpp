@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and the same again after a save.
   const MapContents contents = boardContentsOf(std::span<const uint8_t>(data, size));
   if (contents.records.size() > 3u * boardSize * boardSize) std::abort();
-  if (contents.records.size() + contents.offBoard + contents.repeated + contents.unknownKinds != records.size()) std::abort();
+  if (contents.records.size() + contents.offBoard + contents.repeated + contents.unknownKinds != records.size())
+    std::abort();
   if (contents.trailingBytes != size % mapRecordSize) std::abort();
   std::set<std::pair<int32_t, int32_t>> seen;
   for (const MapRecord& r : contents.records) {
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!seen.insert({r.kind, r.cell}).second) std::abort();
   }
   const MapContents again = boardContentsOf(writeMap(contents.records));
-  if (again.records.size() != contents.records.size() || again.repeated + again.offBoard + again.unknownKinds != 0) std::abort();
+  if (again.records.size() != contents.records.size() || again.repeated + again.offBoard + again.unknownKinds != 0)
+    std::abort();
   return 0;
 }

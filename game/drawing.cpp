@@ -225,9 +225,9 @@ void drawHudTexts(float w, float h, float b) {
   glColor4f(1, 1, 1, 1);
   float column = w / 1.6f;
   printAtRounded(column, h - b / 2 * 1.5f, "time:   " + intToText(roundEven(gameTime / 1000)), 1);
-  printAtRounded(column, h - b / 2,
-           "targets:   " + intToText(thePlayer.targetsCollected) + "   of   " + intToText(levelTargets[levelInPlay]),
-           1);
+  printAtRounded(
+      column, h - b / 2,
+      "targets:   " + intToText(thePlayer.targetsCollected) + "   of   " + intToText(levelTargets[levelInPlay]), 1);
   printAtRounded(column, h - b / 2 * 0.5f, "lifes:   " + intToText(thePlayer.lives), 1);
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-extern uint32_t fontTextures[3];  // each size's glyph atlas: alpha texels, 255 where a glyph has ink
-extern std::string fontRulesFile; // fontconfig rules read before the face is matched, "fonts/fonts.conf"
+extern uint32_t fontTextures[3];   // each size's glyph atlas: alpha texels, 255 where a glyph has ink
+extern std::string fontRulesFile;  // fontconfig rules read before the face is matched, "fonts/fonts.conf"
 
 // Builds the three sizes from a face found by name (a substitute when missing); w, h base glyph size:
 // the average character width and the cell height (ascent plus descent) in pixels. Needs a current context.

@@ -170,7 +170,10 @@ void approach(float& value, uint16_t mode, float target, float step) {
     if (value > target && value - step > target) value = value - step;
   };
   switch (mode) {
-    case 0: ruleA(); ruleB(); break;
+    case 0:
+      ruleA();
+      ruleB();
+      break;
     case 1: ruleA(); break;
     case 2: ruleB(); break;
     default: break;
@@ -182,8 +185,8 @@ float lightFactor(float x, float y) {
   float dx = head.x - x;
   float dy = y - head.y;
   // Worked in double, and each of the two rounded to a 32-bit float: the fades follow both roundings.
-  const float distance = static_cast<float>(
-      std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / thePlayer.lightPulse);
+  const float distance =
+      static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / thePlayer.lightPulse);
   const float brightness =
       static_cast<float>(2000.0 / (static_cast<double>(distance) * distance * distance * distance));
   return brightness;

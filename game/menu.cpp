@@ -36,17 +36,12 @@ struct MenuLayout {
   }
 };
 
-
-const char* const difficultyLabels[6] = {"",
-                                         "i can win [1/5]",
-                                         "bring it on [2/5]",
-                                         "hurt me plenty [3/5]",
-                                         "hardcore [4/5]",
-                                         "nightmare! [5/5]"};
+const char* const difficultyLabels[6] = {
+    "", "i can win [1/5]", "bring it on [2/5]", "hurt me plenty [3/5]", "hardcore [4/5]", "nightmare! [5/5]"};
 
 // The showpiece model of each menu item, indexed by the item.
-const uint16_t itemModels[menuItemCount + 1] = {0, modelArrow, modelArrow, modelTarget, modelTimescale,
-                                modelLife, modelUnknown, modelScore, modelLength};
+const uint16_t itemModels[menuItemCount + 1] = {0,         modelArrow,   modelArrow, modelTarget, modelTimescale,
+                                                modelLife, modelUnknown, modelScore, modelLength};
 
 const char* const bottomCredit = "vorlix - steer with the arrows, catch the targets";
 
@@ -77,8 +72,7 @@ void drawMenuChoices(MenuLayout& m) {
   printAtRounded(cx - 5 * u, 1.1f * m.row, intToText(levelTargets[currentLevel]) + " targets", 1);
   printAtRounded(cx - 5 * u, 1.2f * m.row, intToText(levelsPassed) + " of " + "5" + " levels passed", 1);
 
-  std::string levelLine =
-      "level: " + levelNames[currentLevel] + " [" + intToText(currentLevel) + "/" + "5" + "]";
+  std::string levelLine = "level: " + levelNames[currentLevel] + " [" + intToText(currentLevel) + "/" + "5" + "]";
   if (levelPassed[currentLevel]) levelLine += "  -  passed";
   m.setItemColor(menuItemLevel);
   printAtRounded(cx - 8 * u, m.y, levelLine, 1);
@@ -128,8 +122,8 @@ void drawMenuModel(const MenuLayout& m) {
   glScalef(s, s, 0.1f);
   glRotatef(0.2f * menuTime, 0, 1, 0);
   bindTexture(texBody);
-  uint16_t model =
-      menuSelection >= menuItemLevel && menuSelection <= menuItemCount ? itemModels[menuSelection] : modelTarget;
+  uint16_t model = menuSelection >= menuItemLevel && menuSelection <= menuItemCount ? itemModels[menuSelection]
+                                                                                    : modelTarget;
   glRotatef(180, 1, 0, 0);
   glDisable(GL_CULL_FACE);
   glColor4f(0.01f, 0.02f, 0.03f, 1);

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Window messages.
-constexpr uint32_t messageMove = 3, messageActivate = 6, messagePaint = 15, messageClose = 16,
-                   messageEndSession = 17, messageKeyDown = 256, messageKeyUp = 257, messageLeftButtonDown = 513;
+constexpr uint32_t messageMove = 3, messageActivate = 6, messagePaint = 15, messageClose = 16, messageEndSession = 17,
+                   messageKeyDown = 256, messageKeyUp = 257, messageLeftButtonDown = 513;
 
 // Virtual-key codes. A letter's code is its capital's ('A' 65 to 'Z' 90).
 constexpr uint32_t keyEnter = 13, keyPause = 19, keyEscape = 27, keySpace = 32;

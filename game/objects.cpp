@@ -54,11 +54,23 @@ void spawnObject(int32_t x, int32_t y, uint16_t kind) {
       object->isTarget = true;
       currentTarget = RCell{x, y};
       break;
-    case objectScore: object->label = "score"; object->scoreValue = 50; break;
+    case objectScore:
+      object->label = "score";
+      object->scoreValue = 50;
+      break;
     // KEPT: "lifes" is the game's own label, shown on the HUD as it stands.
-    case objectLife: object->label = "lifes"; object->lifeBonus = 1; break;
-    case objectCollapse: object->label = "collapse"; object->lengthChange = -1; break;
-    case objectSlowMotion: object->label = "slo-mo"; object->slowMotionValue = 1; break;
+    case objectLife:
+      object->label = "lifes";
+      object->lifeBonus = 1;
+      break;
+    case objectCollapse:
+      object->label = "collapse";
+      object->lengthChange = -1;
+      break;
+    case objectSlowMotion:
+      object->label = "slo-mo";
+      object->slowMotionValue = 1;
+      break;
     default: break;
   }
   // KEPT: drawn for every kind so the sequence does not depend on it; a target is never a mystery.

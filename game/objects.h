@@ -14,19 +14,19 @@ constexpr int32_t bonusKinds = objectSlowMotion - objectScore + 1;
 
 class TObject {
  public:
-  int32_t x = 0, y = 0;        // world cell
-  float spin = 0;              // degrees about the model's y axis
+  int32_t x = 0, y = 0;  // world cell
+  float spin = 0;        // degrees about the model's y axis
   RColor4 color;
   int32_t scoreValue = 0;
   int32_t lifeBonus = 0;
   int32_t lengthChange = 0;
-  bool mystery = false;        // drawn with the unknown model
+  bool mystery = false;  // drawn with the unknown model
   bool isTarget = false;
   float slowMotionValue = 0;
-  float life = 0;              // remaining ms
+  float life = 0;  // remaining ms
   std::string label;
   uint16_t kind = objectTarget;  // objectTarget..objectSlowMotion
-  float scale = 0;             // (life / objectLifetime)^(1/4)
+  float scale = 0;               // (life / objectLifetime)^(1/4)
   int32_t slot = 0;
 
   // Ages the object; may expire it or pick it up. True when it is gone: the caller frees it, never it itself.
@@ -37,7 +37,7 @@ class TObject {
 // Slots 1..objectCount handed out; slot 0 unused. The slots own their objects, so none outlives the game.
 extern std::vector<std::unique_ptr<TObject>> fieldObjects;
 extern std::vector<bool> objectAlive;  // parallel to fieldObjects
-extern int32_t objectCount;           // highest slot handed out since the last clearing
+extern int32_t objectCount;            // highest slot handed out since the last clearing
 
 struct RCell {
   int32_t x = 0, y = 0;

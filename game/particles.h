@@ -9,9 +9,9 @@ struct RVector3 {
 };
 
 struct RParticle {
-  RVector3 mid;   // end of the first line piece, which starts at the segment's centre
-  RVector3 tip;   // end of the second piece, which starts at mid
-  float life = 0; // remaining ms
+  RVector3 mid;    // end of the first line piece, which starts at the segment's centre
+  RVector3 tip;    // end of the second piece, which starts at mid
+  float life = 0;  // remaining ms
 };
 
 class TParticleEngine {

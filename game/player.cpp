@@ -16,11 +16,8 @@
 TPlayer thePlayer;
 
 const RDirection directionTable[5] = {
-    {0, 0, 0, 0, 0},
-    {-1, 0, 0, keyA, keyLeft},
-    {1, 0, 180, keyD, keyRight},
-    {0, 1, -90, keyW, keyUp},
-    {0, -1, 90, keyS, keyDown},
+    {0, 0, 0, 0, 0},          {-1, 0, 0, keyA, keyLeft},  {1, 0, 180, keyD, keyRight},
+    {0, 1, -90, keyW, keyUp}, {0, -1, 90, keyS, keyDown},
 };
 
 const RDirection& directionOf(uint16_t d) { return directionTable[d <= directionDown ? d : 0]; }

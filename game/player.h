@@ -31,18 +31,18 @@ struct RSegment {
 
 class TPlayer {
  public:
-  float turnTime = 0;          // ms since the head last changed direction; turns need 200
-  int16_t lastDirection = 0;   // head direction as the key handler saw it before a key
+  float turnTime = 0;              // ms since the head last changed direction; turns need 200
+  int16_t lastDirection = 0;       // head direction as the key handler saw it before a key
   std::vector<RSegment> segments;  // head first; never empty while a level runs
   int32_t lives = 0;
-  float step = 0;              // distance every segment moves this frame
-  float speed = 0;             // world units per ms
+  float step = 0;   // distance every segment moves this frame
+  float speed = 0;  // world units per ms
   int32_t targetsCollected = 0;
-  float segmentSize = 0;       // 1.3 after a reset, 0.8 from the first update on
-  float lightPulse = 0;        // swings around 1.1; lightFactor divides distances by it
-  float pulseTime = 0;         // clock of the pulse and the glow
-  TParticleEngine trail;       // the line particles around every segment; initSimulation gives it ten
-  float arrowAngle = 0;        // bearing of the current target, degrees clockwise from up
+  float segmentSize = 0;  // 1.3 after a reset, 0.8 from the first update on
+  float lightPulse = 0;   // swings around 1.1; lightFactor divides distances by it
+  float pulseTime = 0;    // clock of the pulse and the glow
+  TParticleEngine trail;  // the line particles around every segment; initSimulation gives it ten
+  float arrowAngle = 0;   // bearing of the current target, degrees clockwise from up
   float score = 0;
 
   // One frame: probes, move, followers' turns, alignment, then pulse, arrow and trail. dt is scaled ms.

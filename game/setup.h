@@ -10,8 +10,8 @@
 
 #include "messages.h"
 
-extern bool runChosen;   // the player chose to run; reset by runSetup; selects the "loading" form
-extern bool keys[256];   // key-down state of the launcher window by virtual-key code (setupWindowProc)
+extern bool runChosen;  // the player chose to run; reset by runSetup; selects the "loading" form
+extern bool keys[256];  // key-down state of the launcher window by virtual-key code (setupWindowProc)
 
 // The pointer position of a click, packed as the window system does: x in the low 16 bits, y above.
 constexpr intptr_t clickAt(int32_t x, int32_t y) {
@@ -34,8 +34,7 @@ struct SetupColour {
   uint8_t r, g, b;
   bool operator==(const SetupColour&) const = default;
 };
-constexpr SetupColour setupWhite{255, 255, 255}, setupOrange{255, 128, 0}, setupGrey{77, 77, 77},
-                      setupBlack{0, 0, 0};
+constexpr SetupColour setupWhite{255, 255, 255}, setupOrange{255, 128, 0}, setupGrey{77, 77, 77}, setupBlack{0, 0, 0};
 // large 18 x 13, medium 13 x 6, small 12 x 5 (cell height x average width), vertical: small turned to run upwards.
 enum class SetupFont { large, medium, small, vertical };
 struct SetupText {

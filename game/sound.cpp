@@ -3,8 +3,8 @@
 #include "global.h"
 #include "services.h"
 
-const std::string soundNames[11] = {"music",    "change_side", "bonus",  "dec_parts",   "inc_lifes", "dec_lifes",
-                                    "progress", "score",       "slomo",  "menu_select", "menu_click"};
+const std::string soundNames[11] = {"music",    "change_side", "bonus", "dec_parts",   "inc_lifes", "dec_lifes",
+                                    "progress", "score",       "slomo", "menu_select", "menu_click"};
 
 namespace {
 std::string effectPath(const std::string& name) { return "sounds/" + name + ".wav"; }

@@ -76,10 +76,8 @@ RBitmap parseBitmap(const uint8_t* data, size_t size) {
   if (infoSize > coreInfoSize) start = fileHeaderSize + static_cast<uint64_t>(infoSize);
   start += static_cast<uint64_t>(coloursUsed) * 4;
   if (start > size) return result;  // the colour table is cut short
-  if (infoSize > coreInfoSize && dataOffset >= fileHeaderSize + coreInfoSize && dataOffset < size)
-    start = dataOffset;
-  else if (infoSize <= coreInfoSize && dataOffset > start && dataOffset < size)
-    start = dataOffset;
+  if (infoSize > coreInfoSize && dataOffset >= fileHeaderSize + coreInfoSize && dataOffset < size) start = dataOffset;
+  else if (infoSize <= coreInfoSize && dataOffset > start && dataOffset < size) start = dataOffset;
 
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
   const uint64_t needed = static_cast<uint64_t>(stride) * rows;
@@ -125,8 +123,7 @@ uint32_t loadBitmapTexture(const std::string& path) {
                           100});
   RBitmap bitmap = parseBitmap(bytes, text.size());
   if (bitmap.pixels.empty()) return 0;
-  return createTexture(static_cast<uint16_t>(bitmap.width), static_cast<uint16_t>(bitmap.height),
-                       bitmap.pixels.data());
+  return createTexture(static_cast<uint16_t>(bitmap.width), static_cast<uint16_t>(bitmap.height), bitmap.pixels.data());
 }
 
 uint32_t createTexture(uint16_t width, uint16_t height, const uint8_t* pixels) {

@@ -18,7 +18,8 @@ RStartPosition applyLevel(const LevelData& level) {
     for (int32_t r = 0; r <= fieldMaxY; ++r) {
       fieldCells[c][r] = layout.cell(c, r);
       fieldTextures[c][r] = static_cast<int16_t>(1 + randomInt(3));
-      if (c == 0 || c == fieldMaxX || r == 0 || r == fieldMaxY) fieldTextures[c][r] = static_cast<int16_t>(4 + randomInt(3));
+      if (c == 0 || c == fieldMaxX || r == 0 || r == fieldMaxY)
+        fieldTextures[c][r] = static_cast<int16_t>(4 + randomInt(3));
     }
   }
   // Then a wall texture for each wall record in the grid, in file order.

@@ -6,10 +6,10 @@
 
 #include "levelfile.h"
 
-extern int16_t fieldCells[fieldSize][fieldSize];     // cell kind: 0 floor, 1 wall, 2 floor without objects, other blocks
+extern int16_t fieldCells[fieldSize][fieldSize];  // cell kind: 0 floor, 1 wall, 2 floor without objects, other blocks
 extern int16_t fieldTextures[fieldSize][fieldSize];  // texture kind 1..6 of each cell
-extern int32_t fieldMaxX;  // largest column of the current level, 0..500 (loadLevel)
-extern int32_t fieldMaxY;  // largest row of the current level, 0..500 (loadLevel)
+extern int32_t fieldMaxX;                            // largest column of the current level, 0..500 (loadLevel)
+extern int32_t fieldMaxY;                            // largest row of the current level, 0..500 (loadLevel)
 
 // Fills the grid with a level's layout (layOutLevel), drawing the cell textures in the game's order; returns
 // the start position. Records whose cell lies outside the grid are skipped.

@@ -36,7 +36,8 @@ osg::Geometry* mergedGeometry(const osg::Geometry& source, const std::vector<osg
   if (normals && normals->size() == n) geometry->setNormalArray(repeated(normals), osg::Array::BIND_PER_VERTEX);
   if (texCoords && texCoords->size() == n) geometry->setTexCoordArray(0, repeated(texCoords));
   // The material's own colour array, so a hover colours the batch as it colours the palette.
-  geometry->setColorArray(const_cast<osg::Array*>(source.getColorArray()), source.getColorArray() ? source.getColorArray()->getBinding() : osg::Array::BIND_OFF);
+  geometry->setColorArray(const_cast<osg::Array*>(source.getColorArray()),
+                          source.getColorArray() ? source.getColorArray()->getBinding() : osg::Array::BIND_OFF);
   for (unsigned i = 0; i < source.getNumPrimitiveSets(); ++i) {
     const auto* arrays = dynamic_cast<const osg::DrawArrays*>(source.getPrimitiveSet(i));
     if (!arrays) continue;
@@ -65,7 +66,8 @@ osg::Node* merged(const osg::Node& node, const std::vector<osg::Vec3>& places) {
   const osg::Group* group = node.asGroup();
   if (!group) return nullptr;
   osg::Group* copy = nullptr;
-  if (const auto* transform = dynamic_cast<const osg::MatrixTransform*>(group)) copy = new osg::MatrixTransform(transform->getMatrix());
+  if (const auto* transform = dynamic_cast<const osg::MatrixTransform*>(group))
+    copy = new osg::MatrixTransform(transform->getMatrix());
   else copy = new osg::Group;
   copy->setStateSet(const_cast<osg::StateSet*>(group->getStateSet()));
   for (unsigned i = 0; i < group->getNumChildren(); ++i)
@@ -119,7 +121,8 @@ class PlacedBatches::Block : public osg::Group {
   bool drewDetail_ = false;
 };
 
-PlacedBatches::PlacedBatches() : root_(new osg::MatrixTransform), picture_(new osg::Image), pictureState_(new osg::StateSet) {
+PlacedBatches::PlacedBatches()
+    : root_(new osg::MatrixTransform), picture_(new osg::Image), pictureState_(new osg::StateSet) {
   root_->setName("placed");
   auto* texture = new osg::Texture2D(picture_.get());
   texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::NEAREST);
@@ -156,13 +159,16 @@ void PlacedBatches::layOut(const BoardShape& shape) {
   for (int by = 0; by < rows_; ++by) {
     for (int bx = 0; bx < columns_; ++bx) {
       const int x0 = shape.first() + bx * blockCells, z0 = shape.first() + by * blockCells;
-      const int x1 = std::min(x0 + blockCells, shape.lastColumn() + 1), z1 = std::min(z0 + blockCells, shape.lastRow() + 1);
+      const int x1 = std::min(x0 + blockCells, shape.lastColumn() + 1),
+                z1 = std::min(z0 + blockCells, shape.lastRow() + 1);
       // Cell centres are whole units; a cell spans half a unit either way.
       const float left = x0 - 0.5f, right = x1 - 0.5f, near = z0 - 0.5f, far = z1 - 0.5f;
       auto* v = new osg::Vec3Array;
       auto* t = new osg::Vec2Array;
-      const float u0 = static_cast<float>(x0 - shape.first()) / cellsX, u1 = static_cast<float>(x1 - shape.first()) / cellsX;
-      const float t0 = static_cast<float>(z0 - shape.first()) / cellsZ, t1 = static_cast<float>(z1 - shape.first()) / cellsZ;
+      const float u0 = static_cast<float>(x0 - shape.first()) / cellsX,
+                  u1 = static_cast<float>(x1 - shape.first()) / cellsX;
+      const float t0 = static_cast<float>(z0 - shape.first()) / cellsZ,
+                  t1 = static_cast<float>(z1 - shape.first()) / cellsZ;
       v->push_back({left, pictureHeight, far}), t->push_back({u0, t1});
       v->push_back({right, pictureHeight, far}), t->push_back({u1, t1});
       v->push_back({right, pictureHeight, near}), t->push_back({u1, t0});
@@ -194,14 +200,17 @@ void PlacedBatches::paint(int32_t x, int32_t z, const Entry* top) {
   for (int i = 0; i < 4; ++i) texel[i] = static_cast<unsigned char>(std::clamp(c[i], 0.0f, 1.0f) * 255 + 0.5f);
 }
 
-void PlacedBatches::show(const BoardShape& shape, float cornerX, float cornerZ, const std::vector<BoardElement>& elements) {
+void PlacedBatches::show(const BoardShape& shape, float cornerX, float cornerZ,
+                         const std::vector<BoardElement>& elements) {
   if (shape != shape_) layOut(shape);
   root_->setMatrix(osg::Matrix::translate(cornerX, 0, cornerZ));
   std::vector<std::vector<Entry>> now(contents_.size());
   for (const BoardElement& e : elements) {
-    if (e.kind < 0 || static_cast<size_t>(e.kind) >= looks_.size() || !looks_[static_cast<size_t>(e.kind)].shape) continue;
+    if (e.kind < 0 || static_cast<size_t>(e.kind) >= looks_.size() || !looks_[static_cast<size_t>(e.kind)].shape)
+      continue;
     if (!shape.contains(e.x, e.z)) continue;
-    const size_t bx = static_cast<size_t>((e.x - shape.first()) / blockCells), by = static_cast<size_t>((e.z - shape.first()) / blockCells);
+    const size_t bx = static_cast<size_t>((e.x - shape.first()) / blockCells),
+                 by = static_cast<size_t>((e.z - shape.first()) / blockCells);
     now[by * static_cast<size_t>(columns_) + bx].push_back({e.kind, e.x, e.z});
   }
   bool repainted = false;
@@ -227,7 +236,8 @@ osg::Node* PlacedBatches::buildDetail(const std::vector<Entry>& entries) const {
     if (!looks_[kind].shape) continue;
     std::vector<osg::Vec3> places;
     for (const Entry& e : entries)
-      if (static_cast<size_t>(e.kind) == kind) places.emplace_back(static_cast<float>(e.x), looks_[kind].height, static_cast<float>(e.z));
+      if (static_cast<size_t>(e.kind) == kind)
+        places.emplace_back(static_cast<float>(e.x), looks_[kind].height, static_cast<float>(e.z));
     if (places.empty()) continue;
     if (osg::Node* batch = merged(*looks_[kind].shape, places)) group->addChild(batch);
   }

@@ -63,10 +63,10 @@ class PlacedBatches {
   osg::ref_ptr<osg::MatrixTransform> root_;
   std::array<Look, 8> looks_{};
   BoardShape shape_{0, 0};
-  int columns_ = 0, rows_ = 0;                  // blocks across and down
-  std::vector<osg::ref_ptr<Block>> blocks_;     // row by row
-  std::vector<std::vector<Entry>> contents_;    // each block's elements as last shown
-  osg::ref_ptr<osg::Image> picture_;            // one texel a cell of the board and its ring
+  int columns_ = 0, rows_ = 0;                // blocks across and down
+  std::vector<osg::ref_ptr<Block>> blocks_;   // row by row
+  std::vector<std::vector<Entry>> contents_;  // each block's elements as last shown
+  osg::ref_ptr<osg::Image> picture_;          // one texel a cell of the board and its ring
   osg::ref_ptr<osg::StateSet> pictureState_;
   mutable int detailBuilds_ = 0;
   friend class Block;

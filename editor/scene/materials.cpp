@@ -7,7 +7,11 @@
 
 SceneMaterial::SceneMaterial(std::string name, osg::Image* picture, const osg::Vec4& diffuse, Blending blending,
                              TextureMode textureMode, bool nearest)
-    : name_(std::move(name)), stateSet_(new osg::StateSet), colours_(new osg::Vec4Array(1)), texMat_(new osg::TexMat), ownDiffuse_(diffuse) {
+    : name_(std::move(name)),
+      stateSet_(new osg::StateSet),
+      colours_(new osg::Vec4Array(1)),
+      texMat_(new osg::TexMat),
+      ownDiffuse_(diffuse) {
   (*colours_)[0] = diffuse;
   stateSet_->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
   if (picture) {
@@ -23,18 +27,13 @@ SceneMaterial::SceneMaterial(std::string name, osg::Image* picture, const osg::V
     }
     stateSet_->setTextureAttributeAndModes(0, texture, osg::StateAttribute::ON);
     stateSet_->setTextureAttribute(0, texMat_.get());
-    stateSet_->setTextureAttribute(
-        0, new osg::TexEnv(textureMode == TextureMode::blend ? osg::TexEnv::BLEND : osg::TexEnv::MODULATE));
+    stateSet_->setTextureAttribute(0, new osg::TexEnv(textureMode == TextureMode::blend ? osg::TexEnv::BLEND
+                                                                                        : osg::TexEnv::MODULATE));
   }
   switch (blending) {
-    case Blending::opaque:
-      break;
-    case Blending::additive:
-      stateSet_->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE));
-      break;
-    case Blending::modulate:
-      stateSet_->setAttributeAndModes(new osg::BlendFunc(GL_DST_COLOR, GL_ZERO));
-      break;
+    case Blending::opaque: break;
+    case Blending::additive: stateSet_->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE)); break;
+    case Blending::modulate: stateSet_->setAttributeAndModes(new osg::BlendFunc(GL_DST_COLOR, GL_ZERO)); break;
     case Blending::transparency:
       stateSet_->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
       break;
@@ -58,7 +57,8 @@ void SceneMaterial::setTextureScale(const osg::Vec2& scale) {
 }
 
 void SceneMaterial::updateTexMat() {
-  texMat_->setMatrix(osg::Matrix::scale(scale_.x(), scale_.y(), 1) * osg::Matrix::translate(offset_.x(), offset_.y(), 0));
+  texMat_->setMatrix(osg::Matrix::scale(scale_.x(), scale_.y(), 1) *
+                     osg::Matrix::translate(offset_.x(), offset_.y(), 0));
 }
 
 SceneMaterial* MaterialLibrary::add(std::unique_ptr<SceneMaterial> material) {

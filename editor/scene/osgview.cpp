@@ -78,8 +78,7 @@ class OsgSurface : public QOpenGLWindow {
         event->setAccepted(copy->isAccepted());
         return true;
       }
-      default:
-        return QOpenGLWindow::event(event);
+      default: return QOpenGLWindow::event(event);
     }
   }
 
@@ -106,8 +105,8 @@ void SceneCamera::moveAroundTarget(double pitch, double turn) {
   const double newElevation = osg::DegreesToRadians(std::clamp(elevation - pitch, minElevation, maxElevation));
   const double newAzimuth = osg::DegreesToRadians(azimuth + turn);
   const double across = distance * std::cos(newElevation);
-  position = t + osg::Vec3(across * std::sin(newAzimuth), distance * std::sin(newElevation),
-                           across * std::cos(newAzimuth));
+  position =
+      t + osg::Vec3(across * std::sin(newAzimuth), distance * std::sin(newElevation), across * std::cos(newAzimuth));
   up = osg::Vec3(0, 1, 0);
 }
 
@@ -153,9 +152,12 @@ osg::Matrix SceneCamera::projectionMatrix(int w, int h) const {
   return osg::Matrix::frustum(-halfW, halfW, -halfH, halfH, nearPlane, nearPlane + depthOfView);
 }
 
-OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const osg::Vec4& background,
-                 QWidget* parent)
-    : QWidget(parent), scene_(scene), cullMask_(cullMask), camera_(camera), background_(background),
+OsgView::OsgView(osg::Node* scene, unsigned cullMask, SceneCamera* camera, const osg::Vec4& background, QWidget* parent)
+    : QWidget(parent),
+      scene_(scene),
+      cullMask_(cullMask),
+      camera_(camera),
+      background_(background),
       surface_(new OsgSurface(this)) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
@@ -202,7 +204,8 @@ QImage grabWithViews(QWidget* window) {
   QImage picture = window->grab().toImage();
   QPainter painter(&picture);
   for (OsgView* view : window->findChildren<OsgView*>()) {
-    if (view->isVisible()) painter.drawImage(QRect(view->mapTo(window, QPoint()), view->size()), view->grabFramebuffer());
+    if (view->isVisible())
+      painter.drawImage(QRect(view->mapTo(window, QPoint()), view->size()), view->grabFramebuffer());
   }
   return picture;
 }
@@ -286,8 +289,7 @@ std::vector<osg::NodePath> OsgView::pickAll(int x, int y) const {
 osg::Vec3 OsgView::screenToVector(double x, double y) const {
   const qreal ratio = devicePixelRatioF();
   const int pw = static_cast<int>(width() * ratio), ph = static_cast<int>(height() * ratio);
-  const osg::Matrix vpw = camera_->viewMatrix() * camera_->projectionMatrix(pw, ph) *
-                          windowMatrix(pw, ph);
+  const osg::Matrix vpw = camera_->viewMatrix() * camera_->projectionMatrix(pw, ph) * windowMatrix(pw, ph);
   const osg::Matrix inverse = osg::Matrix::inverse(vpw);
   const osg::Vec3 nearPoint = osg::Vec3(x * ratio, y * ratio, 0) * inverse;
   const osg::Vec3 farPoint = osg::Vec3(x * ratio, y * ratio, 1) * inverse;
@@ -297,8 +299,8 @@ osg::Vec3 OsgView::screenToVector(double x, double y) const {
 }
 
 QPointF OsgView::project(const osg::Vec3& world) const {
-  const osg::Matrix vpw = camera_->viewMatrix() * camera_->projectionMatrix(width(), height()) *
-                          windowMatrix(width(), height());
+  const osg::Matrix vpw =
+      camera_->viewMatrix() * camera_->projectionMatrix(width(), height()) * windowMatrix(width(), height());
   const osg::Vec3 p = world * vpw;
   return {p.x(), height() - p.y()};
 }

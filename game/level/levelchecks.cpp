@@ -38,10 +38,8 @@ void Findings::add(Finding finding) {
   for (Kind& kind : kinds_) {
     // By text, not address: one template written twice is still one kind.
     if (std::strcmp(kind.shown.front().pattern, finding.pattern) != 0) continue;
-    if (kind.shown.size() < shownPerKind)
-      kind.shown.push_back(std::move(finding));
-    else
-      ++kind.more;
+    if (kind.shown.size() < shownPerKind) kind.shown.push_back(std::move(finding));
+    else ++kind.more;
     return;
   }
   kinds_.push_back({{std::move(finding)}, 0});
@@ -89,14 +87,16 @@ bool loadLevelForCheck(const std::string& path, LevelData& level, LevelLayout& l
                            {path, fileFailureText(read.fileFailure)}});
       return false;
     case LevelFault::notANumber:
-      result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: \"%3\" is not a number (the game stops with error 106)"),
-                         {path, std::to_string(read.error.line), read.error.found}});
+      result.errors.add(
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: \"%3\" is not a number (the game stops with error 106)"),
+           {path, std::to_string(read.error.line), read.error.found}});
       return false;
     case LevelFault::noSize:
       // The game refuses such a file outright; no finding on the field would say so.
       // The game's own words (noLevelText), spelt out so the editor can translate them.
-      result.errors.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: holds no level: the text ends before the width "
-                                                          "and height (the game stops with error 100)"),
+      result.errors.add({QT_TRANSLATE_NOOP("LevelChecks",
+                                           "%1:%2: holds no level: the text ends before the width "
+                                           "and height (the game stops with error 100)"),
                          {path, std::to_string(read.level.endLine)}});
       return false;
     case LevelFault::none: break;
@@ -121,11 +121,13 @@ void checkRecords(const std::string& path, const LevelData& level, const LevelLa
     const std::vector<std::string> where{path, std::to_string(r.line), std::to_string(r.a), std::to_string(r.b)};
     const LevelCell cell{r.a, r.b};
     if (!recordCell(r, c, row))
-      warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"), where, cell});
-    else if (c > field.maxX || row > field.maxY)
       warnings.add(
-          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
+          {QT_TRANSLATE_NOOP("LevelChecks", "%1:%2: record (%3, %4) lies outside the 501 x 501 grid and is ignored"),
            where, cell});
+    else if (c > field.maxX || row > field.maxY)
+      warnings.add({QT_TRANSLATE_NOOP("LevelChecks",
+                                      "%1:%2: record (%3, %4) lies outside the level and has no effect on the field"),
+                    where, cell});
   }
 }
 
@@ -138,14 +140,15 @@ void checkStart(const std::string& path, const LevelData& level, const LevelLayo
   });
   const int32_t sx = static_cast<int32_t>(field.start.x), sy = static_cast<int32_t>(field.start.y);
   const LevelCell startCell = fileCell(field, sx, sy), above = fileCell(field, sx, sy + 1);
-  if (!hasStart)
-    warnings.add({noStartFinding, {path}});
+  if (!hasStart) warnings.add({noStartFinding, {path}});
   else if (!field.isPassable(sx, sy))
-    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(startCell)}, startCell});
-  else if (!field.isPassable(sx, sy + 1))
     warnings.add(
-        {QT_TRANSLATE_NOOP("LevelChecks", "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
-         {path, cellName(above)}, above});
+        {QT_TRANSLATE_NOOP("LevelChecks", "%1: start cell %2 is not free"), {path, cellName(startCell)}, startCell});
+  else if (!field.isPassable(sx, sy + 1))
+    warnings.add({QT_TRANSLATE_NOOP("LevelChecks",
+                                    "%1: the cell above the start %2 is not free; the snake's first move costs a life"),
+                  {path, cellName(above)},
+                  above});
 }
 
 void checkBorder(const std::string& path, const LevelLayout& field, Findings& warnings) {
@@ -176,7 +179,8 @@ Reach reachFromStart(const LevelLayout& field) {
     const int32_t dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
     for (int i = 0; i < 4; ++i) {
       int32_t nx = x + dx[i], ny = y + dy[i];
-      if (nx < 0 || ny < 0 || nx > field.maxX || ny > field.maxY || reach.seen[nx][ny] || !field.isPassable(nx, ny)) continue;
+      if (nx < 0 || ny < 0 || nx > field.maxX || ny > field.maxY || reach.seen[nx][ny] || !field.isPassable(nx, ny))
+        continue;
       reach.seen[nx][ny] = true;
       open.push({nx, ny});
     }
@@ -190,19 +194,23 @@ void checkReach(const std::string& path, const LevelLayout& field, const Reach& 
   for (int32_t row = 0; row <= field.maxY; ++row) {
     for (int32_t column = 0; column <= field.maxX; ++column) {
       const int32_t y = field.maxY - row;
-      if (isFloorKind(field.cell(column, row)) && !reach.seen[column][y] && unreachable++ == 0) first = gridToFile(column, row);
+      if (isFloorKind(field.cell(column, row)) && !reach.seen[column][y] && unreachable++ == 0)
+        first = gridToFile(column, row);
     }
   }
   if (unreachable > 0)
-    warnings.add({QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
-                  {path, std::to_string(unreachable), cellName(first)}, first});
+    warnings.add(
+        {QT_TRANSLATE_NOOP("LevelChecks", "%1: %2 free cells cannot be reached from the start, the first at %3"),
+         {path, std::to_string(unreachable), cellName(first)},
+         first});
 }
 
 void checkRoom(const std::string& path, const Reach& reach, Findings& warnings) {
   const int32_t targets = targetsFor(path);
   if (reach.targetCells < roomNeeded(targets))
     warnings.add(
-        {QT_TRANSLATE_NOOP("LevelChecks", "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
+        {QT_TRANSLATE_NOOP("LevelChecks",
+                           "%1: only %2 reachable cells where targets may appear; %3 targets need at least %4"),
          {path, std::to_string(reach.targetCells), std::to_string(targets), std::to_string(roomNeeded(targets))}});
 }
 

@@ -81,7 +81,10 @@ class ValueReader {
       code = lead;
       return 1;
     }
-    size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                    : lead >= 0xE0 && lead < 0xF0 ? 3
+                    : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                  : 0;
     if (length == 0 || s.size() < length) return 0;
     code = lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -168,7 +171,8 @@ LevelFileRead readLevelFile(const std::string& fileName) {
 int32_t gameLevelOfFile(std::string_view path) {
   const std::string_view base = path.substr(path.find_last_of('/') + 1);
   for (int32_t n = 1; n <= 5; ++n)
-    if (base.size() == levelFileNames[n].size() + 4 && base.starts_with(levelFileNames[n]) && base.ends_with(".lvl")) return n;
+    if (base.size() == levelFileNames[n].size() + 4 && base.starts_with(levelFileNames[n]) && base.ends_with(".lvl"))
+      return n;
   return 0;
 }
 

@@ -10,8 +10,8 @@
 constexpr int32_t fieldSize = 501;  // the grid is fieldSize x fieldSize cells, indexed [column][row]
 
 // The game's five levels: level n is read from "levels/" + name + ".lvl", the fifth once four are passed.
-inline constexpr std::string_view levelFileNames[6] = {"", "intro", "a little disadvantage", "claustrophobia",
-                                                        "field, the", "right now!"};
+inline constexpr std::string_view levelFileNames[6] = {
+    "", "intro", "a little disadvantage", "claustrophobia", "field, the", "right now!"};
 inline constexpr int32_t levelTargets[6] = {0, 15, 19, 24, 27, 32};  // targets needed to pass each level
 // The game level (1..5) whose file has the name of the file at path, in whatever folder; 0 for any other name.
 int32_t gameLevelOfFile(std::string_view path);
@@ -27,9 +27,9 @@ struct LevelRecord {
 
 // A level file as read, before it touches the grid.
 struct LevelData {
-  int32_t width = 0, height = 0;   // W and H as written
-  bool sizeWritten = false;        // both W and H were there: text without them is no level at all
-  int32_t endLine = 0;             // the line the text ends on
+  int32_t width = 0, height = 0;  // W and H as written
+  bool sizeWritten = false;       // both W and H were there: text without them is no level at all
+  int32_t endLine = 0;            // the line the text ends on
   std::vector<LevelRecord> records;
 };
 

@@ -109,7 +109,8 @@ class ActivationQueue {
   static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* self = static_cast<ActivationQueue*>(data);
     if (!self->activation_ && std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
-      self->activation_ = static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
+      self->activation_ =
+          static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
   }
   static void globalRemoved(void*, wl_registry*, uint32_t) {}
   static void synced(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }

@@ -39,7 +39,7 @@ class TokenLines {
   std::string take();
 
  private:
-  std::string line_;     // the current line so far, while it can still be a token
+  std::string line_;       // the current line so far, while it can still be a token
   bool dropping_ = false;  // the current line is already refused: skipped up to its newline
-  std::string last_;     // the newest whole token not yet taken
+  std::string last_;       // the newest whole token not yet taken
 };

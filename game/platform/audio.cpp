@@ -37,18 +37,18 @@ struct MusicFree {
 bool deviceOpen = false;
 // The device went away (a sound server stopped, a card unplugged): SDL says so from its audio thread.
 std::atomic<bool> deviceRemoved{false};
-bool deviceLost = false;      // closed after a loss and looked for again on later frames
-Uint32 nextTry = 0;           // tick of the next look
-Uint32 retryWait = 0;         // the wait before that one
+bool deviceLost = false;            // closed after a loss and looked for again on later frames
+Uint32 nextTry = 0;                 // tick of the next look
+Uint32 retryWait = 0;               // the wait before that one
 Mix_Music* playingTrack = nullptr;  // the track last started, and what it was doing when the device went
 Mix_Music* trackToResume = nullptr;
-double resumeSeconds = 0;     // where it was in the track as written
+double resumeSeconds = 0;  // where it was in the track as written
 // Where the playing track is in its file: the MIDI synthesiser cannot tell, so the mixer's own output is
 // counted (exact on a slow device, where the clock would run ahead) from where the track started.
 std::atomic<uint64_t> framesMixed{0};
 uint64_t trackStartFrame = 0;
 double trackStartSeconds = 0;  // the time into the file the playing copy begins at
-std::string trackToStart;     // a track asked for while the device was lost
+std::string trackToStart;      // a track asked for while the device was lost
 // The driver the device first opened on. Looked for again on it alone: a desktop's sound server that restarts
 // must find its card free, not taken by the game through ALSA in the meantime.
 std::string firstDriver;
@@ -121,9 +121,7 @@ class AlsaErrorsHeld {
 namespace {
 constexpr int mixRate = 44100, mixChannels = 2;
 
-void SDLCALL countMixed(void*, Uint8*, int length) {
-  framesMixed += static_cast<uint64_t>(length) / (2 * mixChannels);
-}
+void SDLCALL countMixed(void*, Uint8*, int length) { framesMixed += static_cast<uint64_t>(length) / (2 * mixChannels); }
 
 int SDLCALL noticeRemoval(void*, SDL_Event* event) {
   if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture) deviceRemoved = true;
@@ -229,8 +227,7 @@ bool openAudio() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver && *driver)
       std::fprintf(stderr, "vorlix: no sound: the audio driver \"%s\" could not be opened (%s)\n", driver, why.c_str());
-    else
-      std::fprintf(stderr, "vorlix: no sound: no sound server or audio device could be opened (%s)\n", why.c_str());
+    else std::fprintf(stderr, "vorlix: no sound: no sound server or audio device could be opened (%s)\n", why.c_str());
     return false;
   }
   return true;

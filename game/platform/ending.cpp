@@ -30,18 +30,18 @@ constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGQUIT, SIGSYS,   SIGXCPU,
                                 SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPWR,  SIGSTKFLT};
 
-bool installed;                          // installEndings has run
-struct sigaction quitRequest;            // SDL's SIGTERM handler, which queues a quit event; none when SDL has none
-struct sigaction onQuit;                 // ours for the three requests
-struct sigaction before[NSIG];           // each fatal signal's action before ours: the default, or a sanitizer's
-volatile std::sig_atomic_t quitAsked;    // a request has been handed on; the next one ends the game at once
-volatile std::sig_atomic_t deafWait;     // a loop that hears no request runs
-pid_t mainThread;                        // the thread that runs the game's loops and waits for events
-pid_t gameProcess;                       // the game's process id, which a process it forks checks its parent against
-volatile int displayConnection = -1;     // the socket of SDL's connection to the X server; -1 before a window
-wl_display* waylandDisplay;              // SDL's connection to the Wayland compositor; null on other drivers
-char lostDisplayLine[256];               // what stderr is told when that connection is lost; set at install
-alignas(16) char signalStack[1 << 16];   // the handlers' stack, so that an overflowed one still restores
+bool installed;                         // installEndings has run
+struct sigaction quitRequest;           // SDL's SIGTERM handler, which queues a quit event; none when SDL has none
+struct sigaction onQuit;                // ours for the three requests
+struct sigaction before[NSIG];          // each fatal signal's action before ours: the default, or a sanitizer's
+volatile std::sig_atomic_t quitAsked;   // a request has been handed on; the next one ends the game at once
+volatile std::sig_atomic_t deafWait;    // a loop that hears no request runs
+pid_t mainThread;                       // the thread that runs the game's loops and waits for events
+pid_t gameProcess;                      // the game's process id, which a process it forks checks its parent against
+volatile int displayConnection = -1;    // the socket of SDL's connection to the X server; -1 before a window
+wl_display* waylandDisplay;             // SDL's connection to the Wayland compositor; null on other drivers
+char lostDisplayLine[256];              // what stderr is told when that connection is lost; set at install
+alignas(16) char signalStack[1 << 16];  // the handlers' stack, so that an overflowed one still restores
 
 bool canHandOn(const struct sigaction& action) {
   return !(action.sa_flags & SA_SIGINFO) && action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;

@@ -19,9 +19,9 @@ constexpr char answerSaved = 's', answerNothing = 'n', answerRestored = 'r';
 // How long the game waits for the keeper to save: a round trip to the display, far less on any machine.
 constexpr int saveWaitMilliseconds = 3000;
 
-int channel = -1;                         // the game's end of the socket pair; -1 without a keeper
-pid_t keeperProcess = 0;                  // the keeper's process id, for stopModeKeeper
-volatile std::sig_atomic_t modesSaved;    // the keeper holds modes to put back; read by signal handlers
+int channel = -1;                       // the game's end of the socket pair; -1 without a keeper
+pid_t keeperProcess = 0;                // the keeper's process id, for stopModeKeeper
+volatile std::sig_atomic_t modesSaved;  // the keeper holds modes to put back; read by signal handlers
 
 // A process whose standard streams are closed would hand their numbers to the socket pair, and the keeper
 // would then point them at /dev/null.
@@ -37,7 +37,8 @@ void openStandardStreams() {
 [[noreturn]] void runKeeper(int end, KeptModes& modes) {
   // A Ctrl-C at the terminal, a hangup or a kill of the game's process group must leave the keeper to restore.
   setsid();
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) std::signal(signal, SIG_IGN);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU})
+    std::signal(signal, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

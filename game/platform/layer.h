@@ -48,7 +48,7 @@ struct Desktop {
   std::vector<Monitor> monitors;
   bool pointerKnown = false;  // Wayland keeps the pointer to itself
   int pointerX = 0, pointerY = 0;
-  double dpi = 0;             // 0 when the screen does not say
+  double dpi = 0;  // 0 when the screen does not say
 };
 // The desktop now: on X11 its RandR monitors, the pointer and Xft.dpi (else the screen's physical size); on
 // other drivers SDL's displays, SDL's pointer and the first display's resolution (none on Wayland, whose

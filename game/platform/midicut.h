@@ -7,9 +7,9 @@
 #include <vector>
 
 struct MidiEvent {
-  uint64_t tick = 0;   // from the start of the track
-  std::string bytes;   // the whole message with its status: channel message, F0/F7 sysex (length
-                       // included) or FF meta (type and length included)
+  uint64_t tick = 0;  // from the start of the track
+  std::string bytes;  // the whole message with its status: channel message, F0/F7 sysex (length
+                      // included) or FF meta (type and length included)
 };
 
 struct MidiTrack {
@@ -18,8 +18,8 @@ struct MidiTrack {
 };
 
 struct MidiFile {
-  int format = 0;        // 0 or 1
-  uint16_t division = 0; // ticks per quarter note, or SMPTE frames and ticks per frame (top bit set)
+  int format = 0;         // 0 or 1
+  uint16_t division = 0;  // ticks per quarter note, or SMPTE frames and ticks per frame (top bit set)
   std::vector<MidiTrack> tracks;
 };
 

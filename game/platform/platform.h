@@ -96,4 +96,5 @@ struct PictureFit {
 };
 // The fit of a chosen-size picture into a window at least as large both ways and larger one way; false (no
 // fitting) for a window of the picture's size, or smaller either way.
-bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight, PictureFit& fit);
+bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight,
+                PictureFit& fit);

@@ -12,8 +12,8 @@
 #include "platform.h"
 
 namespace {
-bool listening;      // standard input carries tokens and has not ended; set by takeActivationTokens
-TokenLines lines;    // what standard input has brought so far
+bool listening;       // standard input carries tokens and has not ended; set by takeActivationTokens
+TokenLines lines;     // what standard input has brought so far
 std::string pending;  // the newest token not yet used: the window may not show yet
 
 // What has come on standard input, never waiting: a turn reads at most one buffer, so a flood costs no frame.

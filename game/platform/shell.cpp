@@ -55,7 +55,7 @@ std::string shellURL(const std::string& target, const std::string& workingDir) {
   if (hasScheme(target)) return target;
   if (!isPlainFileName(target) || workingDir.empty() || workingDir[0] != '/') return "";
   std::string path = workingDir + (workingDir.back() == '/' ? "" : "/") + target;
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
   return "file://" + percentEncoded(path);
 }

@@ -14,9 +14,9 @@
 #include "platform.h"
 
 namespace {
-SDL_Window* gameWindow;     // the one game window; null until created and after release
-SDL_GLContext glContext;    // current on the main thread before each frame (useGameContext)
-int32_t chosenWidth;        // the window size asked for, which the game draws at in every mode
+SDL_Window* gameWindow;   // the one game window; null until created and after release
+SDL_GLContext glContext;  // current on the main thread before each frame (useGameContext)
+int32_t chosenWidth;      // the window size asked for, which the game draws at in every mode
 int32_t chosenHeight;
 int depthBits;              // depth buffer size the window was created with: 24, or 16 when refused
 bool fullScreen;            // full-screen in either way: a switched mode or a window covering the screen
@@ -25,9 +25,9 @@ bool modeToCheck;           // a mode switch asked for while the window was hidd
 bool coverAfterFirstFrame;  // full-screen on a screen-sized window, its state still to be set by the first swap
 Monitor home;               // the game window's monitor: its top-left corner in a window, all of it full-screen
 bool modeTaken;             // SDL says the display took the chosen mode (a compositor may still size the window larger)
-bool fitting;               // the mode did not really take: each frame, drawn at the chosen size, is scaled to the window
-PictureFit fit;             // where the scaled picture goes while fitting
-GLuint fitTexture;          // the frame's copy for fitting, fitTextureSize texels; made once per size
+bool fitting;       // the mode did not really take: each frame, drawn at the chosen size, is scaled to the window
+PictureFit fit;     // where the scaled picture goes while fitting
+GLuint fitTexture;  // the frame's copy for fitting, fitTextureSize texels; made once per size
 int32_t fitTextureSize[2];
 
 // Caption of the game window: the window is borderless, so only task lists show it.
@@ -206,9 +206,9 @@ void drawFittedPicture() {
   if (prepareFitTexture()) {
     glReadBuffer(GL_BACK);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, chosenWidth, chosenHeight);
-    for (GLenum capability : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_LIGHTING,
-                              GL_COLOR_MATERIAL, GL_CULL_FACE, GL_FOG, GL_POLYGON_SMOOTH, GL_TEXTURE_GEN_S,
-                              GL_TEXTURE_GEN_T, GL_DITHER})
+    for (GLenum capability :
+         {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_LIGHTING, GL_COLOR_MATERIAL,
+          GL_CULL_FACE, GL_FOG, GL_POLYGON_SMOOTH, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_DITHER})
       glDisable(capability);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -363,7 +363,8 @@ void placeGamePicture() {
   if (glContext) setGameViewport();
 }
 
-bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight, PictureFit& fit) {
+bool fitPicture(int32_t windowWidth, int32_t windowHeight, int32_t pictureWidth, int32_t pictureHeight,
+                PictureFit& fit) {
   if (pictureWidth <= 0 || pictureHeight <= 0 || windowWidth < pictureWidth || windowHeight < pictureHeight ||
       (windowWidth == pictureWidth && windowHeight == pictureHeight))
     return false;

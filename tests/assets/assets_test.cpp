@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const modelFiles[] = {"cube", "head", "body", "arrow", "target", "score", "life", "timescale", "length", "unknown"};
+const char* const modelFiles[] = {"cube",  "head", "body",      "arrow",  "target",
+                                  "score", "life", "timescale", "length", "unknown"};
 
 TEST(GeneratedModels, LoadAndFaceOutwards) {
   for (const char* name : modelFiles) {

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     mode.name = name.data();
     mode.nameLength = static_cast<unsigned>(name.size());
     const RRMode id = XRRCreateMode(display, root, &mode);
-    for (int output = 0; output < resources->noutput; ++output) XRRAddOutputMode(display, resources->outputs[output], id);
+    for (int output = 0; output < resources->noutput; ++output)
+      XRRAddOutputMode(display, resources->outputs[output], id);
   }
   XSync(display, False);
   std::printf("ready\n");

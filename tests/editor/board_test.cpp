@@ -37,7 +37,9 @@ std::vector<Placed> contents(const Board& board) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const Placed& p) { return out << "{" << p.kind << ", " << p.x << ", " << p.z << "}"; }
+std::ostream& operator<<(std::ostream& out, const Placed& p) {
+  return out << "{" << p.kind << ", " << p.x << ", " << p.z << "}";
+}
 
 std::string readText(const QString& path) {
   QFile file(path);
@@ -219,7 +221,10 @@ TEST(Board, ABoardReplacedLetsGoOfTheElementInHand) {
     bool placedFirst;
     std::function<void(Board&)> replace;
   } cases[] = {
-      {"a map loaded", true, [](Board& b) { b.replace({{kindJumper, cellOf(1, 1)}}, "load", QString()); }},
+      {"a map loaded", true,
+       [](Board& b) {
+         b.replace({{kindJumper, cellOf(1, 1)}}, "load", QString());
+       }},
       {"a level opened", true,
        [](Board& b) {
          b.replace({{0, kindBlock, 1, 1, firstBlockValue}}, {6, 4, BoardFormat::level}, "load", "x.lvl");
@@ -247,8 +252,16 @@ TEST(Board, ABlockTakesOnlyAValueTheGameLaysOutAsABlock) {
   board.clear({8, 6, BoardFormat::level});
   const struct {
     int32_t value, kept;
-  } cases[] = {{3, 3}, {65535, 65535}, {-5, -5}, {65539, 65539}, {65536, firstBlockValue}, {65537, firstBlockValue},
-               {131074, firstBlockValue}, {-1, firstBlockValue}, {0, firstBlockValue}, {2, firstBlockValue}};
+  } cases[] = {{3, 3},
+               {65535, 65535},
+               {-5, -5},
+               {65539, 65539},
+               {65536, firstBlockValue},
+               {65537, firstBlockValue},
+               {131074, firstBlockValue},
+               {-1, firstBlockValue},
+               {0, firstBlockValue},
+               {2, firstBlockValue}};
   for (const auto& c : cases) {
     ASSERT_TRUE(board.place(kindBlock, 1, 1, c.value)) << c.value;
     EXPECT_EQ(board.topAt(1, 1)->value, c.kept) << c.value;
@@ -282,10 +295,10 @@ TEST(Board, TheFileFollowsUndoAndRedo) {
     const char* step;
     bool undo;
     QString file;
-  } steps[] = {{"undo the import", true, "/maps/other.snm"}, {"undo the load", true, "/maps/good.snm"},
-               {"undo the edit", true, "/maps/good.snm"},    {"undo the first load", true, ""},
+  } steps[] = {{"undo the import", true, "/maps/other.snm"},     {"undo the load", true, "/maps/good.snm"},
+               {"undo the edit", true, "/maps/good.snm"},        {"undo the first load", true, ""},
                {"redo the first load", false, "/maps/good.snm"}, {"redo the edit", false, "/maps/good.snm"},
-               {"redo the load", false, "/maps/other.snm"},  {"redo the import", false, ""}};
+               {"redo the load", false, "/maps/other.snm"},      {"redo the import", false, ""}};
   for (const auto& s : steps) {
     if (s.undo) board.undoStack()->undo();
     else board.undoStack()->redo();
@@ -307,14 +320,16 @@ TEST(Board, SnappingHoldsTheCellOnTheBoard) {
   const struct {
     float local;
     int32_t cell;
-  } cases[] = {{-0.5f, 0}, {-3, 0}, {0.49f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {18.5f, 18}, {19.4f, 19},
-               {19.5f, 19}, {25, 19}, {1e30f, 19}, {-1e30f, 0}, {std::nanf(""), 0}};
+  } cases[] = {{-0.5f, 0},  {-3, 0},     {0.49f, 0}, {0.5f, 0},   {1.5f, 2},   {2.5f, 2},         {18.5f, 18},
+               {19.4f, 19}, {19.5f, 19}, {25, 19},   {1e30f, 19}, {-1e30f, 0}, {std::nanf(""), 0}};
   for (const auto& c : cases) EXPECT_EQ(snapToBoard(c.local), c.cell) << c.local;
 }
 
 TEST(Board, HugeCellNumbersSaveAsTheyLoaded) {
   // Records no editor writes, at the ends of the 32-bit range: the same bytes come back, no overflow.
-  const std::vector<MapRecord> records{{kindBrick, INT32_MAX}, {kindBrick, INT32_MIN}, {kindTailer, -1},
+  const std::vector<MapRecord> records{{kindBrick, INT32_MAX},
+                                       {kindBrick, INT32_MIN},
+                                       {kindTailer, -1},
                                        {kindJumper, 2000000000}};
   Board board;
   board.replace(records, "load");
@@ -323,8 +338,10 @@ TEST(Board, HugeCellNumbersSaveAsTheyLoaded) {
 }
 
 TEST(LevelExport, TextMatchesTheGameFilesAndItsLoader) {
-  const std::vector<MapRecord> records{{kindJumper, cellOf(10, 19)}, {kindBrick, cellOf(0, 0)},
-                                       {kindTailer, cellOf(19, 19)}, {kindBrick, cellOf(19, 0)}};
+  const std::vector<MapRecord> records{{kindJumper, cellOf(10, 19)},
+                                       {kindBrick, cellOf(0, 0)},
+                                       {kindTailer, cellOf(19, 19)},
+                                       {kindBrick, cellOf(19, 0)}};
   const LevelText level = levelTextOf(records);
   EXPECT_EQ(level.text,
             "20\r\n20\r\n"
@@ -388,7 +405,11 @@ TEST(LevelExport, WritesTheFileAndRunsTheLevelChecks) {
   const bool russian = installEditorLanguage(app) == EditorLanguage::russian;
   const Result<> noStart = exportLevel({{kindBrick, cellOf(3, 3)}}, temp.filePath("nostart.lvl"));
   EXPECT_TRUE(noStart.ok());
-  EXPECT_EQ(noStart.notes(), QStringList{QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")}) << noStart.notes().join("\n").toStdString();
+  EXPECT_EQ(noStart.notes(),
+            QStringList{QCoreApplication::translate("LevelMap",
+                                                    "There is no jumper on the field: the snake has no start, it will "
+                                                    "begin in a corner of the wall and lose at once.")})
+      << noStart.notes().join("\n").toStdString();
   // A wall straight above the start: the checker says the first move costs a life, in that language.
   const QString blockedPath = temp.filePath("blocked.lvl");
   const Result<> blocked = exportLevel({{kindJumper, cellOf(10, 10)}, {kindBrick, cellOf(10, 9)}}, blockedPath);
@@ -619,7 +640,8 @@ TEST(Play, TheGameGetsEveryNameAsItsBytesAre) {
   qputenv("ARGS_FILE", args);
   for (const QByteArray& level : {QByteArray("bad\xffname.lvl"), QByteArray("\xd0\xb6 %1 \\0101 $x.lvl")}) {
     ASSERT_EQ(::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST, true);
-    const Result<GameRun*> started = GameRun::start({decodePath(program), temp.path()}, decodePath(folder), decodePath(level), &app);
+    const Result<GameRun*> started =
+        GameRun::start({decodePath(program), temp.path()}, decodePath(folder), decodePath(level), &app);
     ASSERT_TRUE(started) << started.error().toStdString();
     QEventLoop loop;
     QObject::connect(*started, &GameRun::ended, &loop, &QEventLoop::quit);
@@ -646,8 +668,9 @@ TEST(Play, TokensReachAGameThatTakesThemAndNoOther) {
   QTemporaryDir temp;
   // The game tells its last argument and its start token, then the first line on its input.
   const QString program = temp.filePath("game"), said = temp.filePath("said");
-  writeText(program, "#!/bin/sh\nprintf '%s|%s\\n' \"$3\" \"${XDG_ACTIVATION_TOKEN-unset}\" >\"$SAID\"\n"
-                     "IFS= read -r line; printf '%s' \"$line\" >>\"$SAID\"\n");
+  writeText(program,
+            "#!/bin/sh\nprintf '%s|%s\\n' \"$3\" \"${XDG_ACTIVATION_TOKEN-unset}\" >\"$SAID\"\n"
+            "IFS= read -r line; printf '%s' \"$line\" >>\"$SAID\"\n");
   QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("SAID", said.toLocal8Bit());
   // The editor's own start token is never handed on.
@@ -742,7 +765,8 @@ TEST(Play, TheEditorHearsHowTheGameEnded) {
   // A game that cannot start: the message names it and the folder goes.
   const QString folder = temp.filePath("never");
   ASSERT_TRUE(QDir().mkpath(folder));
-  const Result<GameRun*> started = GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, "intro.lvl", &app);
+  const Result<GameRun*> started =
+      GameRun::start({temp.filePath("no-such-game"), temp.path()}, folder, "intro.lvl", &app);
   ASSERT_TRUE(started);  // the shell starts; the game's absence is its exit code
   GameRun* run = *started;
   QEventLoop loop;

@@ -8,8 +8,8 @@
 
 inline std::string fieldText(const LevelData& level) {
   const LevelLayout field = layOutLevel(level);
-  std::string out = std::to_string(field.maxX) + " " + std::to_string(field.maxY) + " " + std::to_string(field.start.x) + " " +
-                    std::to_string(field.start.y) + "\n";
+  std::string out = std::to_string(field.maxX) + " " + std::to_string(field.maxY) + " " +
+                    std::to_string(field.start.x) + " " + std::to_string(field.start.y) + "\n";
   for (int32_t row = 0; row <= field.maxY; ++row) {
     for (int32_t column = 0; column <= field.maxX; ++column) out += std::to_string(field.cell(column, row)) + " ";
     out += "\n";

@@ -55,7 +55,8 @@ QByteArray rawRecords(const std::vector<MapRecord>& records) {
   QByteArray bytes;
   for (const MapRecord& r : records) {
     for (int32_t value : {r.kind, r.cell})
-      for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>(static_cast<uint32_t>(value) >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(static_cast<char>(static_cast<uint32_t>(value) >> shift));
   }
   return bytes;
 }
@@ -81,7 +82,8 @@ ProgramRun runProgram(const QStringList& arguments, const QString& locale = {}, 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   if (!display) {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+      environment.remove(QString::fromLatin1(name));
   }
   if (!locale.isEmpty()) {
     environment.insert(QStringLiteral("LANG"), locale);
@@ -108,11 +110,13 @@ ProgramRun runProgram(const QStringList& arguments, const QString& locale = {}, 
 ProgramRun exportCommand(const QString& map, const QString& level) {
   QTemporaryDir outputs;
   const QByteArray out = QFile::encodeName(outputs.filePath("out")), err = QFile::encodeName(outputs.filePath("err"));
-  const QByteArray program = PLOTWICK_BINARY, option = "--export-level", mapName = encodePath(map), levelName = encodePath(level);
+  const QByteArray program = PLOTWICK_BINARY, option = "--export-level", mapName = encodePath(map),
+                   levelName = encodePath(level);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+              e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(o, 1);
     ::dup2(e, 2);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -149,7 +153,8 @@ int inChild(const std::function<int()>& body) {
 std::map<QString, QByteArray> folderBytes(const QString& folder) {
   std::map<QString, QByteArray> files;
   for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-    files[entry.fileName()] = entry.isSymLink() ? "-> " + QFile::encodeName(entry.symLinkTarget()) : bytesOf(entry.filePath());
+    files[entry.fileName()] = entry.isSymLink() ? "-> " + QFile::encodeName(entry.symLinkTarget())
+                                                : bytesOf(entry.filePath());
   return files;
 }
 
@@ -176,8 +181,9 @@ QByteArray nameOfLength(qsizetype bytes, const QByteArray& unit, const QByteArra
 
 // Removes a folder and all in it, names that are not UTF-8 included (which QTemporaryDir cannot).
 void removeTree(const QString& folder) {
-  ::nftw(encodePath(folder).constData(), [](const char* name, const struct stat*, int, FTW*) { return ::remove(name); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+  ::nftw(
+      encodePath(folder).constData(), [](const char* name, const struct stat*, int, FTW*) { return ::remove(name); },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 struct stat statOf(const QString& path) {
@@ -360,8 +366,8 @@ TEST(AtomicSave, ASaveGoingOnElsewhereIsLeftAlone) {
 TEST(AtomicSave, TemporaryNamesAreBoundedAndKeptApart) {
   const QByteArray cyrillic = "\xd0\xb4";
   for (const long longest : {255L, 143L}) {
-    for (const QByteArray& name : {QByteArray("a"), nameOfLength(longest, "x", ".snm"), nameOfLength(250, cyrillic, ".snm"),
-                                   nameOfLength(255, cyrillic, "\xd0")}) {
+    for (const QByteArray& name : {QByteArray("a"), nameOfLength(longest, "x", ".snm"),
+                                   nameOfLength(250, cyrillic, ".snm"), nameOfLength(255, cyrillic, "\xd0")}) {
       const QByteArray temporary = temporaryNameFor(name, longest);
       EXPECT_LE(temporary.size(), longest) << name.toStdString();
       EXPECT_TRUE(temporary.startsWith('.')) << temporary.toStdString();
@@ -371,15 +377,24 @@ TEST(AtomicSave, TemporaryNamesAreBoundedAndKeptApart) {
       EXPECT_EQ(temporaryNameFor(name, longest), temporary) << "the next save finds it by the name";
     }
     // Two long names alike in all they keep still get temporaries of their own.
-    EXPECT_NE(temporaryNameFor(nameOfLength(250, "x", "1.snm"), longest), temporaryNameFor(nameOfLength(250, "x", "2.snm"), longest));
+    EXPECT_NE(temporaryNameFor(nameOfLength(250, "x", "1.snm"), longest),
+              temporaryNameFor(nameOfLength(250, "x", "2.snm"), longest));
   }
 }
 
 // Names reach the disk with their bytes, whatever they are, and messages show them readably.
 TEST(Paths, AnyBytesGoAndComeBack) {
-  const QByteArray names[] = {"garden.snm", "\xd0\xb4\xd0\xbe\xd0\xbc.snm", "\xf0\x9f\x90\x8d.snm", "\xff.snm",
-                              "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf0\x9f\x90\x8d\x80",
-                              "\x80\x80\xbf", "%1 %2 \xe2\x82"};
+  const QByteArray names[] = {"garden.snm",
+                              "\xd0\xb4\xd0\xbe\xd0\xbc.snm",
+                              "\xf0\x9f\x90\x8d.snm",
+                              "\xff.snm",
+                              "a\xc3",
+                              "\xc0\xaf",
+                              "\xed\xa0\x80",
+                              "\xf4\x90\x80\x80",
+                              "\xf0\x9f\x90\x8d\x80",
+                              "\x80\x80\xbf",
+                              "%1 %2 \xe2\x82"};
   for (const QByteArray& name : names) {
     EXPECT_EQ(encodePath(decodePath(name)), name) << name.toStdString();
     const QString valid = QString::fromUtf8(name);
@@ -390,7 +405,6 @@ TEST(Paths, AnyBytesGoAndComeBack) {
   EXPECT_EQ(shownPath(decodePath("/maps/\xff%1.snm")), QStringLiteral("/maps/\\xff%1.snm"));
   EXPECT_EQ(shownPath(decodePath("/maps/\xf0\x9f\x90\x8d\x80")), QStringLiteral("/maps/\U0001F40D\\x80"));
 }
-
 
 TEST(FullDisk, ExportKeepsTheOldLevelAndSaysWhy) {
   QTemporaryDir temp;
@@ -415,7 +429,8 @@ TEST(FullDisk, ExportKeepsTheOldLevelAndSaysWhy) {
   EXPECT_EQ(bytesOf(level), old);
   full.empty();
   // Nothing half-written left beside it.
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1)
+      << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
   // With room again the same export goes through.
   EXPECT_TRUE(exportLevel(garden, level));
   EXPECT_EQ(bytesOf(level).toStdString(), levelTextOf(garden).text);
@@ -478,7 +493,8 @@ TEST(ExportCommand, AnyFileTheEditorOpensIsWrittenAsSaveWritesIt) {
     int code;  // 1: the load's notes or the checker's findings
   } cases[] = {
       {"garden.snm", mapBytes(garden), 0},
-      {"blocks.lvl", "12\r\n8\r\n1\r\n1\r\n65535\r\n2\r\n1\r\n65539\r\n5\r\n8\r\n-1\r\n5\r\n8\r\n1\r\n5\r\n5\r\n-1\r\n", 1},
+      {"blocks.lvl", "12\r\n8\r\n1\r\n1\r\n65535\r\n2\r\n1\r\n65539\r\n5\r\n8\r\n-1\r\n5\r\n8\r\n1\r\n5\r\n5\r\n-1\r\n",
+       1},
       {"intro.lvl", bytesOf(QStringLiteral(VORLIX_LEVELS "/intro.lvl")), 0},
       {"\xff odd.lvl", "6\r\n4\r\n2\r\n2\r\n-1\r\n-1\r\n1\r\n0\r\n", 1},
   };
@@ -518,8 +534,10 @@ TEST(ExportCommand, AnyNameIsWrittenAndAReadOnlyLevelIsLeft) {
       {"names that are not UTF-8", "\xff\xfe.snm", "\xfe\xff.lvl", 0, 0, {}},
       {"%1 and %2 in the names", "%1 big %2.snm", "%2 small %1.lvl", 0644, 0, {}},
       {"a read-only level", "garden.snm", "kept.lvl", 0444, 2, QStringLiteral("только для чтения")},
-      {"a read-only level named %1 %2", "%1 %2.snm", "%2 %1.lvl", 0444, 2, QStringLiteral("%2 %1.lvl: файл только для чтения")},
-      {"a read-only level not UTF-8", "map.snm", "\xff kept.lvl", 0400, 2, QStringLiteral("\\xff kept.lvl: файл только для чтения")},
+      {"a read-only level named %1 %2", "%1 %2.snm", "%2 %1.lvl", 0444, 2,
+       QStringLiteral("%2 %1.lvl: файл только для чтения")},
+      {"a read-only level not UTF-8", "map.snm", "\xff kept.lvl", 0400, 2,
+       QStringLiteral("\\xff kept.lvl: файл только для чтения")},
   };
   for (const auto& c : cases) {
     const QString map = decodePath(folder + c.map), level = decodePath(folder + c.level);
@@ -592,13 +610,16 @@ TEST(ExportCommand, MapsTooLongOrTooFullAreBounded) {
   LevelData level;
   LevelError error;
   ASSERT_TRUE(parseLevel(bytesOf(temp.filePath("many.lvl")).toStdString(), level, error));
-  EXPECT_EQ(std::count_if(level.records.begin(), level.records.end(), [](const LevelRecord& r) { return r.kind == levelNoObjects; }), 400);
+  EXPECT_EQ(std::count_if(level.records.begin(), level.records.end(),
+                          [](const LevelRecord& r) { return r.kind == levelNoObjects; }),
+            400);
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
   // The command line speaks the locale's language as the window does, where the terminal takes it. None of
   // these needs a display: they run with none.
-  const QString en = QStringLiteral("en_US.UTF-8"), ru = QStringLiteral("ru_RU.UTF-8"), koi8 = QStringLiteral("ru_RU.KOI8-R");
+  const QString en = QStringLiteral("en_US.UTF-8"), ru = QStringLiteral("ru_RU.UTF-8"),
+                koi8 = QStringLiteral("ru_RU.KOI8-R");
   const struct {
     QStringList arguments;
     QString locale;
@@ -617,7 +638,11 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithoutAWindow) {
       {{"--help"}, ru, 0, QStringLiteral("использование: plotwick [КАРТА.snm | УРОВЕНЬ.lvl]"), ""},
       {{"--verbose"}, ru, 2, "", QStringLiteral("plotwick: неизвестный параметр --verbose\nиспользование: plotwick")},
       {{"--screenshot"}, ru, 2, "", QStringLiteral("после --screenshot нужно имя файла")},
-      {{"--export-level"}, ru, 2, "", QStringLiteral("использование: plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl")},
+      {{"--export-level"},
+       ru,
+       2,
+       "",
+       QStringLiteral("использование: plotwick --export-level КАРТА.snm|УРОВЕНЬ.lvl НОВЫЙ.lvl")},
       {{"--bogus"}, en, 2, "", "plotwick: unknown option --bogus\nusage: plotwick"},
       {{"garden.snm", "--bogus"}, en, 2, "", "unknown option --bogus"},
       {{"one%1.snm", "two%2%1.snm"}, en, 2, "", "one map at a time: two%2%1.snm"},

@@ -68,7 +68,8 @@ void whenDialogShows(std::function<void(D*)> handle, const QString& name = {}) {
   auto* poll = new QTimer;
   poll->setInterval(20);
   QObject::connect(poll, &QTimer::timeout, [poll, handle, name] {
-    if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget()); dialog && (name.isEmpty() || dialog->objectName() == name)) {
+    if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        dialog && (name.isEmpty() || dialog->objectName() == name)) {
       poll->stop();
       poll->deleteLater();
       handle(dialog);
@@ -191,14 +192,15 @@ class FormTest : public QObject {
   // The pixel that shows a board cell's centre on the floor.
   QPoint boardSpot(int column, int row) {
     const BoardShape& shape = board().shape();
-    const QPointF at = boardView()->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f));
+    const QPointF at =
+        boardView()->project(osg::Vec3(column - (shape.width - 1) / 2.0f, 0, row - (shape.height - 1) / 2.0f));
     return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
   }
   // Turns the mouse wheel over a pixel of the board view, notches away from the user (positive) or
   // towards.
   void wheelAt(const QPoint& at, int notches) {
-    QWheelEvent wheel(QPointF(at), QPointF(boardView()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(at), QPointF(boardView()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(boardView(), &wheel);
   }
   // Moves the mouse over the palette until `part` is the hovered one (things there move).
@@ -240,7 +242,8 @@ class FormTest : public QObject {
     if (!cell) {
       const BoardShape& shape = board().shape();
       const std::array<QPointF, 4> first = cellOnScreen({-1, -1}), last = cellOnScreen({shape.width, shape.height});
-      const std::array<QPointF, 4> whole{first[0], cellOnScreen({shape.width, -1})[1], last[2], cellOnScreen({-1, shape.height})[3]};
+      const std::array<QPointF, 4> whole{first[0], cellOnScreen({shape.width, -1})[1], last[2],
+                                         cellOnScreen({-1, shape.height})[3]};
       return !inside(pixel, whole);
     }
     return inside(pixel, cellOnScreen(*cell));
@@ -274,7 +277,10 @@ class FormTest : public QObject {
     QVERIFY(element);
     QTest::mouseMove(boardView(), boardSpot(column, row));
     QTRY_VERIFY2_WITH_TIMEOUT(element->position() == osg::Vec3(column, 0, row),
-                              qPrintable(QStringLiteral("at %1, %2, %3").arg(element->position().x(), 0, 'g', 12).arg(element->position().y(), 0, 'g', 12).arg(element->position().z(), 0, 'g', 12)),
+                              qPrintable(QStringLiteral("at %1, %2, %3")
+                                             .arg(element->position().x(), 0, 'g', 12)
+                                             .arg(element->position().y(), 0, 'g', 12)
+                                             .arg(element->position().z(), 0, 'g', 12)),
                               waitMs);
     QTest::mouseClick(boardView(), Qt::LeftButton, {}, boardSpot(column, row));
     QCOMPARE(tool().placingKind(), 0);
@@ -438,23 +444,26 @@ class FormTest : public QObject {
     place(Part::jumperArrow, 8, 8);
     const QString path = temp->filePath("board.snm");
     std::vector<uint8_t> bytes = writeMap(std::vector<MapRecord>{{kindJumper, cellOf(2, 3)}, {kindTailer, 399}});
-    const std::vector<uint8_t> odd{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
+    const std::vector<uint8_t> odd{7, 0, 0,  0, 1, 0, 0, 0, 2, 0,
+                                   0, 0, 20, 0, 0, 0, 2, 0, 0};  // unknown kind, brick, tail
     bytes.insert(bytes.end(), odd.begin(), odd.end());
     writeBytes(path, bytes);
     QString note;
     FileDialogSeen seen;
-    answer(QMessageBox::Discard);  // the two placed elements are unsaved work
+    answer(QMessageBox::Discard);                                            // the two placed elements are unsaved work
     answerFileDialog(path, &seen, [&] { answer(QMessageBox::Ok, &note); });  // what was left out is told
     menuItem("load")->trigger();
     QCOMPARE(seen.title, QStringLiteral("Загрузка карты или уровня"));
-    QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("неизвестного вида: 1")) && note.contains(QStringLiteral("(3 байт)")),
+             qPrintable(note));
     QCOMPARE(positionsOf(kindTailer), (std::vector<osg::Vec3>{{19, 0, 19}}));
     QCOMPARE(positionsOf(kindBrick), (std::vector<osg::Vec3>{{0, 0, 1}}));
     QCOMPARE(positionsOf(kindJumper), (std::vector<osg::Vec3>{{2, 0, 3}}));
     // Saving again regroups the kinds and drops the unknown one and the incomplete tail.
     const QString again = temp->filePath("again.snm");
     QVERIFY(form->saveMapTo(again));
-    QCOMPARE(fileBytes(again), writeMap(std::vector<MapRecord>{{kindTailer, 399}, {kindBrick, 20}, {kindJumper, cellOf(2, 3)}}));
+    QCOMPARE(fileBytes(again),
+             writeMap(std::vector<MapRecord>{{kindTailer, 399}, {kindBrick, 20}, {kindJumper, cellOf(2, 3)}}));
   }
 
   void loadWithAnElementInHandEndsPlacing() {
@@ -568,7 +577,10 @@ class FormTest : public QObject {
       int32_t before;
       Qt::Key key;
       int32_t after;
-    } cases[] = {{3, Qt::Key_Right, 4}, {4, Qt::Key_Right, 1}, {1, Qt::Key_Left, 4}, {-2, Qt::Key_Left, 4},
+    } cases[] = {{3, Qt::Key_Right, 4},
+                 {4, Qt::Key_Right, 1},
+                 {1, Qt::Key_Left, 4},
+                 {-2, Qt::Key_Left, 4},
                  {2, Qt::Key_Up, 2}};
     for (const auto& c : cases) {
       scene().demoSnake().snakeDirection = c.before;
@@ -673,7 +685,10 @@ class FormTest : public QObject {
         for (const Shown& s : step.shows)
           QTRY_VERIFY2_WITH_TIMEOUT(lookAt(s.x, s.z) == QLatin1String(s.look),
                                     qPrintable(QStringLiteral("%1: %2, %3 shows %4, not %5")
-                                                   .arg(step.change).arg(s.x).arg(s.z).arg(lookAt(s.x, s.z), s.look)),
+                                                   .arg(step.change)
+                                                   .arg(s.x)
+                                                   .arg(s.z)
+                                                   .arg(lookAt(s.x, s.z), s.look)),
                                     waitMs);
       }
     };
@@ -689,15 +704,19 @@ class FormTest : public QObject {
         {"the removal undone", undo, {{3, 4, "brick"}, {4, 4, "block"}}},
         {"and redone", [&] { board().undoStack()->redo(); }, {{3, 4, "floor"}, {4, 4, "block"}}},
         {"a block over a brick", [&] { placeAt(kindBrick, 3, 4), placeAt(kindBlock, 3, 4); }, {{3, 4, "block"}}},
-        {"bricks either side of a block's edge", [&] { placeAt(kindBrick, 14, 9), placeAt(kindBrick, 15, 9); },
+        {"bricks either side of a block's edge",
+         [&] { placeAt(kindBrick, 14, 9), placeAt(kindBrick, 15, 9); },
          {{14, 9, "brick"}, {15, 9, "brick"}, {13, 9, "floor"}, {16, 9, "floor"}}},
         {"both undone", [&] { undo(), undo(); }, {{14, 9, "floor"}, {15, 9, "floor"}}},
-        {"a block dragged", [&] {
+        {"a block dragged",
+         [&] {
            QTest::mousePress(boardView(), Qt::LeftButton, {}, boardSpot(4, 4));
            QTest::mouseMove(boardView(), boardSpot(5, 6));
            QTest::mouseMove(boardView(), boardSpot(6, 7));
-         }, {{6, 7, "block"}, {4, 4, "floor"}}},
-        {"and let go", [&] { QTest::mouseRelease(boardView(), Qt::LeftButton, {}, boardSpot(6, 7)); },
+         },
+         {{6, 7, "block"}, {4, 4, "floor"}}},
+        {"and let go",
+         [&] { QTest::mouseRelease(boardView(), Qt::LeftButton, {}, boardSpot(6, 7)); },
          {{6, 7, "block"}, {4, 4, "floor"}}},
     });
     if (QTest::currentTestFailed()) return;
@@ -709,11 +728,14 @@ class FormTest : public QObject {
     board().clear({100, 100, BoardFormat::level});
     check({
         {"a brick placed", [&] { placeAt(kindBrick, 10, 90); }, {{10, 90, "brick"}, {11, 90, "floor"}}},
-        {"a block and an opening", [&] { placeAt(kindBlock, 50, 50), placeAt(kindOpening, 100, 50); },
+        {"a block and an opening",
+         [&] { placeAt(kindBlock, 50, 50), placeAt(kindOpening, 100, 50); },
          {{50, 50, "block"}, {100, 50, "opening"}, {10, 90, "brick"}}},
         {"the brick replaced by a block", [&] { placeAt(kindBlock, 10, 90); }, {{10, 90, "block"}}},
         {"and undone", undo, {{10, 90, "brick"}}},
-        {"the brick removed", [&] { board().remove(board().topAt(10, 90)->id); }, {{10, 90, "floor"}, {50, 50, "block"}}},
+        {"the brick removed",
+         [&] { board().remove(board().topAt(10, 90)->id); },
+         {{10, 90, "floor"}, {50, 50, "block"}}},
     });
     if (QTest::currentTestFailed()) return;
     QCOMPARE(scene().batches().drawn().detailed, 0);
@@ -724,7 +746,8 @@ class FormTest : public QObject {
   void onlyTheTailersInViewRaiseParticles() {
     form->clock()->setEnabled(false);
     board().clear({100, 100, BoardFormat::level});
-    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}}) board().place(kindTailer, x, z);
+    for (const auto& [x, z] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {10, 50}, {90, 50}})
+      board().place(kindTailer, x, z);
     // Close to the board's middle, about ten cells across: every tailer lies far outside the view.
     camera().adjustDistanceToTarget(0.1f);
     const auto aliveAfterThreeSeconds = [&] {
@@ -776,7 +799,9 @@ class FormTest : public QObject {
     waitSteps(2);
     SceneCamera& camera = this->camera();
     const QSize view = boardView()->size();
-    const QPoint spots[] = {{view.width() / 2, view.height() / 2}, {view.width() / 5, view.height() / 3}, {view.width() * 4 / 5, view.height() * 3 / 4}};
+    const QPoint spots[] = {{view.width() / 2, view.height() / 2},
+                            {view.width() / 5, view.height() / 3},
+                            {view.width() * 4 / 5, view.height() * 3 / 4}};
     for (const QPoint& spot : spots) {
       for (const int notches : {3, 1, -2, 6}) {
         const std::optional<osg::Vec3> before = scene().floorPointAt(spot.x(), spot.y());
@@ -784,7 +809,8 @@ class FormTest : public QObject {
         QVERIFY(before && cell);
         const float distance = camera.distanceToTarget();
         wheelAt(spot, notches);
-        QVERIFY2(notches > 0 ? camera.distanceToTarget() < distance : camera.distanceToTarget() > distance, "the wheel did not zoom");
+        QVERIFY2(notches > 0 ? camera.distanceToTarget() < distance : camera.distanceToTarget() > distance,
+                 "the wheel did not zoom");
         const std::optional<osg::Vec3> after = scene().floorPointAt(spot.x(), spot.y());
         QVERIFY(after);
         QVERIFY2((*after - *before).length() < 1e-3f * std::max(1.0f, distance),
@@ -818,7 +844,8 @@ class FormTest : public QObject {
     QTest::keyClick(form, Qt::Key_Plus);
     QVERIFY(std::abs(camera.distanceToTarget() - zoomed) < 1e-3f * zoomed);
     QTest::keyClick(form, Qt::Key_Home);
-    for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{100, -1}, CellCoords{-1, 100}, CellCoords{100, 100}})
+    for (const CellCoords& corner :
+         {CellCoords{-1, -1}, CellCoords{100, -1}, CellCoords{-1, 100}, CellCoords{100, 100}})
       QVERIFY(boardView()->rect().contains(boardSpot(corner.x, corner.z)));
   }
 
@@ -869,7 +896,8 @@ class FormTest : public QObject {
       menuItem("newBoard")->trigger();
       QCOMPARE(board().shape(), (BoardShape{side, side, BoardFormat::level}));
       const QPoint middle(boardView()->width() / 2, boardView()->height() / 2);
-      for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{side, -1}, CellCoords{-1, side}, CellCoords{side, side}}) {
+      for (const CellCoords& corner :
+           {CellCoords{-1, -1}, CellCoords{side, -1}, CellCoords{-1, side}, CellCoords{side, side}}) {
         const QString where = QStringLiteral("%1 x %1, corner %2, %3").arg(side).arg(corner.x).arg(corner.z);
         activate();
         QTest::keyClick(form, Qt::Key_Home);
@@ -910,8 +938,8 @@ class FormTest : public QObject {
     // The status bar follows the pointer at once too, and shows no cell once it has left the board.
     // The move goes straight to the view, as its window hands it over: nothing else comes between.
     const QPoint spot = boardSpot(5, 16);
-    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(boardView()->mapToGlobal(spot)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(spot), QPointF(boardView()->mapToGlobal(spot)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(boardView(), &move);
     QCOMPARE(cellShown(), QStringLiteral("Клетка: 5, 16"));
     QEvent leave(QEvent::Leave);
@@ -950,7 +978,8 @@ class FormTest : public QObject {
           auto* buttons = dialog->findChild<QDialogButtonBox*>();
           QVERIFY(sizes.size() == 2 && refusal && buttons);
           bool rangeShown = false;
-          for (QLabel* label : dialog->findChildren<QLabel*>()) rangeShown = rangeShown || label->text().contains(QStringLiteral("1 до 499"));
+          for (QLabel* label : dialog->findChildren<QLabel*>())
+            rangeShown = rangeShown || label->text().contains(QStringLiteral("1 до 499"));
           QVERIFY2(rangeShown, "the dialog does not say the range");
           const auto type = [&](QSpinBox* box, const char* text) {
             box->selectAll();
@@ -962,7 +991,8 @@ class FormTest : public QObject {
             QCOMPARE(sizes[0]->text(), QString::fromLatin1(c.width));
             buttons->button(QDialogButtonBox::Ok)->click();
             QVERIFY2(dialog->isVisible(), c.told);
-            QVERIFY2(refusal->isVisible() && refusal->text().contains(QString::fromLatin1(c.told)), qPrintable(refusal->text()));
+            QVERIFY2(refusal->isVisible() && refusal->text().contains(QString::fromLatin1(c.told)),
+                     qPrintable(refusal->text()));
           }
           type(sizes[0], "499");
           type(sizes[1], "1");
@@ -1007,8 +1037,8 @@ class FormTest : public QObject {
     LevelError error;
     QVERIFY(parseLevel(text, level, error));
     const RStartPosition start = applyLevel(level);
-    QCOMPARE(cellKindAt(1, fieldMaxY - 1), int16_t(1));   // column 0, row 0: the top-left wall
-    QCOMPARE(cellKindAt(20, fieldMaxY - 16), int16_t(2)); // column 19, row 15: no objects there
+    QCOMPARE(cellKindAt(1, fieldMaxY - 1), int16_t(1));    // column 0, row 0: the top-left wall
+    QCOMPARE(cellKindAt(20, fieldMaxY - 16), int16_t(2));  // column 19, row 15: no objects there
     QCOMPARE(start.x, 11.0f);
     QCOMPARE(start.y, float(fieldMaxY - 13));
     // The dialog opens next where the last file went.
@@ -1093,7 +1123,8 @@ class FormTest : public QObject {
     QString shown;
     answer(QMessageBox::Ok, &shown);
     QVERIFY(!form->loadMapFrom(empty));
-    QVERIFY2(shown.contains(QDir::toNativeSeparators(empty)) && shown.contains(QStringLiteral("30 x 0")), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(empty)) && shown.contains(QStringLiteral("30 x 0")),
+             qPrintable(shown));
     QCOMPARE(board().shape().width, 30);
   }
 
@@ -1106,7 +1137,8 @@ class FormTest : public QObject {
     const QRect view = boardView()->rect();
     for (const CellCoords& corner : {CellCoords{-1, -1}, CellCoords{44, -1}, CellCoords{-1, 30}, CellCoords{44, 30}}) {
       const QPoint spot = boardSpot(corner.x, corner.z);
-      QVERIFY2(view.contains(spot), qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(corner.x).arg(corner.z).arg(spot.x()).arg(spot.y())));
+      QVERIFY2(view.contains(spot),
+               qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(corner.x).arg(corner.z).arg(spot.x()).arg(spot.y())));
       QCOMPARE(form->boardCellAt(spot.x(), spot.y()), std::optional<CellCoords>(corner));
     }
     // Smaller or larger, the window keeps it whole.
@@ -1172,7 +1204,8 @@ class FormTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       QTreeWidgetItem* row = rows->topLevelItem(i);
       QCOMPARE(row->text(0), listed[i].cell);
-      QVERIFY2(row->text(1).contains(QStringLiteral("(%1)").arg(listed[i].cell)) && !row->text(1).contains(QStringLiteral("two.lvl")),
+      QVERIFY2(row->text(1).contains(QStringLiteral("(%1)").arg(listed[i].cell)) &&
+                   !row->text(1).contains(QStringLiteral("two.lvl")),
                qPrintable(row->text(1)));
     }
     QCOMPARE(scene().marksShown().size(), 2u);
@@ -1190,7 +1223,8 @@ class FormTest : public QObject {
       const QPointF middle = QRectF(boardView()->rect()).center();
       const QPointF cellAt = boardView()->project(osg::Vec3(cell.x - 6.5f, 0, cell.z - 4.5f));
       QVERIFY2(QLineF(cellAt, middle).length() < 3,
-               qPrintable(QStringLiteral("%1, %2 shows at %3, %4").arg(cell.x).arg(cell.z).arg(cellAt.x()).arg(cellAt.y())));
+               qPrintable(
+                   QStringLiteral("%1, %2 shows at %3, %4").arg(cell.x).arg(cell.z).arg(cellAt.x()).arg(cellAt.y())));
       QVERIFY(camera().distanceToTarget() <= distance * (1 + 1e-3f));
     };
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(1)).center());
@@ -1229,11 +1263,14 @@ class FormTest : public QObject {
       QVERIFY2(nearWanted(), qPrintable(QStringLiteral("%1 of %2 pixels").arg(label->width()).arg(full)));
       const QString shown = label->shownText();
       QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(), qPrintable(shown));
-      QVERIFY2(shown.endsWith(QStringLiteral("\u2026") + ending),
-               qPrintable(QStringLiteral("%1 (%2 pixels of %3)").arg(shown).arg(label->contentsRect().width()).arg(label->text())));
+      QVERIFY2(
+          shown.endsWith(QStringLiteral("\u2026") + ending),
+          qPrintable(
+              QStringLiteral("%1 (%2 pixels of %3)").arg(shown).arg(label->contentsRect().width()).arg(label->text())));
       const QString front = shown.chopped(ending.size() + 1);
       // The front is whole words of the text, a comma or colon after the last one left out.
-      QVERIFY2(front.size() > 10 && whole.startsWith(front) && QRegularExpression(QStringLiteral("^[,;:]?\\s")).match(whole.mid(front.size())).hasMatch(),
+      QVERIFY2(front.size() > 10 && whole.startsWith(front) &&
+                   QRegularExpression(QStringLiteral("^[,;:]?\\s")).match(whole.mid(front.size())).hasMatch(),
                qPrintable(shown));
       QTRY_COMPARE_WITH_TIMEOUT(label->toolTip(), whole, waitMs);
     };
@@ -1261,7 +1298,8 @@ class FormTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(findings()->isVisible(), waitMs);
     QCOMPARE(rows->topLevelItemCount(), 1);
     const QString one = form->statusBar()->currentMessage();
-    QVERIFY2(one.startsWith(QStringLiteral("Проверка уровня нашла: ")) && one.endsWith(QStringLiteral("(3, -1)")), qPrintable(one));
+    QVERIFY2(one.startsWith(QStringLiteral("Проверка уровня нашла: ")) && one.endsWith(QStringLiteral("(3, -1)")),
+             qPrintable(one));
     elidedAtAWord(one, QString());
   }
 
@@ -1278,18 +1316,30 @@ class FormTest : public QObject {
       QString shown;
     } cases[] = {
         {"fits", width(text), {}, text},
-        {"one pixel short", width(text) - 1, {}, QStringLiteral("border opened at (8, 2), the ring of cells around the") + e},
-        {"a comma not left hanging", width(QStringLiteral("border opened at (8, 2)") + e), {}, QStringLiteral("border opened at (8, 2)") + e},
-        {"between words", width(QStringLiteral("border opened at (8") + e) - 1, {}, QStringLiteral("border opened at") + e},
+        {"one pixel short",
+         width(text) - 1,
+         {},
+         QStringLiteral("border opened at (8, 2), the ring of cells around the") + e},
+        {"a comma not left hanging",
+         width(QStringLiteral("border opened at (8, 2)") + e),
+         {},
+         QStringLiteral("border opened at (8, 2)") + e},
+        {"between words",
+         width(QStringLiteral("border opened at (8") + e) - 1,
+         {},
+         QStringLiteral("border opened at") + e},
         {"not even a word", width(QStringLiteral("border") + e) - 1, {}, e},
         {"not even an ellipsis", width(e) - 1, {}, QString()},
-        {"the ending kept", width(QStringLiteral("border opened") + e + QStringLiteral(" field")), QStringLiteral("field"),
-         QStringLiteral("border opened") + e + QStringLiteral(" field")},
-        {"no word before the ending", width(QStringLiteral("border") + e) + 1, QStringLiteral("field"), QStringLiteral("border") + e},
+        {"the ending kept", width(QStringLiteral("border opened") + e + QStringLiteral(" field")),
+         QStringLiteral("field"), QStringLiteral("border opened") + e + QStringLiteral(" field")},
+        {"no word before the ending", width(QStringLiteral("border") + e) + 1, QStringLiteral("field"),
+         QStringLiteral("border") + e},
         {"lines become one", width(text), {}, text},
     };
     for (const auto& c : cases) {
-      const QString given = std::string_view(c.name) == "lines become one" ? QString(text).replace(QStringLiteral(", the"), QStringLiteral(",\nthe")) : text;
+      const QString given = std::string_view(c.name) == "lines become one"
+                                ? QString(text).replace(QStringLiteral(", the"), QStringLiteral(",\nthe"))
+                                : text;
       const QString shown = elidedAtWord(given, metrics, c.room, c.ending);
       QVERIFY2(shown == c.shown, qPrintable(QStringLiteral("%1: %2").arg(c.name, shown)));
       QVERIFY2(width(shown) <= c.room, c.name);
@@ -1309,7 +1359,8 @@ class FormTest : public QObject {
         {"delete", [&] { board().remove(board().topAt(5, 5)->id); }},
         {"load", [&] { QVERIFY(form->loadMapFrom(map)); }},
         {"open a level", [&] { QVERIFY(form->loadMapFrom(level)); }},
-        {"new", [&] {
+        {"new",
+         [&] {
            board().setClean();
            answerNewBoard(30, 12);
            menuItem("newBoard")->trigger();
@@ -1334,8 +1385,7 @@ class FormTest : public QObject {
       QTest::keyClick(form, redo.key, redo.modifiers);
       QVERIFY2(boardContents() == after, name);
       // The scene follows the board.
-      QCOMPARE(shownOf(kindTailer) + shownOf(kindBrick) + shownOf(kindJumper),
-               unsigned(after.size()));
+      QCOMPARE(shownOf(kindTailer) + shownOf(kindBrick) + shownOf(kindJumper), unsigned(after.size()));
     }
     // The menu items do the same.
     QVERIFY(menuItem("undo")->isEnabled());
@@ -1534,7 +1584,12 @@ class FormTest : public QObject {
       form->show();
       form->keepRecoveryCopies(folder);
       QString asked;
-      whenDialogShows<QMessageBox>([&, c](QMessageBox* box) { asked = box->text(); press(c.how)(box); }, QStringLiteral("recoveryQuestion"));
+      whenDialogShows<QMessageBox>(
+          [&, c](QMessageBox* box) {
+            asked = box->text();
+            press(c.how)(box);
+          },
+          QStringLiteral("recoveryQuestion"));
       QCOMPARE(form->offerRecovery(map), c.restored);
       QVERIFY2(asked.contains(map) && asked.contains(QStringLiteral("Восстановить")), qPrintable(asked));
       QCOMPARE(QDir(folder).entryList({QStringLiteral("*.recovery")}, QDir::Files).size(), c.copiesAfter);
@@ -1735,10 +1790,12 @@ class FormTest : public QObject {
     QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), waitMs);
     full.empty();
-    QVERIFY2(shown.contains(QDir::toNativeSeparators(path)) && shown.contains(QStringLiteral("не изменён")), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(path)) && shown.contains(QStringLiteral("не изменён")),
+             qPrintable(shown));
     QCOMPARE(fileBytes(path), old);
     QVERIFY(form->isWindowModified());
-    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("garden.snm*")), qPrintable(form->windowHandle()->title()));
+    QVERIFY2(form->windowHandle()->title().startsWith(QStringLiteral("garden.snm*")),
+             qPrintable(form->windowHandle()->title()));
     // With room again the same save goes through.
     QVERIFY(form->save());
     QCOMPARE(fileBytes(path), writeMap(board().records()));
@@ -1810,13 +1867,14 @@ class FormTest : public QObject {
     const Texts english{{"File", "Edit"},
                         {"Unsaved changes", "The map has changed. Save the changes?", "Save", "Don't save", "Cancel"},
                         {"&Yes", "&No"},
-                        {"Load a map or level", "Look in:", "File &name:", "Files of type:", "Snake maps and levels (*.snm *.lvl)",
-                         "Snake maps (*.snm)", "Snake levels (*.lvl)"}};
+                        {"Load a map or level", "Look in:", "File &name:", "Files of type:",
+                         "Snake maps and levels (*.snm *.lvl)", "Snake maps (*.snm)", "Snake levels (*.lvl)"}};
     const Texts russian{{"Файл", "Правка"},
-                        {"Несохранённые изменения", "Карта изменена. Сохранить изменения?", "Сохранить", "Не сохранять", "Отмена"},
+                        {"Несохранённые изменения", "Карта изменена. Сохранить изменения?", "Сохранить", "Не сохранять",
+                         "Отмена"},
                         {"&Да", "&Нет"},
-                        {"Загрузка карты или уровня", "Перейти к:", "&Имя файла:", "Типы файлов:", "Карты и уровни змейки (*.snm *.lvl)",
-                         "Карты для змейки (*.snm)", "Уровни змейки (*.lvl)"}};
+                        {"Загрузка карты или уровня", "Перейти к:", "&Имя файла:", "Типы файлов:",
+                         "Карты и уровни змейки (*.snm *.lvl)", "Карты для змейки (*.snm)", "Уровни змейки (*.lvl)"}};
     const QString expected = qEnvironmentVariable("PLOTWICK_TEST_LANGUAGE");
     QVERIFY2(expected == "en" || expected == "ru", "PLOTWICK_TEST_LANGUAGE names no language");
     const Texts& want = expected == "ru" ? russian : english;
@@ -1826,7 +1884,8 @@ class FormTest : public QObject {
     QStringList seen;
     whenDialogShows<QMessageBox>([&](QMessageBox* box) {
       seen = {box->windowTitle(), box->text()};
-      for (auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel}) seen << box->button(button)->text();
+      for (auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+        seen << box->button(button)->text();
       box->button(QMessageBox::Cancel)->click();
     });
     menuItem("newBoard")->trigger();
@@ -1855,9 +1914,10 @@ class FormTest : public QObject {
   void exitMenuItemClosesTheForm() {
     QCOMPARE(menu("fileMenu")->title(), QStringLiteral("Файл"));
     QStringList captions;
-    for (QAction* item : menu("fileMenu")->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(captions, (QStringList{"Создать...", "Загрузить", "Сохранить", "Сохранить как...", "-", "Экспорт уровня...",
-                                    "Играть", "-", "Выход"}));
+    for (QAction* item : menu("fileMenu")->actions())
+      captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    QCOMPARE(captions, (QStringList{"Создать...", "Загрузить", "Сохранить", "Сохранить как...", "-",
+                                    "Экспорт уровня...", "Играть", "-", "Выход"}));
     menuItem("quit")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), waitMs);
   }

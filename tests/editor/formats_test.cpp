@@ -46,10 +46,14 @@ TEST(MapFormat, ReadsWhatTheBoardHoldsAndNotesOrRefusesTheRest) {
       {"a brick in column 3, row 5", QByteArray::fromHex("0200000067000000"), {{0, kindBrick, 3, 5}}, 0, false},
       {"records in file order, a brick and a tailer sharing a cell",
        mapBytes({{kindJumper, 7}}) + mapBytes({{kindBrick, 42}}) + mapBytes({{kindTailer, 42}}),
-       {{0, kindJumper, 7, 0}, {0, kindBrick, 2, 2}, {0, kindTailer, 2, 2}}, 0, false},
+       {{0, kindJumper, 7, 0}, {0, kindBrick, 2, 2}, {0, kindTailer, 2, 2}},
+       0,
+       false},
       {"a repeat, an unknown kind and an incomplete record",
        mapBytes({{kindBrick, 21}, {kindBrick, 21}}) + rawRecord(9, 3) + QByteArray("\x02\x00\x00", 3),
-       {{0, kindBrick, 1, 1}}, 3, false},
+       {{0, kindBrick, 1, 1}},
+       3,
+       false},
       {"only cells off the board is still a map", mapBytes({{kindBrick, -1}, {kindTailer, 400}}), {}, 1, false},
       {"only unknown kinds", rawRecord(0, 1) + rawRecord(9, 2), {}, 0, true},
       {"a level's text", "20\r\n20\r\n3\r\n3\r\n-1\r\n", {}, 0, true},
@@ -68,15 +72,23 @@ TEST(MapFormat, ReadsWhatTheBoardHoldsAndNotesOrRefusesTheRest) {
 }
 
 TEST(MapFormat, WritesKindsGroupedAndReadsBackTheSameBoard) {
-  const BoardContents board{BoardShape{}, {{1, kindJumper, 5, 5}, {2, kindBrick, 3, 5}, {3, kindTailer, 19, 19}, {4, kindBrick, 0, 0}}};
+  const BoardContents board{
+      BoardShape{},
+      {{1, kindJumper, 5, 5}, {2, kindBrick, 3, 5}, {3, kindTailer, 19, 19}, {4, kindBrick, 0, 0}}};
   const Result<QByteArray> bytes = MapFormat().write(board);
   ASSERT_TRUE(bytes.ok()) << bytes.error().toStdString();
   EXPECT_TRUE(bytes.notes().isEmpty());
   // Tailers, then bricks, then jumpers, each kind in board order.
-  EXPECT_EQ(bytes->toHex(), QByteArray("010000008f010000" "0200000067000000" "0200000000000000" "0300000069000000"));
+  EXPECT_EQ(bytes->toHex(), QByteArray("010000008f010000"
+                                       "0200000067000000"
+                                       "0200000000000000"
+                                       "0300000069000000"));
   const Result<BoardContents> back = MapFormat().read(*bytes, QStringLiteral("garden.snm"));
   ASSERT_TRUE(back.ok());
-  EXPECT_EQ(back->elements, (std::vector<BoardElement>{{0, kindTailer, 19, 19}, {0, kindBrick, 3, 5}, {0, kindBrick, 0, 0}, {0, kindJumper, 5, 5}}));
+  EXPECT_EQ(back->elements, (std::vector<BoardElement>{{0, kindTailer, 19, 19},
+                                                       {0, kindBrick, 3, 5},
+                                                       {0, kindBrick, 0, 0},
+                                                       {0, kindJumper, 5, 5}}));
   EXPECT_EQ(*MapFormat().write(*back), *bytes);
   EXPECT_TRUE(MapFormat().write({}).value().isEmpty());
 }
@@ -107,8 +119,8 @@ TEST(LevelFormat, EveryCellTheGameReadsIsAnElementAndWritesTheSameField) {
   const Result<BoardContents> read = readLevel(text, "small.lvl");
   ASSERT_TRUE(read.ok()) << read.error().toStdString();
   EXPECT_EQ(read->shape, (BoardShape{3, 2, BoardFormat::level}));
-  const std::vector<BoardElement> expected{{0, kindBlock, 1, -1, 7},  {0, kindOpening, -1, 0}, {0, kindBlock, 0, 0, 5},
-                                           {0, kindTailer, 1, 1},     {0, kindBrick, 2, 1},    {0, kindTailer, 3, 1},
+  const std::vector<BoardElement> expected{{0, kindBlock, 1, -1, 7}, {0, kindOpening, -1, 0}, {0, kindBlock, 0, 0, 5},
+                                           {0, kindTailer, 1, 1},    {0, kindBrick, 2, 1},    {0, kindTailer, 3, 1},
                                            {0, kindJumper, 0, 1}};
   EXPECT_EQ(read->elements, expected);
   // Nothing dropped silently: the record written over and the one outside are named.
@@ -121,8 +133,11 @@ TEST(LevelFormat, EveryCellTheGameReadsIsAnElementAndWritesTheSameField) {
 TEST(LevelFormat, EditedBoardsWriteWhatTheyShow) {
   const BoardShape shape{4, 3, BoardFormat::level};
   // A start and a brick in one cell (as a file may have them): the cell shows the brick, so the level has it.
-  const std::vector<BoardElement> elements{{1, kindBrick, 1, 1}, {2, kindJumper, 1, 1}, {3, kindBlock, 2, 2, 300},
-                                           {4, kindOpening, 4, 0}, {5, kindBrick, 9, 9}};
+  const std::vector<BoardElement> elements{{1, kindBrick, 1, 1},
+                                           {2, kindJumper, 1, 1},
+                                           {3, kindBlock, 2, 2, 300},
+                                           {4, kindOpening, 4, 0},
+                                           {5, kindBrick, 9, 9}};
   const Result<QByteArray> text = LevelFormat().write({shape, elements});
   EXPECT_EQ(text->toStdString(), "4\r\n3\r\n1\r\n1\r\n-1\r\n1\r\n1\r\n1\r\n2\r\n2\r\n300\r\n4\r\n0\r\n0\r\n");
   // The brick far outside the field and its border is left out, and said so.
@@ -234,7 +249,8 @@ TEST(BoardFiles, ReadByTheFormatTheirNamesSayBoundedAndNamedInEveryError) {
     const Result<BoardFile> read = readBoardFile(path);
     ASSERT_EQ(read.ok(), c.ok) << c.name << ": " << read.error().toStdString();
     if (!c.ok) {
-      EXPECT_TRUE(read.error().startsWith(path) && read.error().contains(c.says)) << c.name << ": " << read.error().toStdString();
+      EXPECT_TRUE(read.error().startsWith(path) && read.error().contains(c.says))
+          << c.name << ": " << read.error().toStdString();
       EXPECT_TRUE(read.notes().isEmpty()) << c.name;
       continue;
     }

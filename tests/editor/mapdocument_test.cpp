@@ -65,7 +65,9 @@ TEST_F(MapDocumentTest, SaveAndLoadRoundTripWithTheElementInHandLastOfItsKind) {
   board.beginInHand(kindBrick, 9, 9);
   const Result<> saved = document.save(file);
   ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
-  EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)}, {kindBrick, cellOf(3, 5)}, {kindBrick, cellOf(4, 4)},
+  EXPECT_EQ(bytesOf(file), mapBytes({{kindTailer, cellOf(0, 1)},
+                                     {kindBrick, cellOf(3, 5)},
+                                     {kindBrick, cellOf(4, 4)},
                                      {kindBrick, cellOf(9, 9)}}));
   // The element in hand was written, not placed: still in hand, and the board saved is the board without it.
   EXPECT_EQ(board.count(kindBrick), 2);
@@ -212,7 +214,8 @@ TEST_F(MapDocumentTest, AnOverfullMapLoadsWhatFitsWithNotes) {
   const Result<> loaded = document.load(file);
   ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
   const QString notes = loaded.notes().join('\n');
-  EXPECT_TRUE(notes.contains(QStringLiteral("30001")) && notes.contains(QStringLiteral("19600"))) << notes.toStdString();
+  EXPECT_TRUE(notes.contains(QStringLiteral("30001")) && notes.contains(QStringLiteral("19600")))
+      << notes.toStdString();
   EXPECT_EQ(document.board().elements().size(), 400u);
 }
 
@@ -234,7 +237,8 @@ TEST_F(MapDocumentTest, SaveThatFailsKeepsTheOldFileAndTheMark) {
     const Result<> failed = document.save(file);
     full.empty();
     EXPECT_FALSE(failed.ok()) << f.name;
-    EXPECT_TRUE(failed.error().contains(file) && failed.error().contains(QStringLiteral("не изменён"))) << failed.error().toStdString();
+    EXPECT_TRUE(failed.error().contains(file) && failed.error().contains(QStringLiteral("не изменён")))
+        << failed.error().toStdString();
     EXPECT_EQ(bytesOf(file), f.old) << f.name;
     EXPECT_TRUE(document.modified()) << f.name;
   }
@@ -273,7 +277,8 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
          ASSERT_TRUE(other.save(f).ok());
        },
        true},
-      {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(MapFormat::largestBytes + 8, '\0')); }, true},
+      {"grown far past any map", true, [&](const QString& f) { put(f, QByteArray(MapFormat::largestBytes + 8, '\0')); },
+       true},
       {"emptied", true, [&](const QString& f) { put(f, {}); }, true},
       {"deleted", true, [&](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }, false},
       {"touched, the same bytes", true,
@@ -301,7 +306,8 @@ TEST_F(MapDocumentTest, SaveRefusesToReplaceAFileChangedOnDisk) {
     EXPECT_EQ(saved.ok(), !c.refused) << c.name;
     if (c.refused) {
       EXPECT_EQ(saved.failureKind(), FailureKind::changedOnDisk) << c.name;
-      EXPECT_TRUE(saved.error().contains(file) && saved.error().contains(QStringLiteral("изменился на диске"))) << saved.error().toStdString();
+      EXPECT_TRUE(saved.error().contains(file) && saved.error().contains(QStringLiteral("изменился на диске")))
+          << saved.error().toStdString();
       EXPECT_EQ(bytesOf(file), before) << c.name;
       EXPECT_TRUE(mine.modified()) << c.name;
       // Asked again, it still refuses: nothing was learnt from the refusal.
@@ -344,7 +350,8 @@ TEST_F(MapDocumentTest, AWriteLandingDuringASaveIsNotOverwritten) {
     const Result<> saved = mine.save(file);
     EXPECT_EQ(landed, 1) << name;
     EXPECT_EQ(saved.failureKind(), FailureKind::changedOnDisk) << name << ": " << saved.error().toStdString();
-    EXPECT_TRUE(saved.error().contains(level ? QStringLiteral("уровня") : QStringLiteral("карты"))) << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(level ? QStringLiteral("уровня") : QStringLiteral("карты")))
+        << saved.error().toStdString();
     EXPECT_EQ(bytesOf(file), "theirs") << name;
     EXPECT_TRUE(mine.modified()) << name;
     // Told to overwrite, and yet another write lands meanwhile: refused again, that write kept.
@@ -358,7 +365,8 @@ TEST_F(MapDocumentTest, AWriteLandingDuringASaveIsNotOverwritten) {
     EXPECT_FALSE(mine.modified()) << name;
     EXPECT_NE(bytesOf(file), "theirs again") << name;
     // No new file of a refused save is left beside the old one.
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromUtf8(name)).size(), 1) << name;
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromUtf8(name)).size(), 1)
+        << name;
   }
 }
 
@@ -377,11 +385,13 @@ TEST_F(MapDocumentTest, ReadOnlyFilesAreNotReplaced) {
     const Result<> saved = document.save(map, ifChanged);
     EXPECT_FALSE(saved.ok());
     EXPECT_EQ(saved.failureKind(), FailureKind::readOnly);
-    EXPECT_TRUE(saved.error().contains(map) && saved.error().contains(QStringLiteral("только для чтения"))) << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(map) && saved.error().contains(QStringLiteral("только для чтения")))
+        << saved.error().toStdString();
   }
   const Result<> exported = document.exportLevel(level);
   EXPECT_FALSE(exported.ok());
-  EXPECT_TRUE(exported.error().contains(level) && exported.error().contains(QStringLiteral("только для чтения"))) << exported.error().toStdString();
+  EXPECT_TRUE(exported.error().contains(level) && exported.error().contains(QStringLiteral("только для чтения")))
+      << exported.error().toStdString();
   EXPECT_EQ(bytesOf(map), oldMap);
   EXPECT_EQ(bytesOf(level), oldLevel);
   EXPECT_EQ(modeOf(map), 0444u);
@@ -394,7 +404,8 @@ TEST_F(MapDocumentTest, ReadOnlyFilesAreNotReplaced) {
 TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
   const QString name = QStringLiteral("%1 big %2 %3");
   const QString huge = path("%1 big %2 %3.snm"), level = path("%1 big %2 %3.lvl"), bad = path("%1 big %2 %3 bad.lvl"),
-                wide = path("%1 big %2 %3 wide.lvl"), text = path("%1 big %2 %3.txt"), readOnly = path("%1 big %2 %3 ro.snm");
+                wide = path("%1 big %2 %3 wide.lvl"), text = path("%1 big %2 %3.txt"),
+                readOnly = path("%1 big %2 %3 ro.snm");
   {
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -418,13 +429,23 @@ TEST_F(MapDocumentTest, EveryMessageShowsTheFileNameAsItIs) {
   } cases[] = {
       {"load of a file too long", [&] { return document.load(huge); }, huge, QStringLiteral("1024 КиБ")},
       {"load of no map", [&] { return document.load(text); }, text, QStringLiteral("не файл карты")},
-      {"load of a missing file", [&] { return document.load(path("%1 big %2 %3 gone.snm")); }, path("%1 big %2 %3 gone.snm"), {}},
+      {"load of a missing file",
+       [&] { return document.load(path("%1 big %2 %3 gone.snm")); },
+       path("%1 big %2 %3 gone.snm"),
+       {}},
       {"open of a level too long", [&] { return document.load(level); }, level, QStringLiteral("64 МиБ")},
       {"open of a bad number", [&] { return document.load(bad); }, bad, QStringLiteral(", строка 3: «x7»")},
       {"open of a field with no cell", [&] { return document.load(wide); }, wide, QStringLiteral("30 x 0")},
-      {"save into a missing folder", [&] { return document.save(path("%1 big %2 %3/x.snm")); }, path("%1 big %2 %3/x.snm"), {}},
-      {"save over a read-only file", [&] { return document.save(readOnly); }, readOnly, QStringLiteral("только для чтения")},
-      {"export into a missing folder", [&] { return document.exportLevel(path("%1 big %2 %3/x.lvl")); }, path("%1 big %2 %3/x.lvl"), {}},
+      {"save into a missing folder",
+       [&] { return document.save(path("%1 big %2 %3/x.snm")); },
+       path("%1 big %2 %3/x.snm"),
+       {}},
+      {"save over a read-only file", [&] { return document.save(readOnly); }, readOnly,
+       QStringLiteral("только для чтения")},
+      {"export into a missing folder",
+       [&] { return document.exportLevel(path("%1 big %2 %3/x.lvl")); },
+       path("%1 big %2 %3/x.lvl"),
+       {}},
   };
   for (const auto& c : cases) {
     const Result<> outcome = c.act();
@@ -490,7 +511,7 @@ TEST_F(MapDocumentTest, ExportWritesTheLevelWithItsNotes) {
     const char* name;
     std::vector<MapRecord> board;
     std::optional<BoardElement> inHand;  // its id is the board's own
-    bool noted;  // the level is written with notes to look at
+    bool noted;                          // the level is written with notes to look at
   } cases[] = {
       {"start placed", {{kindJumper, cellOf(5, 5)}, {kindBrick, cellOf(1, 1)}}, std::nullopt, false},
       {"start in hand", {{kindBrick, cellOf(1, 1)}}, BoardElement{0, kindJumper, 5, 5}, false},
@@ -521,7 +542,10 @@ TEST_F(MapDocumentTest, ExportOfAMapFileEndsWithItsExitCode) {
     QString says;  // in `out` for notes, `err` for errors
   } cases[] = {
       {good, path("good.lvl"), 0, {}},
-      {noStart, path("nostart.lvl"), 1, QCoreApplication::translate("LevelMap", "There is no jumper on the field: the snake has no start, it will begin in a corner of the wall and lose at once.")},
+      {noStart, path("nostart.lvl"), 1,
+       QCoreApplication::translate("LevelMap",
+                                   "There is no jumper on the field: the snake has no start, it will begin in a corner "
+                                   "of the wall and lose at once.")},
       {path("missing.snm"), path("missing.lvl"), 2, path("missing.snm")},
       {good, path("no-such-folder/x.lvl"), 2, path("no-such-folder/x.lvl")},
       {good, good, 2, good},  // never over the map itself
@@ -568,7 +592,8 @@ TEST_F(MapDocumentTest, PlayWithoutTheGameSaysWhereItLooked) {
   const Result<GameRun*> start = document.play(temp.path(), &owner);
   EXPECT_FALSE(start);
   EXPECT_EQ(start.failureKind(), FailureKind::notFound);
-  EXPECT_TRUE(start.error().contains(QStringLiteral("/data/vorlix")) && start.error().contains(QStringLiteral("/libexec/vorlix/vorlix")))
+  EXPECT_TRUE(start.error().contains(QStringLiteral("/data/vorlix")) &&
+              start.error().contains(QStringLiteral("/libexec/vorlix/vorlix")))
       << start.error().toStdString();
 }
 
@@ -595,10 +620,11 @@ TEST_F(MapDocumentTest, OpeningAFileWithNoLevelIsRefusedWithItsReason) {
     const Result<> outcome = document.load(level);
     const std::string what = c.name;
     EXPECT_FALSE(outcome.ok()) << what;
-    EXPECT_EQ(outcome.error().toStdString(), QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
-                                               .arg(level)
-                                               .arg(c.endLine)
-                                               .toStdString());
+    EXPECT_EQ(outcome.error().toStdString(),
+              QStringLiteral("%1, строка %2: уровня нет: текст кончается раньше ширины и высоты.")
+                  .arg(level)
+                  .arg(c.endLine)
+                  .toStdString());
     EXPECT_EQ(document.board().elements(), before) << what;
     EXPECT_EQ(document.name(), QStringLiteral("kept.snm")) << what;
     EXPECT_FALSE(document.modified()) << what;
@@ -608,12 +634,13 @@ TEST_F(MapDocumentTest, OpeningAFileWithNoLevelIsRefusedWithItsReason) {
   EXPECT_EQ(document.board().undoStack()->count(), steps);
 }
 
-
 // A value refused for bytes that show nothing in front of it (a byte-order mark, as some editors write
 // one) is shown with those bytes written out.
 TEST_F(MapDocumentTest, AValueWithInvisibleBytesInFrontShowsThem) {
   const QString level = path("bom.lvl");
-  put(level, "\xEF\xBB\xBF" "12\r\n8\r\n");
+  put(level,
+      "\xEF\xBB\xBF"
+      "12\r\n8\r\n");
   const Result<> opened = document.load(level);
   ASSERT_FALSE(opened.ok());
   EXPECT_TRUE(opened.error().contains(QStringLiteral("\\xEF\\xBB\\xBF12"))) << opened.error().toStdString();
@@ -710,8 +737,9 @@ TEST_F(MapDocumentTest, EveryKindGoesThroughPlaceSaveAndReopen) {
   const struct {
     ElementKind kind;
     int32_t x, z, value;
-  } cases[] = {{kindBrick, 3, 2, 0}, {kindTailer, 4, 2, 0}, {kindBlock, 5, 2, firstBlockValue},
-               {kindOpening, -1, 3, 0}, {kindOpening, 8, 0, 0}, {kindOpening, 2, 6, 0}, {kindJumper, 6, 5, 0}};
+  } cases[] = {{kindBrick, 3, 2, 0},    {kindTailer, 4, 2, 0},  {kindBlock, 5, 2, firstBlockValue},
+               {kindOpening, -1, 3, 0}, {kindOpening, 8, 0, 0}, {kindOpening, 2, 6, 0},
+               {kindJumper, 6, 5, 0}};
   for (const auto& c : cases) {
     ASSERT_TRUE(document.load(level).ok());
     ASSERT_TRUE(document.board().place(c.kind, c.x, c.z)) << c.kind;
@@ -746,7 +774,8 @@ TEST_F(MapDocumentTest, SaveAsAMapOnlyWhereTheBoardIsOne) {
   // 20 x 20 of map kinds: a map too, which the board then is.
   const QString map = path("small.snm");
   ASSERT_TRUE(document.save(map).ok());
-  EXPECT_EQ(bytesOf(map), mapBytes({{kindTailer, cellOf(3, 3)}, {kindBrick, cellOf(1, 1)}, {kindJumper, cellOf(5, 5)}}));
+  EXPECT_EQ(bytesOf(map),
+            mapBytes({{kindTailer, cellOf(3, 3)}, {kindBrick, cellOf(1, 1)}, {kindJumper, cellOf(5, 5)}}));
   EXPECT_EQ(document.board().shape(), BoardShape{});
   // A block or another size is no map: refused with the reason, nothing written, the work unsaved.
   const struct {
@@ -755,14 +784,19 @@ TEST_F(MapDocumentTest, SaveAsAMapOnlyWhereTheBoardIsOne) {
     QString says;
   } refusals[] = {
       {"a block", [&] { document.board().place(kindBlock, 2, 2); }, QStringLiteral("1")},
-      {"another size", [&] { document.clear({30, 20, BoardFormat::level}); }, QStringLiteral("30 x 20")},
+      {"another size",
+       [&] {
+         document.clear({30, 20, BoardFormat::level});
+       },
+       QStringLiteral("30 x 20")},
   };
   for (const auto& r : refusals) {
     r.make();
     const QString refused = path("refused.snm");
     const Result<> saved = document.save(refused);
     EXPECT_FALSE(saved.ok()) << r.what;
-    EXPECT_TRUE(saved.error().contains(refused) && saved.error().contains(r.says)) << r.what << ": " << saved.error().toStdString();
+    EXPECT_TRUE(saved.error().contains(refused) && saved.error().contains(r.says))
+        << r.what << ": " << saved.error().toStdString();
     EXPECT_TRUE(saved.error().contains(QStringLiteral(".lvl"))) << saved.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(refused)) << r.what;
   }
@@ -793,7 +827,6 @@ TEST_F(MapDocumentTest, NewBoardsTakeTheirSize) {
   EXPECT_TRUE(bytesOf(path("hundred.lvl")).startsWith("100\r\n100\r\n99\r\n99\r\n-1\r\n"));  // the start comes first
 }
 
-
 // The level checks run on every level saved; their findings name the board's own cells, and an edit
 // takes them away, as it may have moved what they name.
 TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
@@ -801,14 +834,15 @@ TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
   QObject::connect(&document, &MapDocument::findingsChanged, [&] { ++told; });
   document.clear({6, 4, BoardFormat::level});
   document.board().place(kindJumper, 2, 2);
-  document.board().place(kindBrick, 2, 1);     // above the start
-  document.board().place(kindOpening, 6, 3);   // the right border opened; and too small a field for the targets
+  document.board().place(kindBrick, 2, 1);    // above the start
+  document.board().place(kindOpening, 6, 3);  // the right border opened; and too small a field for the targets
   const QString level = path("checked.lvl");
   ASSERT_TRUE(document.save(level).ok());
   EXPECT_EQ(told, 1);
   EXPECT_EQ(document.findings().size(), 3) << document.findings().join('\n').toStdString();
   EXPECT_EQ(document.findingCells(), (std::vector<CellCoords>{{2, 1}, {6, 3}}));
-  EXPECT_TRUE(document.findings().join('\n').contains(QStringLiteral("(2, 1)"))) << document.findings().join('\n').toStdString();
+  EXPECT_TRUE(document.findings().join('\n').contains(QStringLiteral("(2, 1)")))
+      << document.findings().join('\n').toStdString();
   // Each finding with its own cell, in the same order: the one about the whole field has none.
   EXPECT_EQ(document.cellOfEachFinding(),
             (std::vector<std::optional<CellCoords>>{CellCoords{2, 1}, CellCoords{6, 3}, std::nullopt}));
@@ -822,7 +856,6 @@ TEST_F(MapDocumentTest, FindingsOfASavedLevelNameTheBoardsCells) {
   ASSERT_TRUE(document.save(path("plain.snm")).ok());
   EXPECT_TRUE(document.findings().isEmpty());
 }
-
 
 // The element in hand is saved where it stands, as placed, but an opening held inside the field has
 // no border cell to open and is not written.

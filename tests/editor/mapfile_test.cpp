@@ -43,8 +43,8 @@ TEST(MapFile, TwoElementsInOneCellStayTwoRecords) {
 
 TEST(MapFile, SaveRegroupsKindsKeepingOrderWithinAKind) {
   // Read in file order, written back tailers first, then bricks, then jumpers.
-  const Bytes mixed = concat({record(kindJumper, 7), record(kindBrick, 5), record(kindTailer, 9),
-                              record(kindBrick, 1), record(kindTailer, 3), record(kindJumper, 2)});
+  const Bytes mixed = concat({record(kindJumper, 7), record(kindBrick, 5), record(kindTailer, 9), record(kindBrick, 1),
+                              record(kindTailer, 3), record(kindJumper, 2)});
   const std::vector<MapRecord> read = readMap(mixed);
   ASSERT_EQ(read.size(), 6u);
   EXPECT_EQ(read.front(), (MapRecord{kindJumper, 7}));
@@ -82,8 +82,8 @@ struct CellCase {
 
 TEST(MapFile, CellCoordsUseTruncatingDivision) {
   const CellCase cases[] = {
-      {0, {0, 0}},    {19, {19, 0}},  {20, {0, 1}},    {103, {3, 5}},   {399, {19, 19}},
-      {-1, {-1, 0}},  {-20, {0, -1}}, {-21, {-1, -1}}, {400, {0, 20}},
+      {0, {0, 0}},   {19, {19, 0}},  {20, {0, 1}},    {103, {3, 5}},  {399, {19, 19}},
+      {-1, {-1, 0}}, {-20, {0, -1}}, {-21, {-1, -1}}, {400, {0, 20}},
   };
   for (const CellCase& c : cases) EXPECT_EQ(cellCoords(c.cell), c.coords) << "cell " << c.cell;
 }
@@ -110,16 +110,35 @@ struct ContentsCase {
 
 TEST(MapFile, BoardContentsTakeWhatTheBoardCanHold) {
   const ContentsCase cases[] = {
-      {"a brick and a tailer share a cell", concat({record(kindBrick, 42), record(kindTailer, 42)}),
-       {{kindBrick, 42}, {kindTailer, 42}}, 0, 0, 0, 0},
+      {"a brick and a tailer share a cell",
+       concat({record(kindBrick, 42), record(kindTailer, 42)}),
+       {{kindBrick, 42}, {kindTailer, 42}},
+       0,
+       0,
+       0,
+       0},
       {"the same brick twice", concat({record(kindBrick, 42), record(kindBrick, 42)}), {{kindBrick, 42}}, 0, 1, 0, 0},
       {"of repeated jumpers the last stays the start",
        concat({record(kindJumper, 1), record(kindJumper, 2), record(kindJumper, 1)}),
-       {{kindJumper, 2}, {kindJumper, 1}}, 0, 1, 0, 0},
-      {"cells off the board", concat({record(kindBrick, -1), record(kindBrick, 400), record(kindTailer, 399)}),
-       {{kindTailer, 399}}, 2, 0, 0, 0},
-      {"unknown kinds and a tail", concat({Bytes{0, 0, 0, 0, 1, 0, 0, 0}, Bytes{9, 0, 0, 0, 1, 0, 0, 0}, record(kindBrick, 0), Bytes{2, 0, 0}}),
-       {{kindBrick, 0}}, 0, 0, 2, 3},
+       {{kindJumper, 2}, {kindJumper, 1}},
+       0,
+       1,
+       0,
+       0},
+      {"cells off the board",
+       concat({record(kindBrick, -1), record(kindBrick, 400), record(kindTailer, 399)}),
+       {{kindTailer, 399}},
+       2,
+       0,
+       0,
+       0},
+      {"unknown kinds and a tail",
+       concat({Bytes{0, 0, 0, 0, 1, 0, 0, 0}, Bytes{9, 0, 0, 0, 1, 0, 0, 0}, record(kindBrick, 0), Bytes{2, 0, 0}}),
+       {{kindBrick, 0}},
+       0,
+       0,
+       2,
+       3},
       {"an empty file", {}, {}, 0, 0, 0, 0},
   };
   for (const ContentsCase& c : cases) {

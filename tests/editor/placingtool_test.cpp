@@ -68,7 +68,7 @@ TEST_F(PlacingToolTest, PaletteClicksTakeUpCancelOrTakeAnother) {
     std::optional<int32_t> holding;  // taken up first, if any
     std::optional<int32_t> clicked;  // the kind under the mouse, none over empty space
     int32_t kindAfter;
-    bool newInHand;                  // a new element is in hand afterwards
+    bool newInHand;                              // a new element is in hand afterwards
     std::vector<std::array<int32_t, 3>> placed;  // the board afterwards
   } cases[] = {
       {"a brick", std::nullopt, kindBrick, kindBrick, true, {}},
@@ -121,7 +121,8 @@ TEST(DroppedElement, IsWrittenToTheSavedMap) {
   EXPECT_TRUE(document.modified());
   const QString file = temp.filePath("dropped.snm");
   ASSERT_TRUE(document.save(file).ok());
-  const std::vector<uint8_t> expected = writeMap(std::vector<MapRecord>{{kindTailer, cellOf(2, 8)}, {kindTailer, cellOf(5, 1)}});
+  const std::vector<uint8_t> expected =
+      writeMap(std::vector<MapRecord>{{kindTailer, cellOf(2, 8)}, {kindTailer, cellOf(5, 1)}});
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   const QByteArray bytes = saved.readAll();
@@ -178,7 +179,7 @@ TEST_F(PlacingToolTest, DraggingMovesAnElementOrPutsItBack) {
     const char* name;
     std::optional<CellCoords> dropAt;  // none: released off the board
     std::vector<std::array<int32_t, 3>> after;
-    int resyncs;                       // the scene was told to put the proxy back
+    int resyncs;  // the scene was told to put the proxy back
   } cases[] = {
       {"onto an empty cell", CellCoords{9, 9}, {{kindTailer, 5, 5}, {kindBrick, 9, 9}}, 0},
       // What stood on the cell is replaced, as a move always does.
@@ -285,25 +286,47 @@ TEST_F(PlacingToolTest, AShiftStrokePlacesOneOnEveryCellPassedInOneUndoStep) {
     std::vector<Cell> path;  // the press, then the moves; none is off the board
     Contents after;          // sorted
   } cases[] = {
-      {"a row cell by cell", {}, {CellCoords{2, 5}, CellCoords{3, 5}, CellCoords{4, 5}, CellCoords{5, 5}},
+      {"a row cell by cell",
+       {},
+       {CellCoords{2, 5}, CellCoords{3, 5}, CellCoords{4, 5}, CellCoords{5, 5}},
        {{kindBrick, 2, 5}, {kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}}},
-      {"a fast move along a row", {}, {CellCoords{2, 5}, CellCoords{6, 5}},
+      {"a fast move along a row",
+       {},
+       {CellCoords{2, 5}, CellCoords{6, 5}},
        {{kindBrick, 2, 5}, {kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}, {kindBrick, 6, 5}}},
-      {"a fast move up a column", {}, {CellCoords{7, 9}, CellCoords{7, 6}},
+      {"a fast move up a column",
+       {},
+       {CellCoords{7, 9}, CellCoords{7, 6}},
        {{kindBrick, 7, 6}, {kindBrick, 7, 7}, {kindBrick, 7, 8}, {kindBrick, 7, 9}}},
-      {"a fast diagonal", {}, {CellCoords{0, 0}, CellCoords{3, 3}},
+      {"a fast diagonal",
+       {},
+       {CellCoords{0, 0}, CellCoords{3, 3}},
        {{kindBrick, 0, 0}, {kindBrick, 1, 1}, {kindBrick, 2, 2}, {kindBrick, 3, 3}}},
-      {"a fast slant", {}, {CellCoords{10, 1}, CellCoords{6, 3}},
+      {"a fast slant",
+       {},
+       {CellCoords{10, 1}, CellCoords{6, 3}},
        {{kindBrick, 6, 3}, {kindBrick, 7, 2}, {kindBrick, 8, 2}, {kindBrick, 9, 1}, {kindBrick, 10, 1}}},
       // A brick stays (the same element), a tailer is replaced as a plain place would.
-      {"over taken cells", {{kindBrick, cellOf(4, 5)}, {kindTailer, cellOf(6, 5)}}, {CellCoords{3, 5}, CellCoords{7, 5}},
+      {"over taken cells",
+       {{kindBrick, cellOf(4, 5)}, {kindTailer, cellOf(6, 5)}},
+       {CellCoords{3, 5}, CellCoords{7, 5}},
        {{kindBrick, 3, 5}, {kindBrick, 4, 5}, {kindBrick, 5, 5}, {kindBrick, 6, 5}, {kindBrick, 7, 5}}},
-      {"back over its own cells", {}, {CellCoords{2, 2}, CellCoords{3, 2}, CellCoords{2, 2}, CellCoords{3, 2}},
+      {"back over its own cells",
+       {},
+       {CellCoords{2, 2}, CellCoords{3, 2}, CellCoords{2, 2}, CellCoords{3, 2}},
        {{kindBrick, 2, 2}, {kindBrick, 3, 2}}},
       // No line across where the mouse left the board.
-      {"off the board and back", {}, {CellCoords{1, 1}, std::nullopt, CellCoords{5, 1}}, {{kindBrick, 1, 1}, {kindBrick, 5, 1}}},
-      {"pressed off the board", {}, {std::nullopt, CellCoords{4, 4}, CellCoords{5, 4}}, {{kindBrick, 4, 4}, {kindBrick, 5, 4}}},
-      {"over that kind only", {{kindBrick, cellOf(2, 2)}, {kindBrick, cellOf(3, 2)}}, {CellCoords{2, 2}, CellCoords{3, 2}},
+      {"off the board and back",
+       {},
+       {CellCoords{1, 1}, std::nullopt, CellCoords{5, 1}},
+       {{kindBrick, 1, 1}, {kindBrick, 5, 1}}},
+      {"pressed off the board",
+       {},
+       {std::nullopt, CellCoords{4, 4}, CellCoords{5, 4}},
+       {{kindBrick, 4, 4}, {kindBrick, 5, 4}}},
+      {"over that kind only",
+       {{kindBrick, cellOf(2, 2)}, {kindBrick, cellOf(3, 2)}},
+       {CellCoords{2, 2}, CellCoords{3, 2}},
        {{kindBrick, 2, 2}, {kindBrick, 3, 2}}},
   };
   for (const auto& c : cases) {
@@ -368,7 +391,10 @@ TEST_F(PlacingToolTest, LeavingPlacingEndsTheStroke) {
       {"Escape", [&] { tool.cancel(); }, {{kindBrick, 1, 1}, {kindJumper, 9, 9}}},
       // The board lets go of the element in hand itself, the tool not told.
       {"a new map", [&] { board.clear(); }, {{kindJumper, 9, 9}}},
-      {"a load", [&] { board.replace({{kindTailer, cellOf(6, 6)}}, "load"); },
+      {"a load",
+       [&] {
+         board.replace({{kindTailer, cellOf(6, 6)}}, "load");
+       },
        {{kindTailer, 6, 6}, {kindJumper, 9, 9}}},
   };
   for (const auto& c : cases) {

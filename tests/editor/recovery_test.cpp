@@ -89,10 +89,12 @@ TEST(RecoveryFolder, FollowsXdgStateHomeWhereItIsAbsolute) {
 TEST(RecoveryCopyText, GivesBackWhatItHolds) {
   const RecoveryCopy cases[] = {
       {QString(), BoardShape{}, {}, {}},
-      {QStringLiteral("/home/user/garden.snm"), BoardShape{},
+      {QStringLiteral("/home/user/garden.snm"),
+       BoardShape{},
        {{0, kindBrick, 0, 0}, {0, kindTailer, 19, 19}, {0, kindJumper, 3, 5}, {0, kindBrick, 3, 5}},
        contentDigest("the map as loaded")},
-      {decodePath("/tmp/a level\nwith %20 and \xff bytes.lvl"), BoardShape{30, 22, BoardFormat::level},
+      {decodePath("/tmp/a level\nwith %20 and \xff bytes.lvl"),
+       BoardShape{30, 22, BoardFormat::level},
        {{0, kindBlock, -1, 4, 65535}, {0, kindOpening, 30, 0}, {0, kindBlock, 29, 21, -5}, {0, kindJumper, 0, 21}},
        contentDigest("the level")},
       {QString(), BoardShape{499, 1, BoardFormat::level}, {{0, kindBrick, 498, 0}}, {}},
@@ -105,7 +107,8 @@ TEST(RecoveryCopyText, GivesBackWhatItHolds) {
 }
 
 TEST(RecoveryCopyText, RefusesAnythingElse) {
-  const QByteArray good = recoveryCopyText({QStringLiteral("/m.snm"), BoardShape{}, {{0, kindBrick, 1, 2}}, contentDigest("x")});
+  const QByteArray good =
+      recoveryCopyText({QStringLiteral("/m.snm"), BoardShape{}, {{0, kindBrick, 1, 2}}, contentDigest("x")});
   const auto replaced = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
   const struct {
     const char* name;
@@ -277,10 +280,12 @@ TEST_F(RecoveryTest, TwoEditorsNeverTakeEachOthersCopies) {
 
   // Another process holds a lock: its copy is left alone while it runs, and offered once it has ended.
   const QString id = QStringLiteral("%1-0badf00d").arg(::getpid());
-  put(folder + QChar('/') + id + QStringLiteral(".recovery"), recoveryCopyText({QString(), BoardShape{}, {{0, kindJumper, 4, 4}}, {}}));
+  put(folder + QChar('/') + id + QStringLiteral(".recovery"),
+      recoveryCopyText({QString(), BoardShape{}, {{0, kindJumper, 4, 4}}, {}}));
   // flock(1) holds the lock while cat runs, and cat answers once it runs.
   QProcess holder;
-  holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), folder + QChar('/') + id + QStringLiteral(".lock"), QStringLiteral("cat")});
+  holder.start(QStringLiteral("flock"),
+               {QStringLiteral("-o"), folder + QChar('/') + id + QStringLiteral(".lock"), QStringLiteral("cat")});
   holder.write("held\n");
   ASSERT_TRUE(holder.waitForReadyRead(10000)) << "flock did not take the lock";
   EXPECT_TRUE(takeLeftCopies(folder).empty()) << "the copy of another running process was offered";
@@ -330,7 +335,8 @@ TEST_F(RecoveryTest, ACopyWhoseFileChangedSinceAsksBeforeItIsSaved) {
     MapDocument restored;
     restored.restore(copy);
     const Result<> saved = restored.save(restored.board().file());
-    EXPECT_EQ(saved.failureKind() == FailureKind::changedOnDisk, c.asks) << c.meanwhile << ": " << saved.error().toStdString();
+    EXPECT_EQ(saved.failureKind() == FailureKind::changedOnDisk, c.asks)
+        << c.meanwhile << ": " << saved.error().toStdString();
     if (c.asks) {
       EXPECT_EQ(bytesOf(map), before) << c.meanwhile;
       EXPECT_TRUE(restored.modified()) << c.meanwhile;
@@ -345,7 +351,8 @@ TEST_F(RecoveryTest, ACopyWhoseFileChangedSinceAsksBeforeItIsSaved) {
 // is and never offered; files that are no copy of the editor's are left alone.
 TEST_F(RecoveryTest, WhatIsNoCopyIsNeitherOfferedNorRemoved) {
   ASSERT_TRUE(QDir().mkpath(folder));
-  const QString spoiled = folder + QStringLiteral("/12-0000abcd.recovery"), stale = folder + QStringLiteral("/13-0000abcd.lock"),
+  const QString spoiled = folder + QStringLiteral("/12-0000abcd.recovery"),
+                stale = folder + QStringLiteral("/13-0000abcd.lock"),
                 other = folder + QStringLiteral("/notes.recovery");
   put(spoiled, "plotwick recovery copy 1\nfile \n");
   put(stale, {});

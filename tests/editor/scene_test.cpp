@@ -29,8 +29,8 @@ TEST(BoardRay, HitsTheBoardWithinItsEdges) {
       {{10, 10, 10}, down, true, {10, 0, 10}},  // the far corner itself counts
       {{-10, 5, -10}, down, true, {-10, 0, -10}},
       {{10.01f, 10, 0}, down, false, {}},
-      {{0, 10, 0}, {0, 1, 0}, false, {}},   // pointing away
-      {{0, 10, 0}, {1, 0, 0}, false, {}},   // parallel to the board
+      {{0, 10, 0}, {0, 1, 0}, false, {}},  // pointing away
+      {{0, 10, 0}, {1, 0, 0}, false, {}},  // parallel to the board
       {{0, 21.6f, 16.2f}, osg::Vec3(0, -21.6f, -16.2f) / 27, true, {0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -91,9 +91,7 @@ TEST(Orbit, TurnsAboutTheVerticalAndTiltsWithinLimits) {
   camera.position = osg::Vec3(0, 21.6f, 16.2f);
   camera.target = target.get();
   const float distance = camera.distanceToTarget();
-  const struct {
-    double pitch, turn;
-  } drags[] = {{0, 30}, {10, 0}, {-15, -45}, {200, 10}, {-500, 90}, {37, 123}};
+  const struct { double pitch, turn; } drags[] = {{0, 30}, {10, 0}, {-15, -45}, {200, 10}, {-500, 90}, {37, 123}};
   for (const auto& d : drags) {
     camera.moveAroundTarget(d.pitch, d.turn);
     EXPECT_NEAR(camera.distanceToTarget(), distance, 1e-3);
@@ -120,9 +118,7 @@ TEST(Framing, TheWholeBoardShowsAtAnyViewSizeFromTheSameAngle) {
   for (float x : {-10.0f, 10.0f})
     for (float z : {-10.0f, 10.0f})
       for (float y : {0.0f, 1.0f}) corners.emplace_back(x, y, z);
-  const struct {
-    int w, h;
-  } sizes[] = {{647, 585}, {200, 200}, {1400, 300}, {300, 1200}, {1, 1}};
+  const struct { int w, h; } sizes[] = {{647, 585}, {200, 200}, {1400, 300}, {300, 1200}, {1, 1}};
   const int margin = 8;
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
@@ -180,7 +176,8 @@ TEST(DemoSnake, CrawlsFromItsCoilAndTurnsBackAtTheNearAndFarRows) {
     EXPECT_EQ(snake.snakeHeadZ, c.headZAfter) << c.name;
     EXPECT_EQ(snake.snakeDirection, c.directionAfter) << c.name;
     EXPECT_EQ(snake.snakeCells[0], cellOf(c.headXAfter, c.headZAfter)) << c.name;
-    EXPECT_TRUE(std::equal(before.begin(), before.end() - 1, snake.snakeCells.begin() + 1)) << c.name << ": the body follows";
+    EXPECT_TRUE(std::equal(before.begin(), before.end() - 1, snake.snakeCells.begin() + 1))
+        << c.name << ": the body follows";
   }
 }
 
@@ -196,8 +193,8 @@ TEST(DemoSnake, StartsCoiledAndTurnsRoundItsFourDirections) {
     int32_t before;
     bool left, right;
     int32_t after;
-  } turns[] = {{3, false, true, 4}, {4, false, true, 1}, {1, true, false, 4}, {2, true, true, 2}, {-2, true, false, 4},
-               {2, false, false, 2}};
+  } turns[] = {{3, false, true, 4}, {4, false, true, 1},  {1, true, false, 4},
+               {2, true, true, 2},  {-2, true, false, 4}, {2, false, false, 2}};
   for (const auto& t : turns) {
     snake.snakeDirection = t.before;
     snake.turn(t.left, t.right);

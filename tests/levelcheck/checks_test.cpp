@@ -42,10 +42,8 @@ struct Wanted {
 };
 void PrintTo(const Wanted& w, std::ostream* os) {
   *os << '"' << w.text << "\" at ";
-  if (w.cell)
-    PrintTo(*w.cell, os);
-  else
-    *os << "no cell";
+  if (w.cell) PrintTo(*w.cell, os);
+  else *os << "no cell";
 }
 
 std::vector<Wanted> reported(const Findings& findings) {
@@ -53,7 +51,6 @@ std::vector<Wanted> reported(const Findings& findings) {
   for (const Finding& f : findings.listed()) out.push_back({f.text(), f.cell});
   return out;
 }
-
 
 const Record start{5, 5, -1};
 
@@ -84,16 +81,27 @@ TEST(CheckRecords, RecordsOutsideTheGridOrTheLevel) {
       {"inside", 20, 20, {start, {0, 0, 1}, {19, 19, 2}}, {}},
       // The border is part of the grid the level lays out: a record there changes the field.
       {"on the border", 20, 20, {{-1, 7, 0}, {20, 3, 0}}, {}},
-      {"beyond the grid", 20, 20, {start, {600, 3, 1}, {-5, 2, 1}},
+      {"beyond the grid",
+       20,
+       20,
+       {start, {600, 3, 1}, {-5, 2, 1}},
        {{"p.lvl:6: record (600, 3) lies outside the 501 x 501 grid and is ignored", LevelCell{600, 3}},
         {"p.lvl:9: record (-5, 2) lies outside the 501 x 501 grid and is ignored", LevelCell{-5, 2}}}},
-      {"beyond the level", 20, 20, {{30, 3, 1}},
+      {"beyond the level",
+       20,
+       20,
+       {{30, 3, 1}},
        {{"p.lvl:3: record (30, 3) lies outside the level and has no effect on the field", LevelCell{30, 3}}}},
       // Row 3 of a level 3 high is its bottom border; row 4 is beyond.
-      {"below the level", 4, 3, {{1, 3, 1}, {1, 4, 1}},
+      {"below the level",
+       4,
+       3,
+       {{1, 3, 1}, {1, 4, 1}},
        {{"p.lvl:6: record (1, 4) lies outside the level and has no effect on the field", LevelCell{1, 4}}}},
   };
-  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkRecords(c.path, level.data, level.field, warnings); });
+  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) {
+    checkRecords(c.path, level.data, level.field, warnings);
+  });
 }
 
 TEST(CheckStart, TheStartAndTheCellAboveAreFree) {
@@ -101,20 +109,37 @@ TEST(CheckStart, TheStartAndTheCellAboveAreFree) {
       {"free", 20, 20, {start}, {}},
       {"none", 20, 20, {{5, 5, 1}}, {{"p.lvl: no start cell; the snake starts inside the corner wall"}}},
       // The game ignores a start beyond the grid as it does any record there.
-      {"only beyond the grid", 20, 20, {{600, 5, -1}}, {{"p.lvl: no start cell; the snake starts inside the corner wall"}}},
+      {"only beyond the grid",
+       20,
+       20,
+       {{600, 5, -1}},
+       {{"p.lvl: no start cell; the snake starts inside the corner wall"}}},
       {"walled over", 20, 20, {start, {5, 5, 1}}, {{"p.lvl: start cell (5, 5) is not free", LevelCell{5, 5}}}},
       {"a block on it", 4, 3, {{2, 1, -1}, {2, 1, 7}}, {{"p.lvl: start cell (2, 1) is not free", LevelCell{2, 1}}}},
       {"beyond the level", 20, 20, {{30, 3, -1}}, {{"p.lvl: start cell (30, 3) is not free", LevelCell{30, 3}}}},
-      {"under a wall", 20, 20, {start, {5, 4, 1}},
+      {"under a wall",
+       20,
+       20,
+       {start, {5, 4, 1}},
        {{"p.lvl: the cell above the start (5, 4) is not free; the snake's first move costs a life", LevelCell{5, 4}}}},
       // Row 0 starts under the top border, row -1.
-      {"under the top border", 4, 3, {{2, 0, -1}},
-       {{"p.lvl: the cell above the start (2, -1) is not free; the snake's first move costs a life", LevelCell{2, -1}}}},
+      {"under the top border",
+       4,
+       3,
+       {{2, 0, -1}},
+       {{"p.lvl: the cell above the start (2, -1) is not free; the snake's first move costs a life",
+         LevelCell{2, -1}}}},
       {"under an opened top border", 4, 3, {{2, 0, -1}, {2, -1, 0}}, {}},
       // The last start counts.
-      {"two, the last walled", 20, 20, {{2, 2, -1}, start, {5, 5, 1}}, {{"p.lvl: start cell (5, 5) is not free", LevelCell{5, 5}}}},
+      {"two, the last walled",
+       20,
+       20,
+       {{2, 2, -1}, start, {5, 5, 1}},
+       {{"p.lvl: start cell (5, 5) is not free", LevelCell{5, 5}}}},
   };
-  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkStart(c.path, level.data, level.field, warnings); });
+  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) {
+    checkStart(c.path, level.data, level.field, warnings);
+  });
 }
 
 // Every opening is named, in reading order, each with its cell; past 20 the rest are counted.
@@ -129,13 +154,18 @@ TEST(CheckBorder, EveryOpening) {
       {"opened at the bottom", 4, 3, {small, {0, 3, 0}}, {{"p.lvl: border opened at (0, 3)", LevelCell{0, 3}}}},
       {"opened at a corner", 4, 3, {small, {4, 3, 0}}, {{"p.lvl: border opened at (4, 3)", LevelCell{4, 3}}}},
       // In reading order, from the top row down, whatever order the file gives them in.
-      {"opened three times", 20, 20, {start, {-1, 7, 0}, {20, 3, 0}, {4, -1, 2}},
+      {"opened three times",
+       20,
+       20,
+       {start, {-1, 7, 0}, {20, 3, 0}, {4, -1, 2}},
        {{"p.lvl: border opened at (4, -1)", LevelCell{4, -1}},
         {"p.lvl: border opened at (20, 3)", LevelCell{20, 3}},
         {"p.lvl: border opened at (-1, 7)", LevelCell{-1, 7}}}},
       {"a wall put on the border", 20, 20, {start, {-1, 7, 1}}, {}},
   };
-  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkBorder(c.path, level.field, warnings); });
+  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) {
+    checkBorder(c.path, level.field, warnings);
+  });
 
   // The whole top border of a level 30 wide opened: 32 cells, corners included.
   std::vector<Record> top{start};
@@ -152,15 +182,26 @@ TEST(CheckBorder, EveryOpening) {
 TEST(CheckReach, FreeCellsTheSnakeCannotReach) {
   const Case cases[] = {
       {"open field", 20, 20, {start}, {}},
-      {"a walled pocket", 20, 20, {start, {14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}},
+      {"a walled pocket",
+       20,
+       20,
+       {start, {14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}},
        {{"p.lvl: 1 free cells cannot be reached from the start, the first at (15, 14)", LevelCell{15, 14}}}},
-      {"a wall across the field", 3, 3, {{0, 0, -1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
+      {"a wall across the field",
+       3,
+       3,
+       {{0, 0, -1}, {0, 1, 1}, {1, 1, 1}, {2, 1, 1}},
        {{"p.lvl: 3 free cells cannot be reached from the start, the first at (0, 2)", LevelCell{0, 2}}}},
       // The first in reading order: the top right before the bottom left.
-      {"two pockets", 4, 3, {{0, 0, -1}, {2, 0, 1}, {3, 1, 1}, {0, 1, 1}, {1, 2, 1}},
+      {"two pockets",
+       4,
+       3,
+       {{0, 0, -1}, {2, 0, 1}, {3, 1, 1}, {0, 1, 1}, {1, 2, 1}},
        {{"p.lvl: 2 free cells cannot be reached from the start, the first at (3, 0)", LevelCell{3, 0}}}},
   };
-  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkReach(c.path, level.field, reachFromStart(level.field), warnings); });
+  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) {
+    checkReach(c.path, level.field, reachFromStart(level.field), warnings);
+  });
 }
 
 TEST(CheckReach, NothingIsReachedFromAWalledStart) {
@@ -173,17 +214,30 @@ TEST(CheckReach, NothingIsReachedFromAWalledStart) {
 TEST(CheckRoom, EnoughReachableCellsForTheLevelsTargets) {
   const Case cases[] = {
       {"open field", 20, 20, {start}, {}},
-      {"small", 3, 3, {{1, 1, -1}}, {{"p.lvl: only 9 reachable cells where targets may appear; 32 targets need at least 126"}}},
+      {"small",
+       3,
+       3,
+       {{1, 1, -1}},
+       {{"p.lvl: only 9 reachable cells where targets may appear; 32 targets need at least 126"}}},
       // Named as the first game level, the file is held to its 15 targets.
-      {"small first level", 5, 5, {{1, 1, -1}},
-       {{"intro.lvl: only 25 reachable cells where targets may appear; 15 targets need at least 61"}}, "intro.lvl"},
+      {"small first level",
+       5,
+       5,
+       {{1, 1, -1}},
+       {{"intro.lvl: only 25 reachable cells where targets may appear; 15 targets need at least 61"}},
+       "intro.lvl"},
       {"first level", 8, 8, {{1, 1, -1}}, {}, "intro.lvl"},
       {"just enough", 14, 9, {{1, 1, -1}}, {}},
       // Kind 2 is floor without targets: it is reached but does not count.
-      {"one cell short", 14, 9, {{1, 1, -1}, {0, 0, 2}},
+      {"one cell short",
+       14,
+       9,
+       {{1, 1, -1}, {0, 0, 2}},
        {{"p.lvl: only 125 reachable cells where targets may appear; 32 targets need at least 126"}}},
   };
-  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) { checkRoom(c.path, reachFromStart(level.field), warnings); });
+  expectWarnings(cases, [](const Case& c, const Level& level, Findings& warnings) {
+    checkRoom(c.path, reachFromStart(level.field), warnings);
+  });
 }
 // Past a screenful of one kind the rest stand as one count, which is about no single cell.
 TEST(Findings, TheCountOfTheRestHasNoCell) {
@@ -194,7 +248,8 @@ TEST(Findings, TheCountOfTheRestHasNoCell) {
   checkRecords("p.lvl", level.data, level.field, warnings);
   const std::vector<Wanted> listed = reported(warnings);
   ASSERT_EQ(listed.size(), shownPerKind + 1);
-  EXPECT_EQ(listed[19], (Wanted{"p.lvl:63: record (700, 19) lies outside the 501 x 501 grid and is ignored", LevelCell{700, 19}}));
+  EXPECT_EQ(listed[19],
+            (Wanted{"p.lvl:63: record (700, 19) lies outside the 501 x 501 grid and is ignored", LevelCell{700, 19}}));
   EXPECT_EQ(listed.back(), (Wanted{"p.lvl: ... and 5 more"}));
 }
 }  // namespace

@@ -107,43 +107,89 @@ std::vector<Record> withStart(std::vector<Record> more) {
 
 const FileCase fileCases[] = {
     {"Clean", "clean.lvl", levelText(20, 20, withStart({})), 0, {"ok: {}"}},
-    {"NotANumberOnLine3", "bad.lvl", "20\r\n20\r\n12abc\r\n5\r\n-1\r\n", 2,
+    {"NotANumberOnLine3",
+     "bad.lvl",
+     "20\r\n20\r\n12abc\r\n5\r\n-1\r\n",
+     2,
      {"error: {}:3: \"12abc\" is not a number (the game stops with error 106)"}},
-    {"NotANumberInHeader", "badheader.lvl", "20\r\nwide\r\n", 2, {"error: {}:2: \"wide\" is not a number (the game stops with error 106)"}},
+    {"NotANumberInHeader",
+     "badheader.lvl",
+     "20\r\nwide\r\n",
+     2,
+     {"error: {}:2: \"wide\" is not a number (the game stops with error 106)"}},
     {"Missing", nullptr, "", 2, {"error: {}: cannot be opened for reading"}},
-    {"NoStart", "nostart.lvl", levelText(20, 20, {}), 1, {"warning: {}: no start cell; the snake starts inside the corner wall"}},
+    {"NoStart",
+     "nostart.lvl",
+     levelText(20, 20, {}),
+     1,
+     {"warning: {}: no start cell; the snake starts inside the corner wall"}},
     // The game stops on a file without its width and height, so the checker does too.
-    {"Empty", "empty.lvl", "", 2,
+    {"Empty",
+     "empty.lvl",
+     "",
+     2,
      {"error: {}:1: holds no level: the text ends before the width and height (the game stops with error 100)"}},
-    {"OnlyAWidth", "width.lvl", "20\r\n", 2,
+    {"OnlyAWidth",
+     "width.lvl",
+     "20\r\n",
+     2,
      {"error: {}:2: holds no level: the text ends before the width and height (the game stops with error 100)"}},
     // Cells are named as the file names them: (column, row), 0 the top-left interior cell.
-    {"StartWalledOver", "startwall.lvl", levelText(20, 20, withStart({{5, 5, 1}})), 1,
+    {"StartWalledOver",
+     "startwall.lvl",
+     levelText(20, 20, withStart({{5, 5, 1}})),
+     1,
      {"warning: {}: start cell (5, 5) is not free"}},
-    {"StartUnderWall", "startunder.lvl", levelText(20, 20, withStart({{5, 4, 1}})), 1,
+    {"StartUnderWall",
+     "startunder.lvl",
+     levelText(20, 20, withStart({{5, 4, 1}})),
+     1,
      {"warning: {}: the cell above the start (5, 4) is not free; the snake's first move costs a life"}},
-    {"BorderOpened", "border.lvl", levelText(20, 20, withStart({{-1, 7, 0}})), 1,
+    {"BorderOpened",
+     "border.lvl",
+     levelText(20, 20, withStart({{-1, 7, 0}})),
+     1,
      {"warning: {}: border opened at (-1, 7)"}},
     // Each opening is a finding of its own, from the top row down.
-    {"ThreeOpenings", "openings.lvl", levelText(20, 20, withStart({{-1, 7, 0}, {20, 3, 2}, {6, 20, 0}})), 1,
+    {"ThreeOpenings",
+     "openings.lvl",
+     levelText(20, 20, withStart({{-1, 7, 0}, {20, 3, 2}, {6, 20, 0}})),
+     1,
      {"warning: {}: border opened at (20, 3)", "warning: {}: border opened at (-1, 7)",
       "warning: {}: border opened at (6, 20)"}},
-    {"WalledPocket", "pocket.lvl", levelText(20, 20, withStart({{14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}})),
-     1, {"warning: {}: 1 free cells cannot be reached from the start, the first at (15, 14)"}},
-    {"TooSmallForTargets", "small.lvl", levelText(3, 3, {{1, 1, -1}}), 1,
+    {"WalledPocket",
+     "pocket.lvl",
+     levelText(20, 20, withStart({{14, 14, 1}, {16, 14, 1}, {15, 13, 1}, {15, 15, 1}})),
+     1,
+     {"warning: {}: 1 free cells cannot be reached from the start, the first at (15, 14)"}},
+    {"TooSmallForTargets",
+     "small.lvl",
+     levelText(3, 3, {{1, 1, -1}}),
+     1,
      {"warning: {}: only 9 reachable cells where targets may appear; 32 targets need at least 126"}},
     // Named as a game level, the file is held to that level's target count (15 for the first).
-    {"TooSmallForItsLevel", "intro.lvl", levelText(5, 5, {{1, 1, -1}}), 1,
+    {"TooSmallForItsLevel",
+     "intro.lvl",
+     levelText(5, 5, {{1, 1, -1}}),
+     1,
      {"warning: {}: only 25 reachable cells where targets may appear; 15 targets need at least 61"}},
-    {"OutsideTheGrid", "outside.lvl",
-     levelText(20, 20, withStart({{600, 3, 1}, {-5, 2, 1}, {2147483647, -2147483648LL, -1}})), 1,
+    {"OutsideTheGrid",
+     "outside.lvl",
+     levelText(20, 20, withStart({{600, 3, 1}, {-5, 2, 1}, {2147483647, -2147483648LL, -1}})),
+     1,
      {"warning: {}:6: record (600, 3) lies outside the 501 x 501 grid and is ignored",
       "warning: {}:9: record (-5, 2) lies outside the 501 x 501 grid and is ignored",
       "warning: {}:12: record (2147483647, -2147483648) lies outside the 501 x 501 grid and is ignored"}},
-    {"OutsideTheLevel", "beyond.lvl", levelText(20, 20, withStart({{30, 3, 1}})), 1,
+    {"OutsideTheLevel",
+     "beyond.lvl",
+     levelText(20, 20, withStart({{30, 3, 1}})),
+     1,
      {"warning: {}:6: record (30, 3) lies outside the level and has no effect on the field"}},
     // The game starts the snake there all the same, in the wall beyond the level.
-    {"StartBeyondTheLevel", "startbeyond.lvl", levelText(20, 20, {{30, 3, -1}}), 1,
+    {"StartBeyondTheLevel",
+     "startbeyond.lvl",
+     levelText(20, 20, {{30, 3, -1}}),
+     1,
      {"warning: {}:3: record (30, 3) lies outside the level and has no effect on the field",
       "warning: {}: start cell (30, 3) is not free"}},
 };
@@ -159,7 +205,8 @@ TEST_P(LevelCheckFile, StatusAndReport) {
   EXPECT_EQ(run.status, c.status) << run.out << run.err;
   for (const std::string& line : c.lines)
     EXPECT_NE(run.out.find(withPath(line, path) + "\n"), std::string::npos)
-        << "wanted: " << withPath(line, path) << "\ngot:\n" << run.out;
+        << "wanted: " << withPath(line, path) << "\ngot:\n"
+        << run.out;
   // Nothing reported beyond what the case names, and no "ok" for a file with findings.
   size_t findings = 0;
   std::istringstream lines(run.out);
@@ -184,11 +231,8 @@ TEST_F(LevelCheck, SeveralFilesExitWithTheWorstStatus) {
     int status;
   };
   const Case cases[] = {
-      {{clean, clean}, 0},
-      {{clean, warned}, 1},
-      {{warned, clean}, 1},
-      {{clean, broken, warned}, 2},
-      {{broken, clean}, 2},
+      {{clean, clean}, 0},          {{clean, warned}, 1}, {{warned, clean}, 1},
+      {{clean, broken, warned}, 2}, {{broken, clean}, 2},
   };
   for (const Case& c : cases) {
     RunResult run = runChecker(c.files, scratch);
@@ -317,12 +361,15 @@ TEST_F(LevelCheck, FindingsAreBoundedPerKind) {
       const Record& r = records[k];
       const std::string where = path + ":" + std::to_string(6 + 3 * k) + ": record (" + std::to_string(r.a) + ", " +
                                 std::to_string(r.b) + ")";
-      if (r.a == 600 && gridListed++ < shown) grid += "warning: " + where + " lies outside the 501 x 501 grid and is ignored\n";
+      if (r.a == 600 && gridListed++ < shown)
+        grid += "warning: " + where + " lies outside the 501 x 501 grid and is ignored\n";
       if (r.a == 30 && levelListed++ < shown)
         level += "warning: " + where + " lies outside the level and has no effect on the field\n";
     }
-    if (c.outsideGrid > shown) grid += "warning: " + path + ": ... and " + std::to_string(c.outsideGrid - shown) + " more\n";
-    if (c.outsideLevel > shown) level += "warning: " + path + ": ... and " + std::to_string(c.outsideLevel - shown) + " more\n";
+    if (c.outsideGrid > shown)
+      grid += "warning: " + path + ": ... and " + std::to_string(c.outsideGrid - shown) + " more\n";
+    if (c.outsideLevel > shown)
+      level += "warning: " + path + ": ... and " + std::to_string(c.outsideLevel - shown) + " more\n";
     RunResult run = runChecker({path}, scratch);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, grid + level);

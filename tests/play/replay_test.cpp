@@ -32,8 +32,8 @@ std::string outcome() {
   char text[256];
   const RSegment& head = thePlayer.segments.at(0);
   std::snprintf(text, sizeof text, "score %.9g targets %d lives %d segments %zu head %.9g %.9g level %d passed %d\n",
-                thePlayer.score, thePlayer.targetsCollected, thePlayer.lives, thePlayer.segments.size(), head.x,
-                head.y, currentLevel, levelsPassed);
+                thePlayer.score, thePlayer.targetsCollected, thePlayer.lives, thePlayer.segments.size(), head.x, head.y,
+                currentLevel, levelsPassed);
   return text;
 }
 

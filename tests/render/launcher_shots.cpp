@@ -26,8 +26,8 @@ bool writePng(SDL_Surface* surface, const std::string& path) {
     png_infop info = png_create_info_struct(png);
     if (!setjmp(png_jmpbuf(png))) {
       png_init_io(png, file);
-      png_set_IHDR(png, info, rgb->w, rgb->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_set_IHDR(png, info, rgb->w, rgb->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
       png_write_info(png, info);
       for (int row = 0; row < rgb->h; ++row) png_write_row(png, static_cast<png_bytep>(rgb->pixels) + row * rgb->pitch);
       png_write_end(png, nullptr);

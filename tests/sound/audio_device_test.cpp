@@ -84,7 +84,8 @@ class AudioDeviceTest : public ::testing::Test {
     services = Services{};
     fs::current_path(previousDir);
     fs::remove_all(scratch);
-    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_SOUNDFONTS", "SDL_FORCE_SOUNDFONTS", "TIMIDITY_CFG"})
+    for (const char* name :
+         {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_SOUNDFONTS", "SDL_FORCE_SOUNDFONTS", "TIMIDITY_CFG"})
       unsetenv(name);
   }
 

@@ -61,7 +61,8 @@ long loudSamples(const std::string& path) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   long count = 0;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+    const int16_t sample =
+        static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
     if (std::abs(static_cast<int>(sample)) > loud) ++count;
   }
   return count;
@@ -106,9 +107,8 @@ class SoundServerTest : public ::testing::Test {
     server = startProgram({"pulseaudio", "-n", "-F", scratch + "/server.pa", "--exit-idle-time=-1", "--daemonize=no",
                            "--log-target=stderr"},
                           "/dev/null", scratch + "/server.log");
-    ASSERT_TRUE(until(20000, [&] {
-      return std::system(("pactl info >/dev/null 2>&1")) == 0;
-    })) << "the sound server did not start";
+    ASSERT_TRUE(until(20000, [&] { return std::system(("pactl info >/dev/null 2>&1")) == 0; }))
+        << "the sound server did not start";
   }
   // The null sink's monitor recorded into file.
   void record(const std::string& file) {
@@ -137,7 +137,8 @@ class SoundServerTest : public ::testing::Test {
   }
 
   std::string scratch, socket;
-  std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME"))
+                                                        : std::nullopt;
   pid_t server = 0, recorder = 0;
 };
 
@@ -166,7 +167,8 @@ TEST_F(SoundServerTest, NoServerNorDeviceIsToldOnceInPlainWords) {
   std::ifstream cards("/proc/asound/cards");
   std::string line;
   while (std::getline(cards, line))
-    if (line.find_first_not_of(' ') != std::string::npos && std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ')])))
+    if (line.find_first_not_of(' ') != std::string::npos &&
+        std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ')])))
       GTEST_SKIP() << "this machine has a sound card";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(openAudio());

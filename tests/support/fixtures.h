@@ -9,8 +9,8 @@
 
 // What the game asked of the machine during a test.
 struct ServiceLog {
-  std::vector<std::string> sounds;        // effect names, in request order
-  std::vector<std::string> shellRequests; // targets opened
+  std::vector<std::string> sounds;         // effect names, in request order
+  std::vector<std::string> shellRequests;  // targets opened
   std::vector<std::string> midiFiles;
   int displayRestores = 0;
   int contextReleases = 0;

@@ -57,8 +57,8 @@ TEST_F(CameraTest, TheProjectionIsTheOneGluPerspectiveAndGluLookAtMake) {
   struct Case {
     float x, y, aspect;
   } cases[] = {
-      {12.5f, 7.25f, 4.0f / 3}, {0, 0, 4.0f / 3},         {-0.4f, 61.37f, 4.0f / 3}, {499.9f, 499.9f, 4.0f / 3},
-      {1.1f, 2.2f, 1.25f},      {250.0001f, 3.3f, 1.6f},  {37.61f, 0.08f, 1},        {-3.7f, -12.9f, 16.0f / 9},
+      {12.5f, 7.25f, 4.0f / 3}, {0, 0, 4.0f / 3},        {-0.4f, 61.37f, 4.0f / 3}, {499.9f, 499.9f, 4.0f / 3},
+      {1.1f, 2.2f, 1.25f},      {250.0001f, 3.3f, 1.6f}, {37.61f, 0.08f, 1},        {-3.7f, -12.9f, 16.0f / 9},
   };
   glMatrixMode(GL_PROJECTION);
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ struct Box {
 
 using Colour = std::array<float, 4>;
 constexpr Colour white{1, 1, 1, 1}, grey{0.5f, 0.5f, 0.5f, 1}, dimGrey{0.5f, 0.5f, 0.5f, 0.5f},
-                 darkGrey{0.3f, 0.3f, 0.3f, 1};
+    darkGrey{0.3f, 0.3f, 0.3f, 1};
 
 // One text as printAt placed it: where it was asked for, where GL put it and the colour its glyphs take.
 struct Printed {
@@ -264,8 +264,8 @@ TEST_F(DrawingTest, FieldCubesWhollyOutsideTheScissorBoxAreNotSentAndThePictureS
   thePlayer.lightPulse = 1.1f;  // as the snake's first step sets it: the field's light reaches out
   struct Case {
     const char* what;
-    float dx, dy;    // the head moved from its start
-    GLint box[4];    // the scissor box: x, y from the bottom, width, height
+    float dx, dy;  // the head moved from its start
+    GLint box[4];  // the scissor box: x, y from the bottom, width, height
     bool someLeftOut;
   } cases[] = {
       {"the world's window between the HUD bars", 0, 0, {0, 85, 1024, 598}, true},
@@ -321,8 +321,8 @@ TEST_F(DrawingTest, ObjectsAreDrawnWithinTwelveColumnsAndEightRowsOfTheHeadsCell
     int32_t dx, dy;
     bool drawn;
   } cases[] = {
-      {12, 0, true},  {-12, 0, true}, {13, 0, false},  {-13, 0, false}, {0, 8, true},   {0, -8, true},
-      {0, 9, false},  {0, -9, false}, {12, 8, true},   {-12, -8, true},  {13, 8, false}, {12, -9, false},
+      {12, 0, true}, {-12, 0, true}, {13, 0, false}, {-13, 0, false}, {0, 8, true},   {0, -8, true},
+      {0, 9, false}, {0, -9, false}, {12, 8, true},  {-12, -8, true}, {13, 8, false}, {12, -9, false},
   };
   const int32_t hx = 30, hy = 30;
   for (const Case& c : cases) {
@@ -518,8 +518,8 @@ TEST_F(DrawingTest, TheHudArrowPointsAtTheTarget) {
   struct Case {
     const char* where;
     int32_t dx, dy;  // the target's cell from the head's, world y upwards
-  } cases[] = {{"above", 0, 5}, {"right", 7, 0}, {"below", 0, -4}, {"left", -6, 0},
-               {"upper left", -5, 5}, {"lower right", 3, -3}};
+  } cases[] = {{"above", 0, 5}, {"right", 7, 0},       {"below", 0, -4},
+               {"left", -6, 0}, {"upper left", -5, 5}, {"lower right", 3, -3}};
   for (const Case& c : cases) {
     thePlayer.segments.assign(1, RSegment{3, 30, 30, -90});
     currentTarget = RCell{30 + c.dx, 30 + c.dy};
@@ -577,8 +577,8 @@ TEST_F(DrawingTest, TheHudArrowPointsAtTheTarget) {
     const double pointing = std::atan2((*tip)[0] - centreX, centreY - (*tip)[1]);
     const double bearing = std::atan2(c.dx, c.dy);
     double off = std::abs(std::remainder(pointing - bearing, 2 * M_PI)) * 180 / M_PI;
-    EXPECT_LT(off, 15) << c.where << ": the arrow points " << pointing * 180 / M_PI << " degrees from up, the target lies at "
-                       << bearing * 180 / M_PI;
+    EXPECT_LT(off, 15) << c.where << ": the arrow points " << pointing * 180 / M_PI
+                       << " degrees from up, the target lies at " << bearing * 180 / M_PI;
   }
 }
 
@@ -646,7 +646,8 @@ void expectApart(const std::vector<Laid>& texts, const std::string& screen) {
     EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= screenWidth && a.bottom <= screenHeight)
         << screen << ": " << boxText(texts[i]) << " leaves the screen";
     for (size_t j = i + 1; j < texts.size(); ++j)
-      EXPECT_FALSE(intersect(a, texts[j].box)) << screen << ": " << boxText(texts[i]) << " overlaps " << boxText(texts[j]);
+      EXPECT_FALSE(intersect(a, texts[j].box))
+          << screen << ": " << boxText(texts[i]) << " overlaps " << boxText(texts[j]);
   }
 }
 }  // namespace
@@ -655,9 +656,7 @@ void expectApart(const std::vector<Laid>& texts, const std::string& screen) {
 // shows there: a five-digit or negative score, the frame rate, both notes in mid-picture; each level's line
 // (passed, the longest name), the longest difficulty, the locked level's notice, each item highlighted.
 TEST_F(DrawingTest, NoTextOverlapsAnotherAtAnyScreenSize) {
-  const struct Size {
-    int32_t width, height;
-  } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+  const struct Size { int32_t width, height; } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
   for (const Size& size : sizes) {
     const std::string screen = std::to_string(size.width) + " x " + std::to_string(size.height);
     screenWidth = size.width;
@@ -695,7 +694,8 @@ TEST_F(DrawingTest, NoTextOverlapsAnotherAtAnyScreenSize) {
         menuNotice = level == 5 ? lockedLevelNotice : "";
         printed.clear();
         drawMenu();
-        expectApart(laidOut(), screen + " menu, level " + std::to_string(level) + ", item " + std::to_string(selection));
+        expectApart(laidOut(),
+                    screen + " menu, level " + std::to_string(level) + ", item " + std::to_string(selection));
       }
     }
   }

@@ -85,12 +85,12 @@ int deeper(int depth) {
 
 struct Case {
   const char* name;
-  bool sdlHandler;         // SDL turned SIGTERM into quit events (not with SDL_NO_SIGNAL_HANDLERS)
-  bool hangupIgnored;      // started under nohup
-  bool deaf;               // a loop that hears no request runs (the message window)
+  bool sdlHandler;           // SDL turned SIGTERM into quit events (not with SDL_NO_SIGNAL_HANDLERS)
+  bool hangupIgnored;        // started under nohup
+  bool deaf;                 // a loop that hears no request runs (the message window)
   std::function<int()> act;  // returns the exit code when the game lives on
-  int diesBy;              // the signal that ends the game, or 0
-  int exitCode;            // otherwise, its exit code: the quit events queued
+  int diesBy;                // the signal that ends the game, or 0
+  int exitCode;              // otherwise, its exit code: the quit events queued
 };
 
 // The game of one case, in a child: it switched the modes (the keeper saved them), then meets the case.
@@ -117,9 +117,16 @@ TEST(GameEnding, EachSignalAsksToQuitOrEndsTheGameAfterTheModesAreBack) {
       {"SIGTERM asks to quit", true, false, false, [] { return raiseEach({SIGTERM}); }, 0, 1},
       {"SIGINT asks to quit", true, false, false, [] { return raiseEach({SIGINT}); }, 0, 1},
       {"SIGHUP asks to quit", true, false, false, [] { return raiseEach({SIGHUP}); }, 0, 1},
-      {"a second request ends the game", true, false, false, [] { return raiseEach({SIGTERM, SIGHUP}); }, SIGHUP, 0},
+      {"a second request ends the game", true, false, false,
+       [] {
+         return raiseEach({SIGTERM, SIGHUP});
+       },
+       SIGHUP, 0},
       {"a request after SIGTERM's is SIGTERM's own again", true, false, false,
-       [] { return raiseEach({SIGINT, SIGTERM}); }, SIGTERM, 0},
+       [] {
+         return raiseEach({SIGINT, SIGTERM});
+       },
+       SIGTERM, 0},
       {"SIGTERM while the message window shows", true, false, true, [] { return raiseEach({SIGTERM}); }, SIGTERM, 0},
       {"SIGINT while the message window shows", true, false, true, [] { return raiseEach({SIGINT}); }, SIGINT, 0},
       {"SIGHUP while the message window shows", true, false, true, [] { return raiseEach({SIGHUP}); }, SIGHUP, 0},
@@ -131,7 +138,12 @@ TEST(GameEnding, EachSignalAsksToQuitOrEndsTheGameAfterTheModesAreBack) {
       {"SIGSEGV sent", true, false, false, [] { return raiseEach({SIGSEGV}); }, SIGSEGV, 0},
       {"a write to a read-only page", true, false, false, writeToReadOnlyPage, SIGSEGV, 0},
       {"a stack overflow", true, false, false, [] { return deeper(0); }, SIGSEGV, 0},
-      {"abort()", true, false, false, [] { std::abort(); return 0; }, SIGABRT, 0},
+      {"abort()", true, false, false,
+       [] {
+         std::abort();
+         return 0;
+       },
+       SIGABRT, 0},
       {"SIGBUS sent", true, false, false, [] { return raiseEach({SIGBUS}); }, SIGBUS, 0},
       {"SIGFPE sent", true, false, false, [] { return raiseEach({SIGFPE}); }, SIGFPE, 0},
       {"SIGQUIT", true, false, false, [] { return raiseEach({SIGQUIT}); }, SIGQUIT, 0},

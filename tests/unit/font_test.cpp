@@ -85,8 +85,7 @@ TEST_F(Fonts, ImpactFindsACondensedBoldFace) {
   fontRulesFile = keep;
   std::string lower = file;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  EXPECT_TRUE(lower.find("impact") != std::string::npos || lower.find("condensed-bold") != std::string::npos)
-      << file;
+  EXPECT_TRUE(lower.find("impact") != std::string::npos || lower.find("condensed-bold") != std::string::npos) << file;
   EXPECT_FALSE(matchFontFile("no such face anywhere").empty()) << "a missing face gets a substitute";
 }
 
@@ -130,7 +129,10 @@ TEST_F(Fonts, EmptyTextAndControlCodesDrawNothing) {
   EXPECT_EQ(withControl.left, plain.left);
   EXPECT_EQ(withControl.width(), plain.width());
   EXPECT_EQ(withControl.height(), plain.height());
-  Box between = draw(40, 120, "A\x01" "A", 0);
+  Box between = draw(40, 120,
+                     "A\x01"
+                     "A",
+                     0);
   EXPECT_EQ(between.width(), draw(40, 120, "AA", 0).width()) << "a control code takes no room";
 }
 
@@ -140,8 +142,13 @@ TEST_F(Fonts, ATextsBoxHoldsItsInk) {
   const struct Case {
     const char* text;
     int size;
-  } cases[] = {{"SCORE: -1234", 2}, {"fps: 63", 1}, {"targets:   27   of   32", 1}, {"play", 0},
-               {"level: a little disadvantage [2/5]  -  passed", 1}, {"(jg)", 0}, {"Vorlix", 2}};
+  } cases[] = {{"SCORE: -1234", 2},
+               {"fps: 63", 1},
+               {"targets:   27   of   32", 1},
+               {"play", 0},
+               {"level: a little disadvantage [2/5]  -  passed", 1},
+               {"(jg)", 0},
+               {"Vorlix", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const Box ink = draw(20, 100, c.text, c.size);
@@ -236,8 +243,8 @@ class BitmapText {
   }
 
   // A few of the codes 128..159, where Windows-1252 is not Latin-1.
-  const std::map<unsigned char, uint32_t> windowsCodePage = {
-      {0x80, 0x20AC}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x99, 0x2122}, {0x9C, 0x0153}, {0x9F, 0x0178}};
+  const std::map<unsigned char, uint32_t> windowsCodePage = {{0x80, 0x20AC}, {0x85, 0x2026}, {0x8A, 0x0160},
+                                                             {0x99, 0x2122}, {0x9C, 0x0153}, {0x9F, 0x0178}};
 
  private:
   FT_Library library = nullptr;
@@ -313,7 +320,12 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
     bool shows;
   } cases[] = {
       {"the HUD's grey, alpha 0.5, blending off", 20, 57, 2, "SCORE: 1234", {0.5f, 0.5f, 0.5f, 0.5f}, none, true},
-      {"additive over the menu's gradient", 300, 380, 1, "level: intro [1/5]", {0.3f, 0.3f, 0.3f, 1},
+      {"additive over the menu's gradient",
+       300,
+       380,
+       1,
+       "level: intro [1/5]",
+       {0.3f, 0.3f, 0.3f, 1},
        [] {
          glEnable(GL_BLEND);
          setAdditiveBlend(true);
@@ -323,7 +335,12 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
       {"fading in, additive", 200, 400, 2, "Vorlix", {0.25f, 0.2f, 0.1f, 0.25f}, additive, true},
       {"alpha 0, blending off", 200, 400, 0, "exit", {1, 1, 1, 0}, none, true},
       {"alpha 0, additive", 200, 400, 0, "exit", {1, 1, 1, 0}, additive, false},
-      {"ordinary blending over grey", 100, 200, 2, "game paused", {1, 0.5f, 0, 0.6f},
+      {"ordinary blending over grey",
+       100,
+       200,
+       2,
+       "game paused",
+       {1, 0.5f, 0, 0.6f},
        [] {
          glColor4f(0.4f, 0.4f, 0.4f, 1);
          glRecti(0, 0, 1024, 768);
@@ -332,9 +349,20 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
          glDisable(GL_DEPTH_TEST);
        },
        true},
-      {"lit when its position is set", 100, 200, 1, "lifes:   3", {0.2f, 0.6f, 0.9f, 1},
-       [] { glEnable(GL_LIGHTING); }, true},
-      {"the depth buffer nearer than the text", 100, 200, 2, "targets", {1, 1, 1, 1},
+      {"lit when its position is set",
+       100,
+       200,
+       1,
+       "lifes:   3",
+       {0.2f, 0.6f, 0.9f, 1},
+       [] { glEnable(GL_LIGHTING); },
+       true},
+      {"the depth buffer nearer than the text",
+       100,
+       200,
+       2,
+       "targets",
+       {1, 1, 1, 1},
        [] {
          glClearDepth(0.25);
          glClear(GL_DEPTH_BUFFER_BIT);
@@ -342,7 +370,12 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
          glDepthFunc(GL_LESS);
        },
        false},
-      {"the depth buffer farther than the text", 100, 200, 2, "targets", {1, 1, 1, 1},
+      {"the depth buffer farther than the text",
+       100,
+       200,
+       2,
+       "targets",
+       {1, 1, 1, 1},
        [] {
          glClearDepth(0.75);
          glClear(GL_DEPTH_BUFFER_BIT);
@@ -350,13 +383,23 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
          glDepthFunc(GL_LESS);
        },
        true},
-      {"a scissor box across the text", 100, 200, 2, "SCORE: 88", {1, 1, 1, 1},
+      {"a scissor box across the text",
+       100,
+       200,
+       2,
+       "SCORE: 88",
+       {1, 1, 1, 1},
        [] {
          glScissor(130, 560, 90, 12);
          glEnable(GL_SCISSOR_TEST);
        },
        true},
-      {"front faces culled, polygons drawn as lines", 100, 200, 2, "lifes", {1, 1, 1, 1},
+      {"front faces culled, polygons drawn as lines",
+       100,
+       200,
+       2,
+       "lifes",
+       {1, 1, 1, 1},
        [] {
          glCullFace(GL_FRONT);
          glEnable(GL_CULL_FACE);
@@ -368,8 +411,14 @@ TEST_F(Fonts, TextUnderEveryStateAndAtTheEdgesIsTheBitmapPicture) {
       {"a glyph hanging below the bottom edge", 300, 768, 2, "gjpq", {1, 1, 1, 1}, none, true},
       {"starting left of the screen", -1, 300, 2, "HHHH", {1, 1, 1, 1}, none, false},
       {"starting below the screen", 300, 769, 2, "HHHH", {1, 1, 1, 1}, none, false},
-      {"past a viewport smaller than the window", 500, 300, 2, "WWWWW", {1, 1, 1, 1},
-       [] { glViewport(0, 0, 512, 384); }, true},
+      {"past a viewport smaller than the window",
+       500,
+       300,
+       2,
+       "WWWWW",
+       {1, 1, 1, 1},
+       [] { glViewport(0, 0, 512, 384); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -444,8 +493,7 @@ TEST_F(Fonts, TextLeavesTheStateAsBitmapsLeftIt) {
     glMatrixMode(GL_PROJECTION);  // where the play screen leaves it
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    for (GLenum flag : {GL_CULL_FACE, GL_COLOR_MATERIAL, GL_BLEND, GL_DEPTH_TEST})
-      glEnable(flag);
+    for (GLenum flag : {GL_CULL_FACE, GL_COLOR_MATERIAL, GL_BLEND, GL_DEPTH_TEST}) glEnable(flag);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glTexCoord2f(0.25f, 0.75f);
     glColor4f(0.7f, 0.2f, 0.4f, 0.9f);

@@ -23,7 +23,7 @@ TEST_F(GlobalTest, ApproachNeverLandsOnOrPassesItsTarget) {
   } cases[] = {
       {0.95f, 0, 1, 0.1f, 0.95f}, {1.5f, 1, 1, 0.3f, 1.5f}, {1.5f, 0, 1, 0.3f, 1.2f}, {1.5f, 2, 1, 0.3f, 1.2f},
       {0.5f, 0, 1, 0.3f, 0.8f},   {0.5f, 2, 1, 0.3f, 0.5f}, {0.5f, 1, 1, 0.3f, 0.8f}, {0.5f, 3, 1, 0.3f, 0.5f},
-      {0.5f, 0, 1, 0.0f, 0.5f},   {1, 0, 1, 0.3f, 1},        {0, 0, -1, 0.5f, -0.5f},
+      {0.5f, 0, 1, 0.0f, 0.5f},   {1, 0, 1, 0.3f, 1},       {0, 0, -1, 0.5f, -0.5f},
   };
   for (const Case& c : cases) {
     float v = c.value;

@@ -48,8 +48,8 @@ TEST_F(KeysTest, TheHighlightMovesAndWraps) {
     int32_t from;
     uint32_t key;
     int32_t to;
-  } cases[] = {{1, keyUp, 8}, {8, keyDown, 1}, {3, keyW, 2}, {3, keyA, 2}, {3, keyLeft, 2},
-               {3, keyS, 4}, {3, keyD, 4}, {3, keyRight, 4}, {3, keyC, 3}};
+  } cases[] = {{1, keyUp, 8}, {8, keyDown, 1}, {3, keyW, 2},     {3, keyA, 2}, {3, keyLeft, 2},
+               {3, keyS, 4},  {3, keyD, 4},    {3, keyRight, 4}, {3, keyC, 3}};
   for (const Case& c : cases) {
     menuSelection = c.from;
     log.sounds.clear();

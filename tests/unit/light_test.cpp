@@ -51,10 +51,8 @@ TEST_F(Lighting, FacesTowardsTheLightGetTwiceTheirColour) {
     float nx, ny, nz, colour, expected;
   };
   const Case cases[] = {
-      {"facing +z", 0, 0, 1, 0.25f, 0.5f},
-      {"facing +z, clamped", 0, 0, 1, 0.75f, 1.0f},
-      {"facing -z", 0, 0, -1, 0.25f, 0.25f},
-      {"sideways", 1, 0, 0, 0.25f, 0.25f},
+      {"facing +z", 0, 0, 1, 0.25f, 0.5f},         {"facing +z, clamped", 0, 0, 1, 0.75f, 1.0f},
+      {"facing -z", 0, 0, -1, 0.25f, 0.25f},       {"sideways", 1, 0, 0, 0.25f, 0.25f},
       {"half way up", 0, 0.8f, 0.6f, 0.25f, 0.4f},
   };
   for (const Case& c : cases) {

@@ -82,17 +82,16 @@ TEST_F(FrameClockTest, StalledFrameFiresTheSecondTickOnThreeFrames) {
   clock = 5000;
   resetFrameClock();
   struct Step {
-    uint32_t after;      // ms since the previous frame
-    const char* fpsText; // text the frame sets when the tick fires ("-": it does not fire)
+    uint32_t after;       // ms since the previous frame
+    const char* fpsText;  // text the frame sets when the tick fires ("-": it does not fire)
   };
   const std::vector<Step> steps = {
-      {10, "-"}, {10, "-"}, {10, "-"},
-      {3500, "fps: 4"},  // 3530 ms after the reset: the first second caught up
-      {10, "fps: 1"},    // 3540: the second
-      {10, "fps: 1"},    // 3550: the third
-      {10, "-"},         // 3560: 560 ms since the last caught-up second
-      {430, "-"},        // 3990
-      {10, "fps: 3"},    // 4000: the fourth second, counted the ordinary way again
+      {10, "-"},      {10, "-"}, {10, "-"}, {3500, "fps: 4"},  // 3530 ms after the reset: the first second caught up
+      {10, "fps: 1"},                                          // 3540: the second
+      {10, "fps: 1"},                                          // 3550: the third
+      {10, "-"},                                               // 3560: 560 ms since the last caught-up second
+      {430, "-"},                                              // 3990
+      {10, "fps: 3"},  // 4000: the fourth second, counted the ordinary way again
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     fpsText = "-";

@@ -55,10 +55,10 @@ std::string twoNotes() {
   return header(0, 1, 96) +
          track(bytesOf({0x00}) + tempoEvent + bytesOf({0x00}) + meter + bytesOf({0x00}) + program + bytesOf({0x00}) +
                volume + bytesOf({0x00}) + bend + bytesOf({0x00}) + onC +  // 0: C on
-               bytesOf({0x60, 0x3C, 0x00}) +                             // 96: C off, running status
-               bytesOf({0x60, 0x3E, 0x64}) +                             // 192: D on
-               bytesOf({0x60, 0x3E, 0x00}) +                             // 288: D off
-               bytesOf({0x60}) + endOfTrack);                            // 384
+               bytesOf({0x60, 0x3C, 0x00}) +                              // 96: C off, running status
+               bytesOf({0x60, 0x3E, 0x64}) +                              // 192: D on
+               bytesOf({0x60, 0x3E, 0x00}) +                              // 288: D off
+               bytesOf({0x60}) + endOfTrack);                             // 384
 }
 
 TEST(MidiCut, TwoNotesCutAtTimes) {
@@ -96,8 +96,8 @@ TEST(MidiCut, TwoNotesCutAtTimes) {
 TEST(MidiCut, TheCutIsFoundThroughTempoChanges) {
   const std::string fast = tempo(250000);
   const std::string file = header(0, 1, 96) + track(bytesOf({0x00}) + tempoEvent + bytesOf({0x60}) + fast +
-                                                     bytesOf({0x81, 0x40}) + onC +  // 288
-                                                     bytesOf({0x60}) + offC + bytesOf({0x00}) + endOfTrack);
+                                                    bytesOf({0x81, 0x40}) + onC +  // 288
+                                                    bytesOf({0x60}) + offC + bytesOf({0x00}) + endOfTrack);
   MidiFile read;
   ASSERT_TRUE(readMidi(file, read));
   EXPECT_EQ(midiTickAt(read, 0.25), 48u);
@@ -121,12 +121,12 @@ TEST(MidiCut, AFormatOneFileKeepsEachTrack) {
   const std::string name = bytesOf({0xFF, 0x03, 0x04, 'b', 'a', 's', 's'});
   const std::string program = bytesOf({0xC1, 0x21}), pedal = bytesOf({0xB1, 0x40, 0x7F});
   const std::string on = bytesOf({0x91, 0x28, 0x50}), off = bytesOf({0x81, 0x28, 0x40});
-  const std::string file =
-      header(1, 2, 100) + track(bytesOf({0x00}) + tempo(1000000) + bytesOf({0x83, 0x60}) + endOfTrack) +
-      "XTRA" + big(3, 4) + "abc" +
-      track(bytesOf({0x00}) + name + bytesOf({0x00}) + reset + bytesOf({0x00}) + program + bytesOf({0x00}) + on +
-            bytesOf({0x32}) + pedal + bytesOf({0x32}) + off + bytesOf({0x64}) + on + bytesOf({0x64}) + off +
-            bytesOf({0x00}) + endOfTrack);
+  const std::string file = header(1, 2, 100) +
+                           track(bytesOf({0x00}) + tempo(1000000) + bytesOf({0x83, 0x60}) + endOfTrack) + "XTRA" +
+                           big(3, 4) + "abc" +
+                           track(bytesOf({0x00}) + name + bytesOf({0x00}) + reset + bytesOf({0x00}) + program +
+                                 bytesOf({0x00}) + on + bytesOf({0x32}) + pedal + bytesOf({0x32}) + off +
+                                 bytesOf({0x64}) + on + bytesOf({0x64}) + off + bytesOf({0x00}) + endOfTrack);
   std::string out;
   ASSERT_TRUE(cutMidi(file, 1.5, out));
   MidiFile again;
@@ -135,8 +135,7 @@ TEST(MidiCut, AFormatOneFileKeepsEachTrack) {
   ASSERT_EQ(again.tracks.size(), 2u);
   EXPECT_EQ(eventsOf(again.tracks[0]), (Events{{0, tempo(1000000)}}));
   EXPECT_EQ(again.tracks[0].endTick, 330u);
-  EXPECT_EQ(eventsOf(again.tracks[1]),
-            (Events{{0, name}, {0, reset}, {0, program}, {0, pedal}, {50, on}, {150, off}}));
+  EXPECT_EQ(eventsOf(again.tracks[1]), (Events{{0, name}, {0, reset}, {0, program}, {0, pedal}, {50, on}, {150, off}}));
   EXPECT_EQ(again.tracks[1].endTick, 150u);
 }
 
@@ -155,8 +154,8 @@ TEST(MidiCut, MalformedFilesAreRefused) {
       {"a track missing", header(1, 2, 96) + track(bytesOf({0x00}) + endOfTrack)},
       {"a chunk longer than the file", head + "MTrk" + big(100, 4) + bytesOf({0x00}) + endOfTrack},
       {"data before any status", head + track(bytesOf({0x00, 0x3C, 0x64, 0x00}) + endOfTrack)},
-      {"running status after a sysex", head + track(bytesOf({0x00, 0x90, 0x3C, 0x64, 0x00, 0xF0, 0x01, 0xF7,
-                                                             0x00, 0x3C, 0x00, 0x00}) + endOfTrack)},
+      {"running status after a sysex",
+       head + track(bytesOf({0x00, 0x90, 0x3C, 0x64, 0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C, 0x00, 0x00}) + endOfTrack)},
       {"a delta time of five bytes", head + track(bytesOf({0x81, 0x81, 0x81, 0x81, 0x01}) + onC)},
       {"a note cut short", head + track(bytesOf({0x00, 0x90, 0x3C}))},
       {"a data byte with its top bit", head + track(bytesOf({0x00, 0x90, 0x3C, 0x90, 0x00}) + endOfTrack)},

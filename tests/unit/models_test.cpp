@@ -48,19 +48,24 @@ struct TextCase {
 
 TEST(ModelReader, LayoutVariantsReadTheSame) {
   const TextCase cases[] = {
-      {"plain", "a\r\nb\r\n1 3 1 1\r\nV\r\n0 0 0\r\n2.5 0 0\r\n0 -1e1 +3\r\nVN\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n"
-                ".5 1\r\nF\r\n0 1 2 0 0 0\r\n"},
+      {"plain",
+       "a\r\nb\r\n1 3 1 1\r\nV\r\n0 0 0\r\n2.5 0 0\r\n0 -1e1 +3\r\nVN\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n"
+       ".5 1\r\nF\r\n0 1 2 0 0 0\r\n"},
       {"bare LF", "a\nb\n1 3 1 1\nV\n0 0 0\n2.5 0 0\n0 -10 3\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0.5 1\nF\n0 1 2 0 0 0\n"},
-      {"extra numbers and comments", "a\r\nb\r\n1 3 1 1 99 // counts\r\nVERTEXES\r\n0 0 0 7 7\r\n2.5 0 0 x\r\n"
-                                     "0 -10 3 ; top\r\nVN\r\n0 0 1 5\r\n0 0 1\r\n0 0 1\r\nT\r\n0.5 1 9\r\nFACES\r\n"
-                                     "0 1 2 0 0 0 the only face\r\n"},
-      {"empty and odd section lines", "\r\n\r\n1 3 1 1\r\n\r\n0 0 0\r\n2.5 0 0\r\n0 -10 3\r\n   \r\n0 0 1\r\n"
-                                      "0 0 1\r\n0 0 1\r\nanything at all 1 2 3\r\n0.5 1\r\n\r\n0 1 2 0 0 0\r\n"},
-      {"numbers spread over lines", "a\r\nb\r\n1\r\n3 1\r\n1\r\nV\r\n0\r\n0 0\r\n2.5 0 0\r\n0 -10\t3\r\nVN\r\n"
-                                    "0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0.5 1\r\nF\r\n0 1\r\n2 0 0 0\r\n"},
+      {"extra numbers and comments",
+       "a\r\nb\r\n1 3 1 1 99 // counts\r\nVERTEXES\r\n0 0 0 7 7\r\n2.5 0 0 x\r\n"
+       "0 -10 3 ; top\r\nVN\r\n0 0 1 5\r\n0 0 1\r\n0 0 1\r\nT\r\n0.5 1 9\r\nFACES\r\n"
+       "0 1 2 0 0 0 the only face\r\n"},
+      {"empty and odd section lines",
+       "\r\n\r\n1 3 1 1\r\n\r\n0 0 0\r\n2.5 0 0\r\n0 -10 3\r\n   \r\n0 0 1\r\n"
+       "0 0 1\r\n0 0 1\r\nanything at all 1 2 3\r\n0.5 1\r\n\r\n0 1 2 0 0 0\r\n"},
+      {"numbers spread over lines",
+       "a\r\nb\r\n1\r\n3 1\r\n1\r\nV\r\n0\r\n0 0\r\n2.5 0 0\r\n0 -10\t3\r\nVN\r\n"
+       "0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0.5 1\r\nF\r\n0 1\r\n2 0 0 0\r\n"},
       // Integers and reals share one sign rule: a '+' may stand before the number, and before its '-'.
-      {"signs", "a\nb\n+1 +3 +1 +1\nV\n-0 +0 0\n+2.5 -0 0\n0 +-10 +3.\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n"
-                "+.5 1\nF\n+0 +1 +2 -0 +-0 0\n"},
+      {"signs",
+       "a\nb\n+1 +3 +1 +1\nV\n-0 +0 0\n+2.5 -0 0\n0 +-10 +3.\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n"
+       "+.5 1\nF\n+0 +1 +2 -0 +-0 0\n"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,9 +98,12 @@ TEST(ModelReader, RefusesFilesOutsideTheFormat) {
       {"too many faces", "a\nb\n1 0 0 1002\n"},
       {"too many texture coordinates", "a\nb\n1 0 1002 0\n"},
       {"negative count", "a\nb\n1 -1 0 0\n"},
-      {"vertex index past the count", "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 1 3 0 0 0\n"},
-      {"negative vertex index", "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 -1 2 0 0 0\n"},
-      {"texture index past the count", "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 1 2 0 1 0\n"},
+      {"vertex index past the count",
+       "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 1 3 0 0 0\n"},
+      {"negative vertex index",
+       "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 -1 2 0 0 0\n"},
+      {"texture index past the count",
+       "a\nb\n1 3 1 1\nV\n0 0 0\n1 0 0\n0 1 0\nVN\n0 0 1\n0 0 1\n0 0 1\nT\n0 0\nF\n0 1 2 0 1 0\n"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,8 +180,9 @@ class ModelLists : public GameTest {
 
 TEST_F(ModelLists, CubeListHoldsThirtySixCornersInReversedOrder) {
   writeFile("models/cube.vfm", cubeText());
-  writeFile("models/head.vfm", "one\r\ntriangle\r\n1 3 1 1\r\nV\r\n0.1 0.1 0\r\n0.5 0.1 0\r\n0.1 0.5 0\r\nVN\r\n"
-                               "0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0 0\r\nF\r\n0 1 2 0 0 0\r\n");
+  writeFile("models/head.vfm",
+            "one\r\ntriangle\r\n1 3 1 1\r\nV\r\n0.1 0.1 0\r\n0.5 0.1 0\r\n0.1 0.5 0\r\nVN\r\n"
+            "0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0 0\r\nF\r\n0 1 2 0 0 0\r\n");
   loadModels();
   ASSERT_EQ(modelPath, "models/");
   ASSERT_GE(modelLists.size(), 11u);
@@ -205,10 +214,10 @@ TEST_F(ModelLists, CubeListHoldsThirtySixCornersInReversedOrder) {
   used = glRenderMode(GL_RENDER);
   ASSERT_EQ(used, 2 + 3 * 3);
   auto windowX = [](float x) { return (x / 4 + 0.5f) * 64; };  // ortho -2..2 onto 64 pixels
-  EXPECT_NEAR(feedback[2], windowX(0.1f), 0.01);   // third corner (0.1, 0.5)
+  EXPECT_NEAR(feedback[2], windowX(0.1f), 0.01);               // third corner (0.1, 0.5)
   EXPECT_NEAR(feedback[3], windowX(0.5f), 0.01);
-  EXPECT_NEAR(feedback[5], windowX(0.5f), 0.01);   // second corner (0.5, 0.1)
-  EXPECT_NEAR(feedback[8], windowX(0.1f), 0.01);   // first corner (0.1, 0.1)
+  EXPECT_NEAR(feedback[5], windowX(0.5f), 0.01);  // second corner (0.5, 0.1)
+  EXPECT_NEAR(feedback[8], windowX(0.1f), 0.01);  // first corner (0.1, 0.1)
   EXPECT_NEAR(feedback[9], windowX(0.1f), 0.01);
 }
 
@@ -216,9 +225,9 @@ TEST_F(ModelLists, EachOfTheTenFilesLoadsUnderItsOwnId) {
   struct Case {
     const char* file;
     uint16_t id;
-  } cases[] = {{"cube.vfm", modelCube},     {"head.vfm", modelHead},   {"body.vfm", modelBody},
-               {"arrow.vfm", modelArrow},   {"target.vfm", modelTarget}, {"score.vfm", modelScore},
-               {"life.vfm", modelLife},     {"timescale.vfm", modelTimescale}, {"length.vfm", modelLength},
+  } cases[] = {{"cube.vfm", modelCube},      {"head.vfm", modelHead},           {"body.vfm", modelBody},
+               {"arrow.vfm", modelArrow},    {"target.vfm", modelTarget},       {"score.vfm", modelScore},
+               {"life.vfm", modelLife},      {"timescale.vfm", modelTimescale}, {"length.vfm", modelLength},
                {"unknown.vfm", modelUnknown}};
   // Each file tells itself apart by its number of triangles: the n-th of the table has n.
   int triangles = 0;
@@ -246,9 +255,11 @@ TEST_F(ModelLists, EachOfTheTenFilesLoadsUnderItsOwnId) {
 
 TEST_F(ModelLists, DrawsItsTrianglesAndCullsTheFrontFaces) {
   // Left triangle counter-clockwise as seen from +z (the viewer), right one clockwise.
-  writeFile("models/two.vfm", "two\r\ntriangles\r\n1 6 1 2\r\nV\r\n-0.9 -0.5 0\r\n-0.1 -0.5 0\r\n-0.5 0.5 0\r\n"
-                              "0.1 -0.5 0\r\n0.9 -0.5 0\r\n0.5 0.5 0\r\nVN\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\nT\r\n0 0\r\n"
-                              "F\r\n0 1 2 0 0 0\r\n3 5 4 0 0 0\r\n");
+  writeFile("models/two.vfm",
+            "two\r\ntriangles\r\n1 6 1 2\r\nV\r\n-0.9 -0.5 0\r\n-0.1 -0.5 0\r\n-0.5 0.5 0\r\n"
+            "0.1 -0.5 0\r\n0.9 -0.5 0\r\n0.5 0.5 0\r\nVN\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 1\r\n0 0 "
+            "1\r\nT\r\n0 0\r\n"
+            "F\r\n0 1 2 0 0 0\r\n3 5 4 0 0 0\r\n");
   modelPath = "models/";
   loadModel("two.vfm", 3, 0);
   ASSERT_NE(modelLists[3][0], 0u);

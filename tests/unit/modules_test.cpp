@@ -121,7 +121,7 @@ TEST_F(ModulesTest, ThePlayFrameDecaysScoreAndMessageAndCountsTime) {
 TEST_F(ModulesTest, AtTheEndTheScoreIsPickupsMinusDecayPlus500) {
   startLevel();
   thePlayer.score = 0;
-  updateGame(4000);  // -2
+  updateGame(4000);                                                             // -2
   thePlayer.score = static_cast<float>(roundEven(thePlayer.score + 10 / 1.2));  // a target's pickup
   endLevel(true);
   EXPECT_FLOAT_EQ(thePlayer.score, 506);

@@ -26,7 +26,9 @@ class ObjectsTest : public GameTest {
     spawnObject(x, y, kind);
     return *fieldObjects[objectCount];
   }
-  int count(const std::string& sound) { return static_cast<int>(std::count(log.sounds.begin(), log.sounds.end(), sound)); }
+  int count(const std::string& sound) {
+    return static_cast<int>(std::count(log.sounds.begin(), log.sounds.end(), sound));
+  }
 };
 }  // namespace
 
@@ -47,7 +49,7 @@ TEST_F(ObjectsTest, PickupScoreIsDividedByDifficultyAndRounded) {
     uint16_t kind;
     float before, after;
   } cases[] = {
-      {3, objectTarget, 0, 8}, {3, objectTarget, 99.3f, 108}, {1, objectTarget, 0, 25}, {3, objectScore, 0, 42},
+      {3, objectTarget, 0, 8}, {3, objectTarget, 99.3f, 108}, {1, objectTarget, 0, 25},  {3, objectScore, 0, 42},
       {5, objectScore, 0, 18}, {3, objectLife, 0.5f, 9},      {2, objectTarget, 10, 24},
   };
   for (const Case& c : cases) {
@@ -141,7 +143,8 @@ TEST_F(ObjectsTest, FreeCellsKeepFourCellsFromTheSnakeOnSomeAxis) {
   struct Case {
     float sx, sy;
     bool free;
-  } cases[] = {{16.1f, 16.1f, false}, {16, 16, true}, {20, 16.1f, false}, {20, 16, true}, {12.5f, 20, true}, {20, 20, false}};
+  } cases[] = {{16.1f, 16.1f, false}, {16, 16, true},    {20, 16.1f, false},
+               {20, 16, true},        {12.5f, 20, true}, {20, 20, false}};
   for (const Case& c : cases) {
     thePlayer.segments.assign(1, RSegment{directionUp, c.sx, c.sy, -90});
     EXPECT_EQ(isFreeCell(20, 20), c.free) << c.sx << "," << c.sy;

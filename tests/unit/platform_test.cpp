@@ -58,21 +58,37 @@ TEST(PlatformKeys, NamedKeysGiveTheirVirtualKeyCodes) {
     uint32_t key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_A, SDLK_a, 65}, {SDL_SCANCODE_C, SDLK_c, 67}, {SDL_SCANCODE_D, SDLK_d, 68},
-      {SDL_SCANCODE_P, SDLK_p, 80}, {SDL_SCANCODE_S, SDLK_s, 83}, {SDL_SCANCODE_W, SDLK_w, 87},
-      {SDL_SCANCODE_Z, SDLK_z, 90}, {SDL_SCANCODE_RETURN, SDLK_RETURN, 13}, {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
-      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27}, {SDL_SCANCODE_SPACE, SDLK_SPACE, 32}, {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
-      {SDL_SCANCODE_UP, SDLK_UP, 38}, {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 39}, {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
+      {SDL_SCANCODE_A, SDLK_a, 65},
+      {SDL_SCANCODE_C, SDLK_c, 67},
+      {SDL_SCANCODE_D, SDLK_d, 68},
+      {SDL_SCANCODE_P, SDLK_p, 80},
+      {SDL_SCANCODE_S, SDLK_s, 83},
+      {SDL_SCANCODE_W, SDLK_w, 87},
+      {SDL_SCANCODE_Z, SDLK_z, 90},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_UP, SDLK_UP, 38},
+      {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 39},
+      {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
       {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 19},
       // The keypad steers: its digits with NumLock on, its arrows with NumLock off (the same keys).
-      {SDL_SCANCODE_KP_8, SDLK_KP_8, 38}, {SDL_SCANCODE_KP_4, SDLK_KP_4, 37}, {SDL_SCANCODE_KP_6, SDLK_KP_6, 39},
-      {SDL_SCANCODE_KP_2, SDLK_KP_2, 40}, {SDL_SCANCODE_KP_8, SDLK_UP, 38}, {SDL_SCANCODE_KP_2, SDLK_DOWN, 40},
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, 38},
+      {SDL_SCANCODE_KP_4, SDLK_KP_4, 37},
+      {SDL_SCANCODE_KP_6, SDLK_KP_6, 39},
+      {SDL_SCANCODE_KP_2, SDLK_KP_2, 40},
+      {SDL_SCANCODE_KP_8, SDLK_UP, 38},
+      {SDL_SCANCODE_KP_2, SDLK_DOWN, 40},
       // Keys the game has no code for give none.
-      {SDL_SCANCODE_F1, SDLK_F1, 0}, {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0}, {SDL_SCANCODE_1, SDLK_1, 0},
-      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0}, {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
+      {SDL_SCANCODE_F1, SDLK_F1, 0},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0},
+      {SDL_SCANCODE_1, SDLK_1, 0},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0},
+      {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode), c.key) << SDL_GetScancodeName(c.scancode);
+  for (const Case& c : cases) EXPECT_EQ(virtualKeyOf(c.scancode, c.keycode), c.key) << SDL_GetScancodeName(c.scancode);
 }
 
 namespace {
@@ -125,8 +141,9 @@ TEST(PlatformKeymap, PAndCFollowTheXServersLayout) {
   } cases[] = {
       {"dvorak", SDL_SCANCODE_R, 80}, {"dvorak", SDL_SCANCODE_I, 67}, {"dvorak", SDL_SCANCODE_P, 76},
       {"dvorak", SDL_SCANCODE_C, 74}, {"dvorak", SDL_SCANCODE_W, 87}, {"dvorak", SDL_SCANCODE_A, 65},
-      {"fr", SDL_SCANCODE_P, 80}, {"fr", SDL_SCANCODE_C, 67}, {"fr", SDL_SCANCODE_W, 87}, {"fr", SDL_SCANCODE_Q, 0},
-      {"ru", SDL_SCANCODE_P, 80}, {"ru", SDL_SCANCODE_C, 67}, {"ru", SDL_SCANCODE_W, 87}, {"ru", SDL_SCANCODE_D, 68},
+      {"fr", SDL_SCANCODE_P, 80},     {"fr", SDL_SCANCODE_C, 67},     {"fr", SDL_SCANCODE_W, 87},
+      {"fr", SDL_SCANCODE_Q, 0},      {"ru", SDL_SCANCODE_P, 80},     {"ru", SDL_SCANCODE_C, 67},
+      {"ru", SDL_SCANCODE_W, 87},     {"ru", SDL_SCANCODE_D, 68},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -134,7 +151,8 @@ TEST(PlatformKeymap, PAndCFollowTheXServersLayout) {
     ++checked;
     // The keycode SDL gives a key press of this key under the server's layout.
     EXPECT_EQ(virtualKeyOf(c.scancode, SDL_GetKeyFromScancode(c.scancode)), c.key)
-        << layout << " " << SDL_GetScancodeName(c.scancode) << " types " << SDL_GetKeyName(SDL_GetKeyFromScancode(c.scancode));
+        << layout << " " << SDL_GetScancodeName(c.scancode) << " types "
+        << SDL_GetKeyName(SDL_GetKeyFromScancode(c.scancode));
   }
   EXPECT_GT(checked, 0) << "no cases for layout " << layout;
 }
@@ -184,8 +202,8 @@ TEST(PlatformEvents, DrainHandsEveryPendingMessageOverInOrder) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   received.clear();
   std::array<SDL_Event, 5> events = {keyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), ofType(SDL_MOUSEMOTION),
-                                     keyPress(SDL_SCANCODE_S, SDLK_s, true), keyPress(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER),
-                                     ofType(SDL_QUIT)};
+                                     keyPress(SDL_SCANCODE_S, SDLK_s, true),
+                                     keyPress(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), ofType(SDL_QUIT)};
   for (SDL_Event& event : events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   drainMessages(recordMessage);
   std::vector<std::pair<uint32_t, uintptr_t>> got;
@@ -270,10 +288,10 @@ TEST_F(GamepadTest, ButtonsAndTheDPadGiveTheirKeys) {
     SDL_GameControllerButton button;
     uintptr_t key;
   } cases[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, 38}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40},
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, 38},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 40},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 37},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 39},
       {SDL_CONTROLLER_BUTTON_A, keyGamepadA}, {SDL_CONTROLLER_BUTTON_START, keyGamepadStart},
-      {SDL_CONTROLLER_BUTTON_B, 27}, {SDL_CONTROLLER_BUTTON_BACK, 27},
+      {SDL_CONTROLLER_BUTTON_B, 27},          {SDL_CONTROLLER_BUTTON_BACK, 27},
   };
   keys();
   for (const Case& c : cases) {
@@ -330,8 +348,9 @@ TEST_F(GamepadTest, InTheLauncherARunsAndBExits) {
     SDL_GameControllerButton button;
     bool taken;
     uint32_t key;
-  } cases[] = {
-      {SDL_CONTROLLER_BUTTON_A, true, 13}, {SDL_CONTROLLER_BUTTON_B, true, 27}, {SDL_CONTROLLER_BUTTON_START, false, 0}};
+  } cases[] = {{SDL_CONTROLLER_BUTTON_A, true, 13},
+               {SDL_CONTROLLER_BUTTON_B, true, 27},
+               {SDL_CONTROLLER_BUTTON_START, false, 0}};
   for (const Case& c : cases) {
     for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
       SDL_Event event{};
@@ -353,7 +372,8 @@ class ShellURLTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/vorlix shell-XXXXXX";  // a space, as home folders may have
     dir = mkdtemp(pattern);
-    for (const char* name : {"help.html", "about.html", "read me.html", "--help"}) std::ofstream(dir + "/" + name) << "x";
+    for (const char* name : {"help.html", "about.html", "read me.html", "--help"})
+      std::ofstream(dir + "/" + name) << "x";
     fs::create_directory(dir + "/docs");
     std::ofstream(dir + "/docs/help.html") << "x";
   }
@@ -382,9 +402,8 @@ TEST_F(ShellURLTest, DocumentsBecomeAbsoluteFileURLsAndAddressesPassAsTheyAre) {
 }
 
 TEST_F(ShellURLTest, AnythingButAPlainFileOfTheWorkingFolderIsRefused) {
-  for (const std::string target :
-       {"", ".", "..", "missing.html", "docs", "docs/help.html", "../help.html", "/etc/passwd",
-        "c:\\help.html", "help.html; rm -rf ~", "help\n.html"}) {
+  for (const std::string target : {"", ".", "..", "missing.html", "docs", "docs/help.html", "../help.html",
+                                   "/etc/passwd", "c:\\help.html", "help.html; rm -rf ~", "help\n.html"}) {
     EXPECT_EQ(shellURL(target, dir), "") << target;
   }
   EXPECT_EQ(shellURL("help.html", "relative/dir"), "") << "a working folder that is not absolute";
@@ -515,16 +534,16 @@ TEST(PlatformFullScreen, ThePictureFitsTheLargerWindowKeepingItsAspect) {
     int32_t x, y, width, height;
   };
   const Case cases[] = {
-      {1024, 768, 800, 600, true, 0, 0, 1024, 768},     // the same aspect fills the window
+      {1024, 768, 800, 600, true, 0, 0, 1024, 768},      // the same aspect fills the window
       {1920, 1080, 800, 600, true, 240, 0, 1440, 1080},  // wider: black bands left and right
       {1280, 1024, 800, 600, true, 0, 32, 1280, 960},    // taller: bands above and below
       {1024, 768, 640, 480, true, 0, 0, 1024, 768},
-      {1366, 768, 1024, 768, true, 171, 0, 1024, 768},   // as tall already: only centred, not scaled
-      {1000, 700, 800, 600, true, 33, 0, 933, 700},      // 933.3 columns wide: rounded
-      {801, 600, 800, 600, true, 0, 0, 800, 600},        // one column more: the picture centred, unscaled
-      {800, 600, 800, 600, false, 0, 0, 0, 0},           // the mode took: nothing to fit
-      {1024, 500, 800, 600, false, 0, 0, 0, 0},          // shorter than the picture: no fitting
-      {640, 768, 800, 600, false, 0, 0, 0, 0},           // narrower than the picture
+      {1366, 768, 1024, 768, true, 171, 0, 1024, 768},  // as tall already: only centred, not scaled
+      {1000, 700, 800, 600, true, 33, 0, 933, 700},     // 933.3 columns wide: rounded
+      {801, 600, 800, 600, true, 0, 0, 800, 600},       // one column more: the picture centred, unscaled
+      {800, 600, 800, 600, false, 0, 0, 0, 0},          // the mode took: nothing to fit
+      {1024, 500, 800, 600, false, 0, 0, 0, 0},         // shorter than the picture: no fitting
+      {640, 768, 800, 600, false, 0, 0, 0, 0},          // narrower than the picture
       {0, 0, 800, 600, false, 0, 0, 0, 0},
       {1024, 768, 0, 0, false, 0, 0, 0, 0},
   };
@@ -575,7 +594,8 @@ TEST(PlatformMonitors, TheLauncherScaleRoundsTheResolutionToWholeStepsThatFitThe
   const struct {
     double dpi;
     int scale;
-  } cases[] = {{0, 1}, {-5, 1}, {96, 1}, {100, 1}, {143, 1}, {144, 2}, {192, 2}, {239, 2}, {240, 3}, {288, 3}, {1000, 4}};
+  } cases[] = {{0, 1},   {-5, 1},  {96, 1},  {100, 1}, {143, 1}, {144, 2},
+               {192, 2}, {239, 2}, {240, 3}, {288, 3}, {1000, 4}};
   for (const auto& c : cases) EXPECT_EQ(launcherScale(c.dpi), c.scale) << c.dpi << " dpi";
   // A small monitor takes the largest scale the launcher fits at.
   EXPECT_EQ(fittingScale(2, Monitor{0, 0, 1920, 1200}, 170, 316), 2);
@@ -591,8 +611,8 @@ TEST(PlatformMonitors, ANewWindowGoesOnTheMonitorUnderThePointerElseThePrimary) 
   const struct {
     bool known;
     int x, y, monitorX;
-  } cases[] = {{true, 10, 10, 0},       {true, 1279, 1023, 0},  {true, 1280, 0, 1280}, {true, 3000, 500, 2560},
-               {true, 3000, 100, 1280}, {true, -1, 500, 1280},  {false, 10, 10, 1280}};
+  } cases[] = {{true, 10, 10, 0},       {true, 1279, 1023, 0}, {true, 1280, 0, 1280}, {true, 3000, 500, 2560},
+               {true, 3000, 100, 1280}, {true, -1, 500, 1280}, {false, 10, 10, 1280}};
   for (const auto& c : cases) {
     desktop.pointerKnown = c.known;
     desktop.pointerX = c.x;

@@ -75,7 +75,7 @@ TEST_F(PlayerTest, TheBodyProbeSparesTheNeckAndAnythingAtSevenTenthsOfASegment) 
   for (const Case& c : cases) {
     openField();
     thePlayer.lives = 3;
-      thePlayer.segments.resize(6, RSegment{3, 10, 5, -90});
+    thePlayer.segments.resize(6, RSegment{3, 10, 5, -90});
     thePlayer.segments[c.index] = RSegment{3, 10 - c.distance, 10, -90};
     thePlayer.update(0);
     EXPECT_EQ(thePlayer.lives, c.hit ? 2 : 3) << c.index << " at " << c.distance;
@@ -152,8 +152,12 @@ TEST_F(PlayerTest, GrowAndShrink) {
     size_t after;
     int decParts;
   } cases[] = {
-      {"grow two", 1, 2, 3, 0},       {"nothing", 3, 0, 3, 0},       {"head alone stays", 1, -1, 1, 1},
-      {"head and one", 2, -1, 1, 1},  {"too many keeps head", 4, -10, 1, 1}, {"one of five", 5, -1, 4, 1},
+      {"grow two", 1, 2, 3, 0},
+      {"nothing", 3, 0, 3, 0},
+      {"head alone stays", 1, -1, 1, 1},
+      {"head and one", 2, -1, 1, 1},
+      {"too many keeps head", 4, -10, 1, 1},
+      {"one of five", 5, -1, 4, 1},
   };
   for (const Case& c : cases) {
     openField();

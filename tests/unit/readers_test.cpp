@@ -37,9 +37,9 @@ bool openDiskAudio() {
 
 struct Reader {
   const char* name;
-  std::string path;                           // where the file should be
+  std::string path;                              // where the file should be
   std::function<void(const std::string&)> read;  // reads it as the game does, ending with _exit where it returns
-  int code;                                   // exit code: the data error's, or 0 where it counts as missing
+  int code;                                      // exit code: the data error's, or 0 where it counts as missing
 };
 
 const Reader readers[] = {
@@ -47,15 +47,13 @@ const Reader readers[] = {
     {"model", "models/cube.vfm", [](const std::string&) { loadModels(); }, 100},
     {"texture", "textures/free1.bmp", [](const std::string&) { loadTextures(); }, 100},
     {"font rules", "fonts/fonts.conf", [](const std::string&) { matchFontFile("impact"); }, 100},
-    {"any text file",
-     "notes.txt",
+    {"any text file", "notes.txt",
      [](const std::string& path) {
        std::string text;
        _exit(readFileText(path, text) == fileNotRegular ? 0 : 1);
      },
      0},
-    {"window icon",
-     "vorlix.bmp",
+    {"window icon", "vorlix.bmp",
      [](const std::string&) {
        std::string error;
        _exit(createGameWindow(64, 64, error) ? 0 : 1);
@@ -63,16 +61,14 @@ const Reader readers[] = {
      0},
     {"launcher box, checked", "files/checked.bmp", [](const std::string&) { openLauncherArt(), _exit(0); }, 0},
     {"launcher box, unchecked", "files/unchecked.bmp", [](const std::string&) { openLauncherArt(), _exit(0); }, 0},
-    {"sound effect",
-     "sounds/crash.wav",
+    {"sound effect", "sounds/crash.wav",
      [](const std::string& path) {
        if (!openDiskAudio()) _exit(2);
        loadWaveFile(path);
        _exit(0);
      },
      0},
-    {"music",
-     "sounds/track.mid",
+    {"music", "sounds/track.mid",
      [](const std::string& path) {
        if (!openDiskAudio()) _exit(2);
        _exit(playMidiFile(path) ? 1 : 0);

@@ -16,9 +16,8 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 Settings currentSettings() {
-  return {screenWidth,      screenHeight,      colorDepth,    fullscreenMode, particlesEnabled,
-          backgroundEnabled, textureFiltering, antialiasing, lowPolyModels,  drawFps,
-          musicEnabled,     soundsEnabled};
+  return {screenWidth,      screenHeight, colorDepth,    fullscreenMode, particlesEnabled, backgroundEnabled,
+          textureFiltering, antialiasing, lowPolyModels, drawFps,        musicEnabled,     soundsEnabled};
 }
 
 SetupMessage clickMessage(int32_t x, int32_t y) { return {messageLeftButtonDown, 0, clickAt(x, y)}; }

@@ -48,10 +48,8 @@ TEST_F(SoundTest, MusicOnlyWhenEnabledAndPresent) {
     bool opened;
   };
   const Case cases[] = {
-      {"enabled, file present", true, true, 0, true},
-      {"switched off", false, true, 0, false},
-      {"file missing", true, false, 0, false},
-      {"index past the table", true, true, 11, false},
+      {"enabled, file present", true, true, 0, true}, {"switched off", false, true, 0, false},
+      {"file missing", true, false, 0, false},        {"index past the table", true, true, 11, false},
       {"negative index", true, true, -1, false},
   };
   for (const Case& c : cases) {

@@ -41,8 +41,14 @@ struct BmpSpec {
 
   std::vector<uint8_t> bytes() const {
     std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+      out.push_back(v & 0xFF);
+      out.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    };
     size_t pixelBytes = stride() * rows();
     uint32_t offset = 14 + infoSize + coloursUsed * 4 + gap;
     out.push_back(signature[0]);
@@ -105,20 +111,45 @@ TEST(BitmapReader, ReadsTheFilesImageToolsWrite) {
   const ParseCase cases[] = {
       {"plain bottom-up", BmpSpec{}},
       {"image size field 0", with([](BmpSpec& s) { s.imageSize = 0; })},
-      {"image size field larger, bytes present", with([](BmpSpec& s) { s.imageSize = 30; s.extraPixels = 6; })},
-      {"signature not BM", with([](BmpSpec& s) { s.signature[0] = 'X'; s.signature[1] = 'Y'; })},
+      {"image size field larger, bytes present", with([](BmpSpec& s) {
+         s.imageSize = 30;
+         s.extraPixels = 6;
+       })},
+      {"signature not BM", with([](BmpSpec& s) {
+         s.signature[0] = 'X';
+         s.signature[1] = 'Y';
+       })},
       {"size field smaller than the rows", with([](BmpSpec& s) { s.imageSize = 12; })},
       {"colour table skipped", with([](BmpSpec& s) { s.coloursUsed = 2; })},
-      {"padded rows", with([](BmpSpec& s) { s.width = 3; s.height = 3; })},
-      {"padded rows, size field 0", with([](BmpSpec& s) { s.width = 5; s.imageSize = 0; })},
+      {"padded rows", with([](BmpSpec& s) {
+         s.width = 3;
+         s.height = 3;
+       })},
+      {"padded rows, size field 0", with([](BmpSpec& s) {
+         s.width = 5;
+         s.imageSize = 0;
+       })},
       {"top-down rows", with([](BmpSpec& s) { s.height = -3; })},
-      {"long header with gap before the pixels", with([](BmpSpec& s) { s.infoSize = 124; s.gap = 10; })},
-      {"long header, top-down, padded", with([](BmpSpec& s) { s.infoSize = 108; s.width = 2; s.height = -2; })},
+      {"long header with gap before the pixels", with([](BmpSpec& s) {
+         s.infoSize = 124;
+         s.gap = 10;
+       })},
+      {"long header, top-down, padded", with([](BmpSpec& s) {
+         s.infoSize = 108;
+         s.width = 2;
+         s.height = -2;
+       })},
       {"40-byte header with a gap before the pixels", with([](BmpSpec& s) { s.gap = 10; })},
-      {"40-byte header, colour table, then a gap", with([](BmpSpec& s) { s.coloursUsed = 2; s.gap = 6; })},
+      {"40-byte header, colour table, then a gap", with([](BmpSpec& s) {
+         s.coloursUsed = 2;
+         s.gap = 6;
+       })},
       // Offsets that cannot be right: the pixels are taken where header and colour table end.
       {"offset inside the header", with([](BmpSpec& s) { s.dataOffset = 20; })},
-      {"offset inside the colour table", with([](BmpSpec& s) { s.coloursUsed = 2; s.dataOffset = 58; })},
+      {"offset inside the colour table", with([](BmpSpec& s) {
+         s.coloursUsed = 2;
+         s.dataOffset = 58;
+       })},
       {"offset past the end of the file", with([](BmpSpec& s) { s.dataOffset = 100000; })},
   };
   for (const ParseCase& c : cases) {
@@ -141,7 +172,10 @@ TEST(BitmapReader, RejectsWhatItCannotReadWithoutOverrunning) {
       {"zero height", with([](BmpSpec& s) { s.height = 0; })},
       {"negative width", with([](BmpSpec& s) { s.width = -4; })},
       {"core header", with([](BmpSpec& s) { s.infoSize = 12; })},
-      {"colour table past the end", with([](BmpSpec& s) { s.coloursUsed = 0x40000000; s.cutPixels = 0; })},
+      {"colour table past the end", with([](BmpSpec& s) {
+         s.coloursUsed = 0x40000000;
+         s.cutPixels = 0;
+       })},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

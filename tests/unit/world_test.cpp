@@ -33,7 +33,12 @@ TEST_F(WorldTest, SizeLinesAddTheBorderThenClamp) {
     const char* h;
     int32_t maxX, maxY;
   } cases[] = {
-      {"3", "2", 4, 3}, {"0", "0", 1, 1}, {"-1", "5", 0, 6}, {"-7", "-3", 0, 0}, {"600", "499", 500, 500}, {"+2", "1", 3, 2},
+      {"3", "2", 4, 3},
+      {"0", "0", 1, 1},
+      {"-1", "5", 0, 6},
+      {"-7", "-3", 0, 0},
+      {"600", "499", 500, 500},
+      {"+2", "1", 3, 2},
       {"2147483647", "-2147483648", 500, 0},
   };
   for (const Case& c : cases) {
@@ -131,11 +136,22 @@ TEST_F(WorldTest, ValuesThatAreNotNumbersNameTheirLine) {
       {"3\n2\n0\n0\n99999999999\n", 5, "99999999999"},
       {"3\n2\n1.5\n", 3, "1.5"},
       // What shows nothing is written out, so the message says why the value is refused.
-      {"\xEF\xBB\xBF" "12\r\n8\r\n", 1, "\\xEF\\xBB\\xBF12"},
-      {"3\n2\n\xE2\x80\x8B" "5\n", 3, "\\xE2\\x80\\x8B5"},
-      {"3\n\xC2\xA0" "2\n", 2, "\\xC2\\xA02"},
-      {"3\n2\n\xFF" "7\n", 3, "\\xFF7"},
-      {std::string("3\n2\n\0" "1\n", 7), 3, "\\x001"},
+      {"\xEF\xBB\xBF"
+       "12\r\n8\r\n",
+       1, "\\xEF\\xBB\\xBF12"},
+      {"3\n2\n\xE2\x80\x8B"
+       "5\n",
+       3, "\\xE2\\x80\\x8B5"},
+      {"3\n\xC2\xA0"
+       "2\n",
+       2, "\\xC2\\xA02"},
+      {"3\n2\n\xFF"
+       "7\n",
+       3, "\\xFF7"},
+      {std::string("3\n2\n\0"
+                   "1\n",
+                   7),
+       3, "\\x001"},
       {"3\n2\n7\xD0\xB6\n", 3, "7\xD0\xB6"},  // a letter that shows stays as it is
   };
   for (const Case& c : cases) {
@@ -155,7 +171,8 @@ TEST_F(WorldTest, RecordsOutsideTheGridAreIgnored) {
 
 TEST_F(WorldTest, OutsideTheLevelIsWallWhateverThePosition) {
   load(levelText({"3", "3"}));
-  for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{{-1, 2}, {5, 2}, {2, -1}, {2, 5}, {-100000, 7}, {501, 501}})
+  for (auto [x, y] :
+       std::vector<std::pair<int32_t, int32_t>>{{-1, 2}, {5, 2}, {2, -1}, {2, 5}, {-100000, 7}, {501, 501}})
     EXPECT_FALSE(isCellPassable(x, y)) << x << "," << y;
 }
 
@@ -194,8 +211,8 @@ TEST_F(WorldTest, AFileThatCannotBeReadEndsTheGameWithItsOwnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(loadLevel(c.path), ::testing::ExitedWithCode(c.code),
-                std::string("display restored\n.*") + c.path + ": cannot be read: " + c.reason +
-                    " \\(I/O error " + std::to_string(c.code) + "\\)");
+                std::string("display restored\n.*") + c.path + ": cannot be read: " + c.reason + " \\(I/O error " +
+                    std::to_string(c.code) + "\\)");
   }
 }
 
@@ -228,8 +245,9 @@ TEST_F(WorldTest, LayingALevelOutTouchesNeitherTheFieldNorTheRandomNumbers) {
   LevelData level;
   LevelError error;
   // A start walled over then another, a wall record, a record beyond the level and one beyond the grid.
-  ASSERT_TRUE(parseLevel(levelText({"6", "4", "0", "0", "-1", "0", "0", "1", "3", "2", "-1", "9", "9", "1", "600", "1", "1"}),
-                         level, error));
+  ASSERT_TRUE(
+      parseLevel(levelText({"6", "4", "0", "0", "-1", "0", "0", "1", "3", "2", "-1", "9", "9", "1", "600", "1", "1"}),
+                 level, error));
   fieldMaxX = fieldMaxY = 7;
   fieldCells[2][2] = 9;
   fieldTextures[2][2] = 3;

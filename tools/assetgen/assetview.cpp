@@ -27,7 +27,8 @@ void drawModels() {
   glEnable(GL_COLOR_MATERIAL);
   glCullFace(GL_FRONT);
   setupLight(0);
-  const uint32_t textureOf[11] = {0, texWall1, texHead, texBody, texHead, texFree1, texFree1, texFree1, texFree1, texFree1, texFree1};
+  const uint32_t textureOf[11] = {0,        texWall1, texHead,  texBody,  texHead, texFree1,
+                                  texFree1, texFree1, texFree1, texFree1, texFree1};
   const float spin[11] = {0, 0, -30, -30, 0, 30, 30, 30, 30, 30, 30};
   for (int id = 1; id <= 10; ++id) {
     int col = (id - 1) % 5, row = (id - 1) / 5;

@@ -49,7 +49,8 @@ Image tickedBox() {
   for (int y = 1; y < side - 1; ++y) {
     for (int x = 1; x < side - 1; ++x) {
       const double cx = x + 0.5, cy = y + 0.5;
-      const double d = std::min(distanceToSegment(cx, cy, 2.6, 5.6, 4.6, 8.0), distanceToSegment(cx, cy, 4.6, 8.0, 8.6, 2.6));
+      const double d =
+          std::min(distanceToSegment(cx, cy, 2.6, 5.6, 4.6, 8.0), distanceToSegment(cx, cy, 4.6, 8.0, 8.6, 2.6));
       const double cover = std::clamp(1.6 - d, 0.0, 1.0);
       Pixel& p = image[y * side + x];
       p = mix(p, orange, cover);
@@ -91,7 +92,8 @@ bool writeBmp(const Image& image, const std::string& path) {
   for (int y = side - 1; y >= 0; --y) {
     for (int x = 0; x < side; ++x) {
       const Pixel& p = image[y * side + x];
-      for (double channel : {p.b, p.g, p.r}) out.push_back(static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0, 255.0))));
+      for (double channel : {p.b, p.g, p.r})
+        out.push_back(static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0, 255.0))));
     }
     for (uint32_t pad = side * 3; pad < rowBytes; ++pad) out.push_back(0);
   }

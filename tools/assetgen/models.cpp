@@ -103,8 +103,8 @@ class Mesh {
       std::swap(b, c);
       std::swap(nb, nc);
     }
-    faces_.push_back({vertex(a, na), vertex(b, nb), vertex(c, nc), tex(uvOf_(a, na)), tex(uvOf_(b, nb)),
-                      tex(uvOf_(c, nc))});
+    faces_.push_back(
+        {vertex(a, na), vertex(b, nb), vertex(c, nc), tex(uvOf_(a, na)), tex(uvOf_(b, nb)), tex(uvOf_(c, nc))});
   }
   void flatTri(V3 a, V3 b, V3 c, V3 outward) {
     V3 n = normalize(cross(b - a, c - a));
@@ -118,7 +118,8 @@ class Mesh {
     centre = centre * (1.0 / pts.size());
     V3 e1 = normalize(pts[0] - centre), e2 = cross(normal, e1);
     std::sort(pts.begin(), pts.end(), [&](V3 a, V3 b) {
-      return std::atan2(dot(a - centre, e2), dot(a - centre, e1)) < std::atan2(dot(b - centre, e2), dot(b - centre, e1));
+      return std::atan2(dot(a - centre, e2), dot(a - centre, e1)) <
+             std::atan2(dot(b - centre, e2), dot(b - centre, e1));
     });
     for (size_t i = 1; i + 1 < pts.size(); ++i) tri(pts[0], pts[i], pts[i + 1], normal, normal, normal, normal);
   }
@@ -249,7 +250,8 @@ void loft(Mesh& m, const std::vector<std::vector<V3>>& rings, Shading shading, b
     V3 e2 = cross(outward, e1);
     std::vector<P2> flat;
     for (V3 p : rings[k]) flat.push_back({dot(p - c, e1), dot(p - c, e2)});
-    for (const auto& t : earClip(flat)) m.tri(rings[k][t[0]], rings[k][t[1]], rings[k][t[2]], outward, outward, outward, outward);
+    for (const auto& t : earClip(flat))
+      m.tri(rings[k][t[0]], rings[k][t[1]], rings[k][t[2]], outward, outward, outward, outward);
   };
   if (capFirst) cap(0, 1);
   if (capLast) cap(K - 1, K - 2);
@@ -422,7 +424,7 @@ void body(const std::string& dir) {
 
 void arrow(const std::string& dir) {
   Mesh m(topDown(-0.45, -0.5, 0.9, 1.0));
-  std::vector<P2> outline = {{0, 0.5},      {0.45, 0.02},  {0.17, 0.02},  {0.17, -0.5},
+  std::vector<P2> outline = {{0, 0.5},      {0.45, 0.02},  {0.17, 0.02}, {0.17, -0.5},
                              {-0.17, -0.5}, {-0.17, 0.02}, {-0.45, 0.02}};
   prism(m, outline, -0.06, 0.06, Frame{});
   m.write(dir + "/arrow.vfm", "arrow");
@@ -471,7 +473,8 @@ void heart(const std::string& dir) {
     outline.push_back({x * 0.026, y * 0.026 + 0.06});
   }
   std::vector<std::vector<V3>> rings;
-  for (auto [s, z] : std::vector<P2>{{0.72, 0.15}, {0.9, 0.12}, {1.0, 0.05}, {1.0, -0.05}, {0.9, -0.12}, {0.72, -0.15}}) {
+  for (auto [s, z] :
+       std::vector<P2>{{0.72, 0.15}, {0.9, 0.12}, {1.0, 0.05}, {1.0, -0.05}, {0.9, -0.12}, {0.72, -0.15}}) {
     std::vector<V3> ring;
     for (const P2& p : outline) ring.push_back({p.first * s, (p.second - 0.02) * s + 0.02, z});
     rings.push_back(ring);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int ticksPerBeat = 480;
 constexpr int beatsPerBar = 4;
-constexpr int tempo = 500000;  // microseconds per beat: 120 beats a minute, two seconds a bar
+constexpr int tempo = 500000;   // microseconds per beat: 120 beats a minute, two seconds a bar
 constexpr int drumChannel = 9;  // channel 10 as musicians count
 
 struct Event {
@@ -32,7 +32,9 @@ struct Track {
     events.push_back({tick, order, b});
   }
   void program(int channel, int number, int tick = 0) { raw(tick, 0, {0xC0 | channel, number}); }
-  void control(int channel, int controller, int value, int tick = 0) { raw(tick, 0, {0xB0 | channel, controller, value}); }
+  void control(int channel, int controller, int value, int tick = 0) {
+    raw(tick, 0, {0xB0 | channel, controller, value});
+  }
   void note(int channel, int tick, int length, int key, int velocity) {
     raw(tick, 2, {0x90 | channel, key, velocity});
     raw(tick + length, 1, {0x80 | channel, key, 0});
@@ -63,7 +65,8 @@ int line(Track& t, int channel, int tick, const std::string& text, int velocity,
     int k = key(word.substr(0, colon));
     // Accents on the beat make the line breathe.
     bool onBeat = tick % ticksPerBeat == 0;
-    if (k >= 0) t.note(channel, tick, std::max(1, beats(length * legato)), k, std::min(127, velocity + (onBeat ? 8 : 0)));
+    if (k >= 0)
+      t.note(channel, tick, std::max(1, beats(length * legato)), k, std::min(127, velocity + (onBeat ? 8 : 0)));
     tick += beats(length);
   }
   return tick;
@@ -73,7 +76,7 @@ int line(Track& t, int channel, int tick, const std::string& text, int velocity,
 int into(int k, int low) { return low + ((k - low) % 12 + 12) % 12; }
 
 struct Chord {
-  int root;  // MIDI key of the root in the bass octave
+  int root;          // MIDI key of the root in the bass octave
   int third, fifth;  // semitones above the root
 };
 
@@ -124,7 +127,8 @@ void arpeggioBar(Track& t, int bar, const Chord& c) {
   int base = into(c.root, key("C4"));
   const int order[] = {0, 1, 2, 3, 2, 1, 2, 3};
   int tones[] = {0, c.third, c.fifth, 12};
-  for (int i = 0; i < 8; ++i) t.note(3, start + beats(0.5 * i), beats(0.45), base + tones[order[i]], i % 4 == 0 ? 70 : 56);
+  for (int i = 0; i < 8; ++i)
+    t.note(3, start + beats(0.5 * i), beats(0.45), base + tones[order[i]], i % 4 == 0 ? 70 : 56);
 }
 
 // General MIDI drum keys.
@@ -183,20 +187,20 @@ const char* const verseMelody[] = {
 const char* const verseChords = "Am F C G Am F G E";
 
 const char* const chorusMelody[] = {
-    "A5:0.5 C6:0.5 F6:1 E6:1 C6:1",      // F
-    "D6:0.5 B5:0.5 G5:1 B5:1 D6:1",      // G
-    "E6:1.5 D6:0.5 B5:1 G5:1",           // Em
-    "A5:3 r:0.5 E5:0.5",                 // Am
-    "F5:0.5 A5:0.5 D6:1 C6:1 A5:1",      // Dm
-    "B5:0.5 D6:0.5 G6:1 F6:1 D6:1",      // G
-    "E6:1 C6:1 G5:1 E6:1",               // C
-    "D6:1 B5:1 G#5:1 B5:1",              // E
+    "A5:0.5 C6:0.5 F6:1 E6:1 C6:1",  // F
+    "D6:0.5 B5:0.5 G5:1 B5:1 D6:1",  // G
+    "E6:1.5 D6:0.5 B5:1 G5:1",       // Em
+    "A5:3 r:0.5 E5:0.5",             // Am
+    "F5:0.5 A5:0.5 D6:1 C6:1 A5:1",  // Dm
+    "B5:0.5 D6:0.5 G6:1 F6:1 D6:1",  // G
+    "E6:1 C6:1 G5:1 E6:1",           // C
+    "D6:1 B5:1 G#5:1 B5:1",          // E
 };
 const char* const chorusChords = "F G Em Am Dm G C E";
 
 const char* const bridgeMelody[] = {
-    "D5:3 F5:1",  "E5:2 C5:2", "F5:1.5 A5:0.5 D6:2", "B5:3 r:1",
-    "A5:3 C6:1",  "E6:2 C6:2", "A5:1 C6:1 F6:2",     "E6:2 G#5:2",
+    "D5:3 F5:1", "E5:2 C5:2", "F5:1.5 A5:0.5 D6:2", "B5:3 r:1",
+    "A5:3 C6:1", "E6:2 C6:2", "A5:1 C6:1 F6:2",     "E6:2 G#5:2",
 };
 const char* const bridgeChords = "Dm Am Dm E Dm Am F E";
 
@@ -218,8 +222,9 @@ void put16(std::string& b, uint16_t v) {
 }
 
 std::string trackChunk(Track& t, int endTick) {
-  std::stable_sort(t.events.begin(), t.events.end(),
-                   [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+  std::stable_sort(t.events.begin(), t.events.end(), [](const Event& a, const Event& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+  });
   std::string body;
   body += '\0';
   body += "\xff\x03";
@@ -239,7 +244,8 @@ std::string trackChunk(Track& t, int endTick) {
 }
 
 struct Song {
-  Track conductor{"vorlix", {}}, melody{"melody", {}}, bass{"bass", {}}, pad{"pad", {}}, arp{"arpeggio", {}}, drums{"drums", {}};
+  Track conductor{"vorlix", {}}, melody{"melody", {}}, bass{"bass", {}}, pad{"pad", {}}, arp{"arpeggio", {}},
+      drums{"drums", {}};
   int bars = 0;
   // Beats of silence before the end of the track: the mixer stops the synthesiser at the end, so
   // the last notes need room to ring out.

@@ -15,8 +15,8 @@ namespace {
 constexpr int rate = 44100;
 constexpr double pi = 3.14159265358979323846;
 constexpr double fadeIn = 0.004, fadeOut = 0.012;  // seconds; keeps both ends click-free
-constexpr double peakLimit = 0.85;                   // about -1.4 dBFS, under the -1 dBFS ceiling
-constexpr double loudnessTarget = 0.16;              // RMS of the loudest 50 ms, about -16 dBFS
+constexpr double peakLimit = 0.85;                 // about -1.4 dBFS, under the -1 dBFS ceiling
+constexpr double loudnessTarget = 0.16;            // RMS of the loudest 50 ms, about -16 dBFS
 
 using Samples = std::vector<double>;
 
@@ -60,7 +60,9 @@ double saw(double p) {
   return v * 0.6;
 }
 // A soft square: odd harmonics up to the seventh.
-double square(double p) { return (std::sin(p) + std::sin(3 * p) / 3 + std::sin(5 * p) / 5 + std::sin(7 * p) / 7) * 0.9; }
+double square(double p) {
+  return (std::sin(p) + std::sin(3 * p) / 3 + std::sin(5 * p) / 5 + std::sin(7 * p) / 7) * 0.9;
+}
 // A bell: inharmonic partials decaying at their own rates.
 std::function<double(double)> bellWave() {
   return [](double p) { return std::sin(p) + 0.45 * std::sin(2.76 * p) + 0.25 * std::sin(5.40 * p); };
@@ -115,10 +117,12 @@ Samples bonus() {
   for (int k = 0; k < 9; ++k) {
     double start = 0.035 * k + (k % 2) * 0.008;
     double amp = 0.55 + 0.05 * (k % 3);
-    addTone(s, start, 0.5 - start, [&](double) { return midiHz(notes[k]); },
-            [&](double t) { return amp * attackDecay(t, 0.002, 0.045); }, sine);
-    addTone(s, start, 0.5 - start, [&](double) { return midiHz(notes[k]) * 2.01; },
-            [&](double t) { return amp * 0.3 * attackDecay(t, 0.002, 0.02); }, sine);
+    addTone(
+        s, start, 0.5 - start, [&](double) { return midiHz(notes[k]); },
+        [&](double t) { return amp * attackDecay(t, 0.002, 0.045); }, sine);
+    addTone(
+        s, start, 0.5 - start, [&](double) { return midiHz(notes[k]) * 2.01; },
+        [&](double t) { return amp * 0.3 * attackDecay(t, 0.002, 0.02); }, sine);
   }
   return s;
 }
@@ -129,11 +133,13 @@ Samples decParts() {
   Samples s(static_cast<size_t>(0.22 * rate));
   for (double start : {0.0, 0.07}) {
     Samples burst = make(0.03, [&](double t, int) { return n.next() * attackDecay(t, 0.0008, 0.006); });
-    burst = bandPass(burst, [](double) { return 5200; }, 1.5);
+    burst = bandPass(
+        burst, [](double) { return 5200; }, 1.5);
     for (size_t i = 0; i < burst.size(); ++i) s[static_cast<size_t>(start * rate) + i] += burst[i] * 0.7;
   }
-  addTone(s, 0.07, 0.15, [](double t) { return 720 * std::exp(-t * 9); },
-          [](double t) { return 0.45 * attackDecay(t, 0.003, 0.05); }, square);
+  addTone(
+      s, 0.07, 0.15, [](double t) { return 720 * std::exp(-t * 9); },
+      [](double t) { return 0.45 * attackDecay(t, 0.003, 0.05); }, square);
   return s;
 }
 
@@ -144,9 +150,12 @@ Samples incLifes() {
   for (int k = 0; k < 4; ++k) {
     double start = 0.075 * k;
     double hold = k == 3 ? 0.25 : 0.06;
-    addTone(s, start, 0.56 - start, [&](double t) { return midiHz(notes[k]) * (1 + 0.004 * std::sin(2 * pi * 6 * t)); },
-            [&](double t) { return 0.5 * (t < 0.004 ? t / 0.004 : t < hold ? 1 : expDecay(t - hold, 0.05)); },
-            [](double p) { return triangle(p) * 0.8 + 0.25 * std::sin(2 * p); });
+    addTone(
+        s, start, 0.56 - start, [&](double t) { return midiHz(notes[k]) * (1 + 0.004 * std::sin(2 * pi * 6 * t)); },
+        [&](double t) {
+          return 0.5 * (t < 0.004 ? t / 0.004 : t < hold ? 1 : expDecay(t - hold, 0.05));
+        },
+        [](double p) { return triangle(p) * 0.8 + 0.25 * std::sin(2 * p); });
   }
   return s;
 }
@@ -155,8 +164,10 @@ Samples incLifes() {
 Samples decLifes() {
   Samples s(static_cast<size_t>(0.58 * rate));
   for (double detune : {1.0, 1.012}) {
-    addTone(s, 0, 0.58, [&](double t) { return detune * 330 * std::pow(0.33, t / 0.58) * (1 + 0.03 * std::sin(2 * pi * 11 * t)); },
-            [](double t) { return 0.4 * (t < 0.01 ? t / 0.01 : 1) * (1 - 0.6 * t / 0.58); }, saw);
+    addTone(
+        s, 0, 0.58,
+        [&](double t) { return detune * 330 * std::pow(0.33, t / 0.58) * (1 + 0.03 * std::sin(2 * pi * 11 * t)); },
+        [](double t) { return 0.4 * (t < 0.01 ? t / 0.01 : 1) * (1 - 0.6 * t / 0.58); }, saw);
   }
   return lowPass(s, 2500);
 }
@@ -167,8 +178,9 @@ Samples progress() {
   const double notes[] = {79, 86, 91};
   for (int k = 0; k < 3; ++k) {
     double start = 0.07 * k;
-    addTone(s, start, 0.55 - start, [&](double) { return midiHz(notes[k]); },
-            [&](double t) { return 0.35 * attackDecay(t, 0.002, 0.16); }, bellWave());
+    addTone(
+        s, start, 0.55 - start, [&](double) { return midiHz(notes[k]); },
+        [&](double t) { return 0.35 * attackDecay(t, 0.002, 0.16); }, bellWave());
   }
   return s;
 }
@@ -179,9 +191,10 @@ Samples score() {
   const double notes[] = {93, 97};
   for (int k = 0; k < 2; ++k) {
     double start = 0.06 * k;
-    addTone(s, start, 0.36 - start, [&](double) { return midiHz(notes[k]); },
-            [&](double t) { return 0.5 * attackDecay(t, 0.001, k == 1 ? 0.09 : 0.035); },
-            [](double p) { return square(p) * 0.6 + 0.4 * std::sin(3.01 * p); });
+    addTone(
+        s, start, 0.36 - start, [&](double) { return midiHz(notes[k]); },
+        [&](double t) { return 0.5 * attackDecay(t, 0.001, k == 1 ? 0.09 : 0.035); },
+        [](double p) { return square(p) * 0.6 + 0.4 * std::sin(3.01 * p); });
   }
   return s;
 }
@@ -190,10 +203,13 @@ Samples score() {
 Samples slomo() {
   Samples s(static_cast<size_t>(0.6 * rate));
   for (double detune : {1.0, 1.5}) {
-    addTone(s, 0, 0.6,
-            [&](double t) { return detune * (520 - 330 * std::pow(t / 0.6, 0.7)) * (1 + 0.02 * (t / 0.6) * std::sin(2 * pi * 7 * t)); },
-            [&](double t) { return (detune == 1.0 ? 0.5 : 0.18) * (t < 0.03 ? t / 0.03 : 1) * (1 - 0.5 * t / 0.6); },
-            triangle);
+    addTone(
+        s, 0, 0.6,
+        [&](double t) {
+          return detune * (520 - 330 * std::pow(t / 0.6, 0.7)) * (1 + 0.02 * (t / 0.6) * std::sin(2 * pi * 7 * t));
+        },
+        [&](double t) { return (detune == 1.0 ? 0.5 : 0.18) * (t < 0.03 ? t / 0.03 : 1) * (1 - 0.5 * t / 0.6); },
+        triangle);
   }
   return s;
 }
@@ -201,8 +217,10 @@ Samples slomo() {
 // The menu highlight moves: a soft, short, high tick.
 Samples menuSelect() {
   Samples s(static_cast<size_t>(0.06 * rate));
-  addTone(s, 0, 0.06, [](double) { return 1900; }, [](double t) { return 0.6 * attackDecay(t, 0.0015, 0.009); }, sine);
-  addTone(s, 0, 0.06, [](double) { return 3800; }, [](double t) { return 0.15 * attackDecay(t, 0.0015, 0.004); }, sine);
+  addTone(
+      s, 0, 0.06, [](double) { return 1900; }, [](double t) { return 0.6 * attackDecay(t, 0.0015, 0.009); }, sine);
+  addTone(
+      s, 0, 0.06, [](double) { return 3800; }, [](double t) { return 0.15 * attackDecay(t, 0.0015, 0.004); }, sine);
   return s;
 }
 
@@ -210,11 +228,14 @@ Samples menuSelect() {
 Samples menuClick() {
   Noise n;
   Samples s(static_cast<size_t>(0.11 * rate));
-  addTone(s, 0, 0.11, [](double t) { return 260 * std::exp(-t * 14) + 110; },
-          [](double t) { return 0.9 * attackDecay(t, 0.001, 0.025); }, sine);
-  addTone(s, 0, 0.11, [](double) { return 1250; }, [](double t) { return 0.45 * attackDecay(t, 0.0008, 0.012); }, triangle);
+  addTone(
+      s, 0, 0.11, [](double t) { return 260 * std::exp(-t * 14) + 110; },
+      [](double t) { return 0.9 * attackDecay(t, 0.001, 0.025); }, sine);
+  addTone(
+      s, 0, 0.11, [](double) { return 1250; }, [](double t) { return 0.45 * attackDecay(t, 0.0008, 0.012); }, triangle);
   Samples burst = make(0.02, [&](double t, int) { return n.next() * attackDecay(t, 0.0005, 0.003); });
-  burst = bandPass(burst, [](double) { return 3000; }, 1.2);
+  burst = bandPass(
+      burst, [](double) { return 3000; }, 1.2);
   for (size_t i = 0; i < burst.size(); ++i) s[i] += burst[i] * 1.2;
   return s;
 }
@@ -273,7 +294,8 @@ bool writeWav(const std::string& path, const Samples& s) {
   put16(b, 16);
   b += "data";
   put32(b, dataBytes);
-  for (double v : s) put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(std::clamp(v, -1.0, 1.0) * 32767))));
+  for (double v : s)
+    put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::lrint(std::clamp(v, -1.0, 1.0) * 32767))));
   std::ofstream f(path, std::ios::binary);
   f << b;
   return static_cast<bool>(f);

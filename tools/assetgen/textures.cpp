@@ -14,7 +14,8 @@ namespace {
 struct Image {
   int w, h;
   std::vector<Rgb> px;
-  Image(int width, int height, Rgb fill = {0, 0, 0}) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+  Image(int width, int height, Rgb fill = {0, 0, 0})
+      : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
   Rgb& at(int x, int y) { return px[static_cast<size_t>((y % h + h) % h) * w + (x % w + w) % w]; }
 };
 
@@ -39,7 +40,9 @@ double hash2(int x, int y, int seed) {
 double valueNoise(double x, double y, int period, int seed) {
   int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   double fx = x - x0, fy = y - y0;
-  auto at = [&](int i, int j) { return hash2(((i % period) + period) % period, ((j % period) + period) % period, seed); };
+  auto at = [&](int i, int j) {
+    return hash2(((i % period) + period) % period, ((j % period) + period) % period, seed);
+  };
   double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
   double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
   double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
@@ -88,8 +91,14 @@ void writeBmp(const Image& img, const std::string& path) {
   const int stride = (img.w * 3 + 3) & ~3;
   const uint32_t pixelBytes = static_cast<uint32_t>(stride * img.h);
   std::vector<uint8_t> out;
-  auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto u16 = [&](uint32_t v) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
   out.push_back('B');
   out.push_back('M');
   u32(54 + pixelBytes);
@@ -243,7 +252,8 @@ Image wallCrate() {
       }
       // Rivets along the frame.
       int px = x % 32, py = y % 32;
-      if ((frame < 22 && frame > 6) && std::hypot(px - 16.0, py - 16.0) < 4.0 && (x < 22 || y < 22 || x > N - 23 || y > N - 23))
+      if ((frame < 22 && frame > 6) && std::hypot(px - 16.0, py - 16.0) < 4.0 &&
+          (x < 22 || y < 22 || x > N - 23 || y > N - 23))
         col = mix({0.9, 0.9, 0.85}, {0.35, 0.35, 0.3}, clamp01((px + py - 26) / 12.0));
       img.at(x, y) = col;
     }
@@ -337,7 +347,7 @@ Image snakeHead() {
         double d = std::hypot((x - ex) / 30.0, (y - ey) / 24.0);
         if (d > 1.15) continue;
         Rgb& p = img.at(x, y);
-        p = mix(p, {0.05, 0.12, 0.06}, smooth(1.15, 1.0, d));                   // dark lid ring
+        p = mix(p, {0.05, 0.12, 0.06}, smooth(1.15, 1.0, d));  // dark lid ring
         Rgb iris = mix({1.0, 0.92, 0.25}, {0.85, 0.5, 0.05}, d);
         p = mix(p, iris, smooth(1.0, 0.9, d));
         double slit = std::abs(x - ex) / 5.0 + std::abs(y - ey) / 40.0;
