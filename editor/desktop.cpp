@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -49,9 +50,13 @@ QByteArray activationTokenFor(QWindow* window) {
   QPlatformNativeInterface* native = qGuiApp && onWayland() ? qGuiApp->platformNativeInterface() : nullptr;
   if (!native || !window || !window->handle()) return {};
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
-  auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")));
-  const auto serial = static_cast<uint32_t>(
-      reinterpret_cast<quintptr>(native->nativeResourceForIntegration(QByteArrayLiteral("serial"))));
+  // Qt reads the seat and the serial off its input device without asking whether there is one.
+  const bool seated = !QInputDevice::seatNames().isEmpty();
+  auto* seat = seated ? static_cast<wl_seat*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")))
+                      : nullptr;
+  const auto serial = seated ? static_cast<uint32_t>(reinterpret_cast<quintptr>(
+                                   native->nativeResourceForIntegration(QByteArrayLiteral("serial"))))
+                             : 0;
   auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow(QByteArrayLiteral("surface"), window));
   if (!display || !surface) return {};
   return QByteArray::fromStdString(requestActivationToken(display, surface, seat, serial, answerWaitMilliseconds));
