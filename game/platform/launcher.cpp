@@ -143,6 +143,8 @@ bool createWindow(int32_t width, int32_t height) {
   settleHomeMonitor(monitor);
   scale = fittingScale(launcherScale(desktop.dpi), monitor, width, height);
   const int w = width * scale, h = height * scale;
+  // The click that gives the launcher the focus chooses too; SDL would drop it on X11.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A borderless normal window: no caption bar, but a taskbar entry that shows the caption.
   launcherWindow = SDL_CreateWindow(setupCaption.c_str(), monitor.x + (monitor.w - w) / 2,
                                     monitor.y + (monitor.h - h) / 2, w, h,

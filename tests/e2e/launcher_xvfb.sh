@@ -120,7 +120,12 @@ case $way in
     ;;
 
   play)
-    step="click \"800 x 600\""
+    # The one click on the launcher while another window has the focus both focuses and chooses.
+    step="another window takes the focus"
+    xmessage -geometry +0+0 "another window" &
+    wait_until 20 xdotool search --onlyvisible --class xmessage >/dev/null || fail "no other window"
+    focus "$(xdotool search --onlyvisible --class xmessage | head -n 1)"
+    step="click \"800 x 600\" once"
     cp "$shots/launcher-area.png" "$shots/before-area.png"
     click 88
     wait_until 10 changed chosen before 40 || fail "the launcher did not redraw the choice"
