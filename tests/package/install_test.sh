@@ -197,9 +197,9 @@ read -r -a editor_argv <<<"$editor_command"
 # The file manager gives the file in place of the entry's %f.
 "${editor_argv[@]}" "$shots/garden.snm" 2>"$shots/editor-stderr.txt" &
 pid=$!
-editor=$(wait_for_window "$pid") || fail "no editor window"
-wait_until 20 bash -c 'xdotool getwindowname "$0" | grep -q "^garden\.snm"' "$editor" ||
-  fail "the editor's caption does not name the map: $(xdotool getwindowname "$editor")"
+# Found by its caption: the editor's views are windows of its own too, named after the program.
+editor=$(wait_for_window "$pid" '^garden\.snm') ||
+  fail "the editor's caption does not name the map: $(xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>/dev/null | tr '\n' ' ')"
 eval "$(xdotool getwindowgeometry --shell "$editor")"
 wait_until 30 drawn editor "${WIDTH}x$HEIGHT+$X+$Y" || fail "the editor window is blank"
 step="close the editor"
