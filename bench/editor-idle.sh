@@ -15,7 +15,8 @@ home=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null; rm -rf "$err" "$home"; end_xsession' EXIT
 HOME=$home XDG_RUNTIME_DIR=$home XDG_STATE_HOME=$home/state "$editor" 2>"$err" &
 pid=$!
-wid=$(wait_for_window "$pid") || fail "no editor window"
+# By its caption: the views are windows of the editor too.
+wid=$(wait_for_window "$pid" "^Untitled") || fail "no editor window"
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 sleep 3  # past the start: textures made, first frames drawn
 
