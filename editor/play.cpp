@@ -1,5 +1,6 @@
 #include "play.h"
 
+#include "activation.h"
 #include "files.h"
 #include "levelmap.h"
 
@@ -160,9 +161,8 @@ Result<GameRun*> GameRun::start(const GameLocation& game, const QString& folder,
 }
 
 bool GameRun::sendActivationToken(const QByteArray& token) {
-  if (!tokensOnInput_ || !running() || token.isEmpty()) return false;
-  for (const char c : token)
-    if (c <= ' ' || c > '~') return false;
+  if (!tokensOnInput_ || !running() || !isActivationToken(std::string_view(token.constData(), token.size())))
+    return false;
   return process_->write(token + '\n') == token.size() + 1;
 }
 

@@ -24,7 +24,7 @@ bool TokenLines::feed(const char* bytes, std::size_t count) {
       line_.clear();
       dropping_ = false;
     } else if (!dropping_) {
-      if (byte <= 0x20 || byte >= 0x7F || line_.size() == maxActivationToken) {
+      if (!isTokenByte(byte) || line_.size() == maxActivationToken) {
         dropping_ = true;
         line_.clear();
       } else {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct wl_display;
 struct wl_seat;
@@ -27,6 +28,15 @@ bool activateSurface(wl_display* display, wl_surface* surface, const std::string
 
 // The longest token taken: the compositors' own are tens of bytes.
 constexpr std::size_t maxActivationToken = 256;
+// A byte a token may hold: printable ASCII other than space, so a token is always one line and one word.
+constexpr bool isTokenByte(unsigned char byte) { return byte > 0x20 && byte < 0x7F; }
+// A whole token as a game takes it from its input.
+constexpr bool isActivationToken(std::string_view token) {
+  if (token.empty() || token.size() > maxActivationToken) return false;
+  for (const char c : token)
+    if (!isTokenByte(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 // Tokens, one a line, read from bytes as they come in pieces. A token is 1 to maxActivationToken printable
 // ASCII bytes other than space; any other line (empty, too long, with a control or non-ASCII byte) is
