@@ -16,7 +16,7 @@ namespace {
 
 // gluPerspective's matrix: worked out in double, held in float as GL takes it.
 RMatrix perspective(double fovy, double aspect, double zNear, double zFar) {
-  const double radians = fovy / 2 * 3.14159265358979323846 / 180;
+  const double radians = fovy / 2 * matrixPi / 180;
   const double deltaZ = zFar - zNear;
   const double sine = std::sin(radians);
   // GLU leaves the matrix alone for a view that has no extent.

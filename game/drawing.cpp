@@ -29,7 +29,7 @@ void clipWorldToHudWindow() {
 
 // glRotatef's matrix about the x axis (axis 0) or the y axis (axis 1).
 RMatrix rotation(float degrees, int axis) {
-  const double radians = degrees * 3.14159265358979323846 / 180;
+  const double radians = degrees * matrixPi / 180;
   const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
   if (axis == 0) return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
   return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};

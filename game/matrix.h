@@ -3,6 +3,9 @@
 
 #include <array>
 
+// The pi GLU and GL turn degrees into radians with.
+constexpr double matrixPi = 3.14159265358979323846;
+
 // A 4 x 4 matrix as GL keeps one, column after column.
 using RMatrix = std::array<float, 16>;
 
