@@ -224,12 +224,19 @@ key_at_intro() {
 }
 
 # menu_after_intro: Return at the intro, then the menu shows. Where the intro had moved on before the key,
-# Return started play from the menu, and Escape brings the menu back.
+# Return started play from the menu, or was lost while the window took the focus: Return again until play
+# shows (Return in play does nothing), then Escape brings the menu back.
 menu_after_intro() {
-  local by
+  local by tries=0
   by=$(key_at_intro Return) || return 1
   if [ "$by" = self ]; then
-    wait_screen game && xdotool key Escape || return 1
+    until wait_until 10 bash -c '[ "$(tail -n 1 "$0" | cut -d" " -f1)" = game ]' "$screens"; do
+      tries=$((tries + 1))
+      [ "$tries" -le 5 ] || return 1
+      [ -z "${pid:-}" ] || kill -0 "$pid" 2>/dev/null || return 1
+      xdotool key Return
+    done
+    xdotool key Escape
   fi
   wait_screen menu
 }
